@@ -1,0 +1,54 @@
+#include "modal_answerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+ModalAnswerer::ModalAnswerer()
+{
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::answer);
+    timer_.start();
+}
+
+QStringList ModalAnswerer::texts() const
+{
+    QStringList result;
+    for (const SeenModal& modal : seen_)
+        result.append(modal.text);
+    return result;
+}
+
+void ModalAnswerer::answer()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    SeenModal record;
+    record.class_name = QString::fromLatin1(modal->metaObject()->className());
+    record.title = modal->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        record.text = box->text();
+        record.icon = box->icon();
+        for (QAbstractButton* button : box->buttons())
+            record.buttons.append(button->text());
+        seen_.append(record);
+        box->done(QMessageBox::Ok);
+        return;
+    }
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        record.name_filters = dialog->nameFilters();
+        record.directory = dialog->directory().path();
+        seen_.append(record);
+        if (file_answer_.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(file_answer_);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+        return;
+    }
+    seen_.append(record);
+    modal->close();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// One modal box or dialog as the answerer saw it before closing it.
+struct SeenModal {
+    QString class_name; // "QMessageBox", "QFileDialog", ...
+    QString title;
+    QString text;          // message box text
+    int icon = 0;          // QMessageBox::Icon
+    QStringList buttons;   // message box button texts
+    QStringList name_filters; // file dialog
+    QString directory;        // file dialog start directory
+};
+
+// Answers modal boxes and file dialogs for a test, so nothing waits for a person. While it
+// lives, a timer looks for the active modal widget, records it and closes it: message boxes
+// with their default answer, file dialogs with the prepared path or a cancel.
+class ModalAnswerer : public QObject {
+    Q_OBJECT
+public:
+    ModalAnswerer();
+
+    // The path the next file dialogs select; empty cancels them.
+    void set_file_answer(const QString& path) { file_answer_ = path; }
+
+    const QList<SeenModal>& seen() const { return seen_; }
+    QStringList texts() const;
+    void clear() { seen_.clear(); }
+
+private:
+    void answer();
+
+    QTimer timer_;
+    QString file_answer_;
+    QList<SeenModal> seen_;
+};

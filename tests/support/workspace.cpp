@@ -1,0 +1,73 @@
+#include "workspace.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool copy_tree(const QString& from, const QString& to)
+{
+    if (!QFileInfo(from).isDir())
+        return true;
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else if (!QFile::copy(source, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString staged_dir()
+{
+    return QStringLiteral(ZE_STAGE_DIR);
+}
+
+Workspace::Workspace()
+    : previous_dir_(QDir::currentPath())
+{
+    valid_ = dir_.isValid() &&
+             copy_tree(staged_dir() + QStringLiteral("/resource"), file(QStringLiteral("resource"))) &&
+             copy_tree(staged_dir() + QStringLiteral("/samples"), file(QStringLiteral("samples"))) &&
+             QDir::setCurrent(dir_.path());
+}
+
+Workspace::~Workspace()
+{
+    QDir::setCurrent(previous_dir_);
+}
+
+void Workspace::write_file(const QString& relative, const QByteArray& bytes) const
+{
+    const QString target = file(relative);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile out(target);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(bytes);
+}
+
+void Workspace::write_script(const QString& relative, const QByteArray& body) const
+{
+    const QString target = file(relative);
+    QFile::remove(target);
+    write_file(relative, "#!/bin/sh\n" + body);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                      QFileDevice::ExeGroup);
+}
+
+QByteArray Workspace::read_file(const QString& relative) const
+{
+    QFile in(file(relative));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}

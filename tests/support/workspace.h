@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A private working directory for one test: a copy of the staged resource/ and samples/,
+// made the current directory for the workspace's lifetime.
+class Workspace {
+public:
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    bool isValid() const { return valid_; }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& relative) const { return dir_.filePath(relative); }
+
+    // Writes an executable shell script, for example a tool that prints a fixed listing.
+    void write_script(const QString& relative, const QByteArray& body) const;
+    void write_file(const QString& relative, const QByteArray& bytes) const;
+    QByteArray read_file(const QString& relative) const;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_dir_;
+    bool valid_ = false;
+};
+
+// The staged folder that the build made: the program, resource/ and samples/.
+QString staged_dir();

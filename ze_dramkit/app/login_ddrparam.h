@@ -1,0 +1,75 @@
+#pragma once
+
+#include "image/modify_ddr_bin.h"
+#include "ui_ui_login_ddrparam.h"
+
+#include <QMainWindow>
+#include <optional>
+
+class QDragEnterEvent;
+class QDropEvent;
+class EmptyDelegate;
+
+// The parameter editor window: opens a DDR bin or a loader image, shows its parameters one
+// DRAM type at a time, and writes a new file. It owns all editing state.
+class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam {
+    Q_OBJECT
+public:
+    Ui_login_ddrparam();
+    ~Ui_login_ddrparam() override;
+
+    QString chip_name;
+    QString ddr_bin_file_path;
+    QString loader_file_path;
+    QString loader_pack_extra;
+    QString language;
+    DdrParamSet res_dict;
+    // Empty until the first unpack; no record at all after an unpack that failed.
+    std::optional<LoaderRecord> loader_params_dict;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+public:
+    void show_warning_message(const QString& text);
+    void show_information_message(const QString& text);
+    void show_error_message(const QString& text);
+
+    // Parameter table. The show and read-back return false when they could not do their
+    // work (a description table missing, a value that is not a whole number); the status
+    // bar then says why and the caller stops.
+    bool show_ddr_params_tableWidget(const QString& cfg_path, const QString& dram_type);
+    void enable_pushbutton_dram_type(const DdrParamSet& params);
+    bool update_ddr_params_by_tableWidget(bool remove_CellWidget = true);
+    void clicked_button_dram_type(const QString& dram_type);
+
+    void clicked_button_common();
+    void clicked_button_lpddr5();
+    void clicked_button_lpddr4();
+    void clicked_button_lpddr4x();
+    void clicked_button_lpddr3();
+    void clicked_button_lpddr2();
+    void clicked_button_ddr4();
+    void clicked_button_ddr3();
+    void clicked_button_ddr2();
+    void clicked_button_all();
+
+    // DDR-bin road.
+    void clicked_button_db_sel();
+    void clicked_button_db_con();
+    void clicked_button_db_gen();
+
+    // Loader road.
+    void clicked_button_ld_sel();
+    void clicked_button_ld_con();
+    void clicked_button_ld_gen();
+
+private:
+    QString text(const struct LangText& text) const;
+    void show_status(const QString& message);
+    QString choose_file();
+    void open_dropped_path(const QString& path);
+
+    EmptyDelegate* empty_delegate_ = nullptr;
+};

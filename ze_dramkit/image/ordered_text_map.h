@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// Text-to-text map that keeps the order in which names first arrived, with constant-time
+// lookup. A name that arrives again keeps its place and takes the new value. DDR parameter
+// sets of thousands of entries and the loader component record both use it.
+class OrderedTextMap {
+public:
+    using Entry = QPair<QString, QString>;
+
+    void insert(const QString& name, const QString& value);
+    bool contains(const QString& name) const { return index_.contains(name); }
+    QString value(const QString& name, const QString& fallback = QString()) const;
+    void clear();
+
+    qsizetype size() const { return entries_.size(); }
+    bool isEmpty() const { return entries_.isEmpty(); }
+    const QList<Entry>& entries() const { return entries_; }
+    QStringList names() const;
+
+    bool operator==(const OrderedTextMap& other) const { return entries_ == other.entries_; }
+    bool operator!=(const OrderedTextMap& other) const { return !(*this == other); }
+
+private:
+    QList<Entry> entries_;
+    QHash<QString, qsizetype> index_;
+};

@@ -1,0 +1,56 @@
+#include "image/tool_runner.h"
+
+#include "image/console_trace.h"
+
+#include <QProcess>
+
+QString normalise_line_ends(const QString& text)
+{
+    QString result = text;
+    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+QString ToolRun::last_output_line() const
+{
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+QString ToolRun::failure_reason() const
+{
+    QString reason;
+    if (!started)
+        reason = QStringLiteral("%1 could not be started").arg(program);
+    else if (crashed)
+        reason = QStringLiteral("%1 crashed").arg(program);
+    else if (exit_code != 0)
+        reason = QStringLiteral("%1 exited with code %2").arg(program).arg(exit_code);
+    else
+        return QString();
+    const QString line = last_output_line();
+    if (!line.isEmpty())
+        reason += QStringLiteral(": ") + line;
+    return reason;
+}
+
+ToolRun run_tool(const QString& program, const QStringList& arguments)
+{
+    ToolRun run;
+    run.program = program;
+
+    QProcess process;
+    // Standard error goes to our own, so a tool's complaints still reach the terminal.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments, QIODevice::ReadOnly);
+    run.started = process.waitForStarted(-1);
+    if (run.started) {
+        process.waitForFinished(-1);
+        run.crashed = process.exitStatus() == QProcess::CrashExit;
+        run.exit_code = run.crashed ? -1 : process.exitCode();
+        run.output = normalise_line_ends(QString::fromLocal8Bit(process.readAllStandardOutput()));
+    }
+    trace_line(run.output);
+    return run;
+}

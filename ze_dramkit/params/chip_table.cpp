@@ -1,0 +1,70 @@
+#include "params/chip_table.h"
+
+#include <array>
+
+namespace chip_table {
+namespace {
+
+struct ChipRow {
+    const char* name;
+    const char* description_table;
+    const char* pack_extra;
+};
+
+// A two-name row shares one table, named after its first chip.
+constexpr std::array<ChipRow, 14> kRows{{
+    {"ZE7710", "resource/config/ddrbin_param_ze7710.csv", ""},
+    {"ZE7560/ZE7561", "resource/config/ddrbin_param_ze7560.csv", ""},
+    {"ZE7520", "resource/config/ddrbin_param_ze7520.csv", ""},
+    {"ZE6900", "resource/config/ddrbin_param_ze6900.csv", ""},
+    {"ZE6300/ZE62ah", "resource/config/ddrbin_param_ze6300.csv", ""},
+    {"ZE6600", "resource/config/ddrbin_param_ze6600.csv", ""},
+    {"ZE6200/QB20", "resource/config/ddrbin_param_ze6200.csv", ""},
+    {"ZE6100", "resource/config/ddrbin_param_ze6100.csv", ""},
+    {"ZE5800", "resource/config/ddrbin_param_ze5800.csv", ""},
+    {"ZE5200", "resource/config/ddrbin_param_ze5200.csv", ""},
+    {"ZE3400", "resource/config/ddrbin_param_ze3400.csv", ""},
+    {"ZU2600/ZU2601", "resource/config/ddrbin_param_zu2600.csv", ""},
+    {"ZU2100", "resource/config/ddrbin_param_zu2100.csv", ""},
+    {"Other", "resource/config/ddrbin_param.csv", ""},
+}};
+
+const ChipRow* find(const QString& chip_name)
+{
+    for (const ChipRow& row : kRows) {
+        if (chip_name == QLatin1String(row.name))
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QStringList chip_names()
+{
+    QStringList names;
+    for (const ChipRow& row : kRows)
+        names.append(QString::fromLatin1(row.name));
+    return names;
+}
+
+QString description_table(const QString& chip_name)
+{
+    const ChipRow* row = find(chip_name);
+    return row ? QString::fromLatin1(row->description_table) : QString();
+}
+
+QString generic_description_table()
+{
+    return description_table(kGenericChip);
+}
+
+std::optional<QString> loader_pack_extra(const QString& chip_name)
+{
+    const ChipRow* row = find(chip_name);
+    if (!row)
+        return std::nullopt;
+    return QString::fromLatin1(row->pack_extra);
+}
+
+} // namespace chip_table
