@@ -1,0 +1,21 @@
+#include "image/console_trace.h"
+#include "image/modify_ddr_bin.h"
+#include "params/csv_reader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+std::optional<CsvTable> modify_ddr_bin::get_cfg_file(const QString& file_path) {
+    if (!QFileInfo::exists(file_path)) {
+        trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
+        trace_line(QString());
+        return std::nullopt;
+    }
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        trace_line(QStringLiteral("get_cfg_file error, file_path not readable: ") + file_path);
+        trace_line(QString());
+        return std::nullopt;
+    }
+    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()));
+}

@@ -1,0 +1,115 @@
+#include "params/description_view.h"
+
+#include "image/modify_ddr_bin.h"
+#include "params/chip_table.h"
+
+#include <QHash>
+
+namespace {
+
+enum Column { kName, kValue, kEffective, kUnit, kChinese, kEnglish, kType, kColumnCount };
+
+const QString kBlank = QStringLiteral(" ");
+const QString kAllTypes = QStringLiteral("DRAM_TYPE_ALL");
+
+bool is_blank(const QString& cell) {
+    return cell == kBlank;
+}
+
+// Empty cells become the blank mark; header and rows are brought to the seven columns so a
+// short table cannot make the view index past a row's end.
+CsvTable with_blank_marks(CsvTable table) {
+    while (table.header.size() < kColumnCount)
+        table.header.append(QString());
+    for (QStringList& row : table.rows) {
+        while (row.size() < kColumnCount)
+            row.append(QString());
+        for (QString& cell : row) {
+            if (cell.isEmpty())
+                cell = kBlank;
+        }
+    }
+    return table;
+}
+
+std::optional<CsvTable> read_table(const QString& path) {
+    const std::optional<CsvTable> table = modify_ddr_bin::get_cfg_file(path);
+    if (!table)
+        return std::nullopt;
+    return with_blank_marks(*table);
+}
+
+// Blank cells of the chip's rows take the generic table's cell from the first generic row of
+// the same name; a filled chip cell always wins.
+void merge_from_generic(CsvTable& chip, const CsvTable& generic) {
+    const qsizetype name_column = generic.header.indexOf(chip.header.at(kName));
+    if (name_column < 0)
+        return;
+    QHash<QString, qsizetype> first_row_of;
+    for (qsizetype i = 0; i < generic.rows.size(); ++i) {
+        const QString& name = generic.rows.at(i).at(name_column);
+        if (!first_row_of.contains(name))
+            first_row_of.insert(name, i);
+    }
+
+    for (QStringList& row : chip.rows) {
+        const auto found = first_row_of.constFind(row.at(kName));
+        if (found == first_row_of.cend())
+            continue;
+        const QStringList& source = generic.rows.at(*found);
+        for (int column = kEffective; column <= kType; ++column) {
+            if (is_blank(row.at(column)) && !is_blank(source.at(column)))
+                row[column] = source.at(column);
+        }
+    }
+}
+
+DescriptionView five_columns(const QStringList& header, const QList<QStringList>& rows,
+                             const QString& language) {
+    const bool english = language == QLatin1String("English");
+    const int description = english ? kEnglish : kChinese;
+    DescriptionView view;
+    if (english) {
+        view.labels = {QStringLiteral("name"), QStringLiteral("value"),
+                       QStringLiteral("effective value"), QStringLiteral("Unit"),
+                       QStringLiteral("params")};
+    } else {
+        view.labels = {header.at(kName), header.at(kValue), header.at(kEffective), header.at(kUnit),
+                       header.at(description)};
+    }
+    view.rows.reserve(rows.size());
+    for (const QStringList& row : rows) {
+        view.rows.append({row.at(kName), row.at(kValue), row.at(kEffective), row.at(kUnit),
+                          row.at(description)});
+    }
+    return view;
+}
+
+} // namespace
+
+DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
+                                           const QString& language) {
+    const QString generic_path = chip_table::generic_description_table();
+    const std::optional<CsvTable> generic = read_table(generic_path);
+    if (!generic)
+        return {{}, generic_path};
+
+    QList<QStringList> rows;
+    if (dram_type == kAllTypes) {
+        for (const QStringList& row : generic->rows) {
+            if (!is_blank(row.at(kName)))
+                rows.append(row);
+        }
+        return {five_columns(generic->header, rows, language), {}};
+    }
+
+    std::optional<CsvTable> chip = read_table(chip_table_path);
+    if (!chip)
+        return {{}, chip_table_path};
+    merge_from_generic(*chip, *generic);
+    for (const QStringList& row : chip->rows) {
+        if (row.at(kType) == dram_type)
+            rows.append(row);
+    }
+    return {five_columns(chip->header, rows, language), {}};
+}
