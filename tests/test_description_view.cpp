@@ -1,0 +1,228 @@
+#include "params/chip_table.h"
+#include "params/description_view.h"
+#include "trace_capture.h"
+#include "workspace.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTest>
+
+namespace {
+
+const QString kHeader =
+    QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n");
+
+// Rows 1 and 2 share a name: under the chip "Other" the later row's blanks take the first
+// row's cells. Row 5 has a blank name, row 6 a type cell of one space.
+const QString kGeneric =
+    kHeader + QStringLiteral("dram_drv,,1-7,ohm,驱动强度,drive strength,LPDDR4\n"
+                             "dram_drv,,,,,,LPDDR3\n"
+                             "lp4_freq,,200|400|800,MHz,LPDDR4频率,LPDDR4 frequency,COMMON\n"
+                             "ddr3_fix,,——,,固定值,fixed value,DDR3\n"
+                             ",,,,分隔行,separator,COMMON\n"
+                             "vendor_note,,,,厂商备注,vendor note, \n");
+
+// Everything blank; an own range and a unit of one space; a name the generic table lacks,
+// typed and untyped; a second type for dram_drv with its own unit; an own Chinese description
+// under a blank type.
+const QString kChip = kHeader + QStringLiteral("lp4_freq,,,,,,\n"
+                                               "dram_drv,,2-5, ,,,LPDDR4\n"
+                                               "chip_only,,0-3,,芯片专有,chip only,LPDDR4\n"
+                                               "chip_untyped,,0-1,,未归类,untyped,\n"
+                                               "dram_drv,,,V,,,LPDDR3\n"
+                                               "ddr3_fix,,,,自有说明,,\n");
+
+const QString kChipPath = QStringLiteral("chip.csv");
+
+void write_gbk(const Workspace& ws, const QString& relative, const QString& text) {
+    QStringEncoder encoder("GBK");
+    ws.write_file(relative, encoder(text));
+}
+
+// A workspace whose generic table and chip table are the fixtures above.
+struct Fixture {
+    Workspace ws;
+    Fixture() {
+        write_gbk(ws, chip_table::generic_description_table(), kGeneric);
+        write_gbk(ws, kChipPath, kChip);
+    }
+};
+
+using Rows = QList<QStringList>;
+
+} // namespace
+
+class TestDescriptionView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void merged_rows_data();
+    void merged_rows();
+    void all_types_ignores_chip_data();
+    void all_types_ignores_chip();
+    void labels_data();
+    void labels();
+    void tables_are_read_at_every_call();
+    void missing_table_data();
+    void missing_table();
+};
+
+void TestDescriptionView::merged_rows_data() {
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Rows>("rows");
+
+    const QString generic = chip_table::generic_description_table();
+    const QStringList drv{"dram_drv", " ", "1-7", "ohm", "驱动强度"};
+    const QStringList freq{"lp4_freq", " ", "200|400|800", "MHz", "LPDDR4频率"};
+
+    QTest::newRow("Other LPDDR4") << generic << "LPDDR4"
+                                  << "中文" << Rows{drv};
+    QTest::newRow("Other second row of a name") << generic << "LPDDR3"
+                                                << "中文" << Rows{drv};
+    QTest::newRow("Other COMMON keeps blank name")
+        << generic << "COMMON"
+        << "中文" << Rows{freq, {" ", " ", " ", " ", "分隔行"}};
+    QTest::newRow("Other English")
+        << generic << "DDR3"
+        << "English" << Rows{{"ddr3_fix", " ", "——", " ", "fixed value"}};
+
+    QTest::newRow("all blanks filled") << kChipPath << "COMMON"
+                                       << "中文" << Rows{freq};
+    QTest::newRow("own range kept, space unit filled, unknown name kept")
+        << kChipPath << "LPDDR4"
+        << "中文"
+        << Rows{{"dram_drv", " ", "2-5", "ohm", "驱动强度"},
+                {"chip_only", " ", "0-3", " ", "芯片专有"}};
+    QTest::newRow("second type from first generic row, own unit kept")
+        << kChipPath << "LPDDR3"
+        << "English" << Rows{{"dram_drv", " ", "1-7", "V", "drive strength"}};
+    QTest::newRow("blank type taken from generic, own description kept")
+        << kChipPath << "DDR3"
+        << "中文" << Rows{{"ddr3_fix", " ", "——", " ", "自有说明"}};
+    QTest::newRow("blank type taken from generic, English from generic")
+        << kChipPath << "DDR3"
+        << "English" << Rows{{"ddr3_fix", " ", "——", " ", "fixed value"}};
+    QTest::newRow("type without rows") << kChipPath << "LPDDR5"
+                                       << "中文" << Rows{};
+}
+
+void TestDescriptionView::merged_rows() {
+    QFETCH(QString, chip);
+    QFETCH(QString, type);
+    QFETCH(QString, language);
+    QFETCH(Rows, rows);
+
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    const DescriptionViewResult result = get_description_view(chip, type, language);
+    QVERIFY(result.ok());
+    QCOMPARE(result.view.rows, rows);
+    QCOMPARE(result.view.labels.size(), 5);
+}
+
+void TestDescriptionView::all_types_ignores_chip_data() {
+    QTest::addColumn<QString>("chip");
+    QTest::newRow("generic") << chip_table::generic_description_table();
+    QTest::newRow("chip") << kChipPath;
+    QTest::newRow("missing chip table") << QStringLiteral("no_such_chip.csv");
+}
+
+void TestDescriptionView::all_types_ignores_chip() {
+    QFETCH(QString, chip);
+
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    TraceCapture trace;
+    const DescriptionViewResult result = get_description_view(chip, "DRAM_TYPE_ALL", "English");
+    QVERIFY(result.ok());
+    QCOMPARE(result.view.rows, (Rows{{"dram_drv", " ", "1-7", "ohm", "drive strength"},
+                                     {"dram_drv", " ", " ", " ", " "},
+                                     {"lp4_freq", " ", "200|400|800", "MHz", "LPDDR4 frequency"},
+                                     {"ddr3_fix", " ", "——", " ", "fixed value"},
+                                     {"vendor_note", " ", " ", " ", "vendor note"}}));
+    QCOMPARE(trace.text(), QString());
+}
+
+void TestDescriptionView::labels_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("labels");
+
+    const QStringList chinese{"参数名", "参数值", "有效值", "单位", "参数说明"};
+    const QStringList english{"name", "value", "effective value", "Unit", "params"};
+    QTest::newRow("Chinese") << "LPDDR4"
+                             << "中文" << chinese;
+    QTest::newRow("not yet chosen") << "LPDDR4"
+                                    << "null" << chinese;
+    QTest::newRow("English") << "LPDDR4"
+                             << "English" << english;
+    QTest::newRow("English, no rows") << "DDR4"
+                                      << "English" << english;
+    QTest::newRow("Chinese, no rows") << "DDR4"
+                                      << "中文" << chinese;
+    QTest::newRow("all types, Chinese") << "DRAM_TYPE_ALL"
+                                        << "中文" << chinese;
+    QTest::newRow("all types, English") << "DRAM_TYPE_ALL"
+                                        << "English" << english;
+}
+
+void TestDescriptionView::labels() {
+    QFETCH(QString, type);
+    QFETCH(QString, language);
+    QFETCH(QStringList, labels);
+
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    const DescriptionViewResult result = get_description_view(kChipPath, type, language);
+    QVERIFY(result.ok());
+    QCOMPARE(result.view.labels, labels);
+}
+
+void TestDescriptionView::tables_are_read_at_every_call() {
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").view.rows.size(), 2);
+
+    write_gbk(fixture.ws, chip_table::generic_description_table(),
+              kHeader + "dram_drv,,1-7,mA,电流,current,LPDDR4\n");
+    write_gbk(fixture.ws, kChipPath, kHeader + "dram_drv,,,,,,\n");
+    QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").view.rows,
+             (Rows{{"dram_drv", " ", "1-7", "mA", "电流"}}));
+}
+
+void TestDescriptionView::missing_table_data() {
+    QTest::addColumn<bool>("generic_present");
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("missing");
+
+    const QString generic = chip_table::generic_description_table();
+    QTest::newRow("chip table") << true << "no_such_chip.csv"
+                                << "LPDDR4"
+                                << "no_such_chip.csv";
+    QTest::newRow("generic table") << false << kChipPath << "LPDDR4" << generic;
+    QTest::newRow("generic table, all types") << false << kChipPath << "DRAM_TYPE_ALL" << generic;
+}
+
+void TestDescriptionView::missing_table() {
+    QFETCH(bool, generic_present);
+    QFETCH(QString, chip);
+    QFETCH(QString, type);
+    QFETCH(QString, missing);
+
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    if (!generic_present)
+        QVERIFY(QFile::remove(chip_table::generic_description_table()));
+    TraceCapture trace;
+    const DescriptionViewResult result = get_description_view(chip, type, "中文");
+    QVERIFY(!result.ok());
+    QCOMPARE(result.missing_table, missing);
+    QVERIFY(result.view.rows.isEmpty());
+    QCOMPARE(trace.text(), QStringLiteral("get_cfg_file error, file_path not exist\n\n"));
+}
+
+QTEST_GUILESS_MAIN(TestDescriptionView)
+#include "test_description_view.moc"
