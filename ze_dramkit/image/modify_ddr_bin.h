@@ -51,13 +51,14 @@ public:
     static WriteOutcome update_ddr_bin(const DdrParamSet& res_dict, const QString& ddr_bin_path,
                                        bool ddr_bin_path_rename = true);
     static QString cpmpare_ddr_param();
-    static DdrParamSet parse_param_text(const QString& text);
-    static DdrParamSet read_param_file(const QString& path);
+    // The file a generation writes beside its input: "x.bin" gives "x_new.bin".
     static QString output_path(const QString& path);
 
     // Loader image header.
     static bool check_if_loadr_file(const QString& path);
-    static std::optional<LoaderHeader> get_loader_param(const QString& path);
+    // No header when the file is too short for it; `failure` then says why.
+    static std::optional<LoaderHeader> get_loader_param(const QString& path,
+                                                        QString* failure = nullptr);
 
     // Loader unpack and repack through the boot-image tool.
     static std::optional<LoaderRecord> loader_unpack(const QString& loader_path,

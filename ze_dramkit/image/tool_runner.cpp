@@ -12,6 +12,14 @@ QString normalise_line_ends(const QString& text)
     return result;
 }
 
+QStringList split_lines(const QString& text)
+{
+    QStringList lines = normalise_line_ends(text).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 QString ToolRun::last_output_line() const
 {
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
