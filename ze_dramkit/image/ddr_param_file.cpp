@@ -17,8 +17,9 @@ DdrParamSet parse(const QString& text) {
 }
 
 DdrParamSet read(const QString& path) {
+    // Binary read: Qt's text mode drops every CR, which would glue lines ended by a lone CR.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return DdrParamSet();
     return parse(QString::fromLocal8Bit(file.readAll()));
 }

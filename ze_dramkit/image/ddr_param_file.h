@@ -12,7 +12,7 @@ namespace ddr_param_file {
 // nothing trimmed. A repeated name keeps its first place and takes the later value.
 DdrParamSet parse(const QString& text);
 
-// The file read in text mode and parsed; a missing or unreadable file gives the empty set.
+// The file parsed, its LF, CR LF and lone CR line ends alike; a missing or unreadable file gives the empty set.
 DdrParamSet read(const QString& path);
 
 // One "name=value" line per entry in the set's order, then "end" without a line end.
