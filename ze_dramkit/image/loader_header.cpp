@@ -48,8 +48,9 @@ QString rc4_flag(quint8 first, quint8 second) {
 
 std::optional<QString> data_delay(QIODevice& image, quint32 offset, const char* entry,
                                   QString* failure) {
+    // Checked before the seek: a buffer complains about a position past its end.
     QByteArray bytes;
-    if (image.seek(offset))
+    if (image.size() - offset >= kLoaderEntryReadSize && image.seek(offset))
         bytes = image.read(kLoaderEntryReadSize);
     if (bytes.size() < kLoaderEntryReadSize) {
         if (failure) {
