@@ -5,23 +5,20 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-ModalAnswerer::ModalAnswerer()
-{
+ModalAnswerer::ModalAnswerer() {
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::answer);
     timer_.start();
 }
 
-QStringList ModalAnswerer::texts() const
-{
+QStringList ModalAnswerer::texts() const {
     QStringList result;
     for (const SeenModal& modal : seen_)
         result.append(modal.text);
     return result;
 }
 
-void ModalAnswerer::answer()
-{
+void ModalAnswerer::answer() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;

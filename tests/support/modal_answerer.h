@@ -10,9 +10,9 @@
 struct SeenModal {
     QString class_name; // "QMessageBox", "QFileDialog", ...
     QString title;
-    QString text;          // message box text
-    int icon = 0;          // QMessageBox::Icon
-    QStringList buttons;   // message box button texts
+    QString text;             // message box text
+    int icon = 0;             // QMessageBox::Icon
+    QStringList buttons;      // message box button texts
     QStringList name_filters; // file dialog
     QString directory;        // file dialog start directory
 };

@@ -23,7 +23,7 @@ struct LoaderHeader {
     quint32 dwLoaderEntryOffset = 0;
     quint8 ucLoaderEntrySize = 0;
     QString ucSignFlag;
-    QString ucRc4Flag;      // "0".."3"
-    QString dataDelay471;   // record key "471_dwDataDelay"
-    QString dataDelay472;   // record key "472_dwDataDelay"
+    QString ucRc4Flag;    // "0".."3"
+    QString dataDelay471; // record key "471_dwDataDelay"
+    QString dataDelay472; // record key "472_dwDataDelay"
 };

@@ -60,8 +60,8 @@ public:
     static std::optional<LoaderHeader> get_loader_param(const QString& path);
 
     // Loader unpack and repack through the boot-image tool.
-    static std::optional<LoaderRecord> loader_unpack(const QString& loader_path,
-                                                     const QString& chip_name = QStringLiteral("NULL"));
+    static std::optional<LoaderRecord>
+    loader_unpack(const QString& loader_path, const QString& chip_name = QStringLiteral("NULL"));
     static WriteOutcome loader_pack(const LoaderRecord& record, bool rename = true);
 
     // Description tables; missing file: console line and no table.
