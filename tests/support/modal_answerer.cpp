@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 
 ModalAnswerer::ModalAnswerer() {
     timer_.setInterval(0);
@@ -25,6 +27,9 @@ void ModalAnswerer::answer() {
     SeenModal record;
     record.class_name = QString::fromLatin1(modal->metaObject()->className());
     record.title = modal->windowTitle();
+    if (auto* owner = qobject_cast<QMainWindow*>(
+            modal->parentWidget() ? modal->parentWidget()->window() : nullptr))
+        record.status = owner->statusBar()->currentMessage();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         record.text = box->text();
         record.icon = box->icon();

@@ -15,6 +15,7 @@ struct SeenModal {
     QStringList buttons;      // message box button texts
     QStringList name_filters; // file dialog
     QString directory;        // file dialog start directory
+    QString status;           // the owning window's status bar message while it was open
 };
 
 // Answers modal boxes and file dialogs for a test, so nothing waits for a person. While it
