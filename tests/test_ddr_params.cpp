@@ -1,4 +1,3 @@
-#include "image/ddr_param_file.h"
 #include "image/modify_ddr_bin.h"
 #include "trace_capture.h"
 #include "workspace.h"
@@ -116,16 +115,16 @@ void TestDdrParams::reading_rule_data() {
 void TestDdrParams::reading_rule() {
     QFETCH(QString, text);
     QFETCH(Entries, expected);
-    QCOMPARE(ddr_param_file::parse(text).entries(), expected);
+    QCOMPARE(modify_ddr_bin::parse_param_text(text).entries(), expected);
 }
 
 void TestDdrParams::reading_a_file_with_mixed_line_ends() {
     Workspace ws;
     QVERIFY(ws.isValid());
     ws.write_file(QStringLiteral("dump.txt"), "a=1\r\nb=2\rc=3");
-    QCOMPARE(ddr_param_file::read(QStringLiteral("dump.txt")).entries(),
+    QCOMPARE(modify_ddr_bin::read_param_file(QStringLiteral("dump.txt")).entries(),
              (Entries{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
-    QVERIFY(ddr_param_file::read(QStringLiteral("missing.txt")).isEmpty());
+    QVERIFY(modify_ddr_bin::read_param_file(QStringLiteral("missing.txt")).isEmpty());
 }
 
 void TestDdrParams::output_path_rule_data() {

@@ -4,9 +4,7 @@
 
 #include <QFile>
 
-namespace ddr_param_file {
-
-DdrParamSet parse(const QString& text) {
+DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
     DdrParamSet params;
     for (const QString& line : split_lines(text)) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -16,13 +14,15 @@ DdrParamSet parse(const QString& text) {
     return params;
 }
 
-DdrParamSet read(const QString& path) {
+DdrParamSet modify_ddr_bin::read_param_file(const QString& path) {
     // Binary read: Qt's text mode drops every CR, which would glue lines ended by a lone CR.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return DdrParamSet();
-    return parse(QString::fromLocal8Bit(file.readAll()));
+    return parse_param_text(QString::fromLocal8Bit(file.readAll()));
 }
+
+namespace ddr_param_file {
 
 QString apply_text(const DdrParamSet& params) {
     QStringList lines;

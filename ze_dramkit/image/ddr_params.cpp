@@ -56,7 +56,7 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
         trace_line(QStringLiteral("dramkit dump failed: ") + run.failure_reason());
     }
 
-    dump.params = ddr_param_file::read(work_dir::kDumpFile);
+    dump.params = modify_ddr_bin::read_param_file(work_dir::kDumpFile);
     return dump;
 }
 
@@ -92,8 +92,8 @@ QString modify_ddr_bin::output_path(const QString& path) {
 }
 
 QString modify_ddr_bin::cpmpare_ddr_param() {
-    const DdrParamSet before = ddr_param_file::read(work_dir::kDumpFile);
-    const DdrParamSet after = ddr_param_file::read(work_dir::kApplyFile);
+    const DdrParamSet before = modify_ddr_bin::read_param_file(work_dir::kDumpFile);
+    const DdrParamSet after = modify_ddr_bin::read_param_file(work_dir::kApplyFile);
 
     QString report = QStringLiteral("ddr parameter modified\uFF1A\n");
     bool changed = false;

@@ -26,9 +26,9 @@ struct LoaderHeader {
     quint32 dwLoaderEntryOffset = 0;
     quint8 ucLoaderEntrySize = 0;
     QString ucSignFlag;
-    QString ucRc4Flag;      // "0".."3"
-    QString dataDelay471;   // record key "471_dwDataDelay"
-    QString dataDelay472;   // record key "472_dwDataDelay"
+    QString ucRc4Flag;    // "0".."3"
+    QString dataDelay471; // record key "471_dwDataDelay"
+    QString dataDelay472; // record key "472_dwDataDelay"
 };
 
 // The fixed header is this long; each entry is read up to its data delay byte.
