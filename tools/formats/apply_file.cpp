@@ -8,7 +8,10 @@ namespace toolfmt {
 
 std::optional<QVector<ApplyLine>> parse_apply_text(const QByteArray& text, QString* error) {
     QVector<ApplyLine> lines;
-    const QList<QByteArray> raw_lines = text.split('\n');
+    QList<QByteArray> raw_lines = text.split('\n');
+    // What follows the last line end is a line only when it holds something.
+    if (raw_lines.last().isEmpty())
+        raw_lines.removeLast();
     for (qsizetype i = 0; i < raw_lines.size(); ++i) {
         QByteArray raw = raw_lines[i];
         if (raw.endsWith('\r'))

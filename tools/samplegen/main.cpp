@@ -5,10 +5,10 @@
 
 #include "formats/atomic_file.h"
 #include "formats/console_output.h"
+#include "formats/loader_description.h"
+#include "formats/sample_catalogue.h"
 #include "formats/stand_in_image.h"
-#include "loader_description.h"
-#include "sample_catalogue.h"
-#include "synthetic_set.h"
+#include "formats/synthetic_set.h"
 
 #include <QDir>
 #include <QFileInfo>

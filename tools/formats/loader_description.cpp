@@ -1,4 +1,4 @@
-#include "loader_description.h"
+#include "formats/loader_description.h"
 
 #include "formats/stand_in_image.h"
 #include "formats/whole_number.h"

@@ -1,4 +1,4 @@
-#include "sample_catalogue.h"
+#include "formats/sample_catalogue.h"
 
 #include "formats/whole_number.h"
 

@@ -1,8 +1,8 @@
-#include "synthetic_set.h"
+#include "formats/synthetic_set.h"
 
 #include "formats/atomic_file.h"
+#include "formats/sample_catalogue.h"
 #include "formats/stand_in_image.h"
-#include "sample_catalogue.h"
 
 #include <QStringConverter>
 #include <QStringList>
