@@ -83,6 +83,7 @@ void set_value(QTableWidget& table, const QString& name, const QString& value) {
 } // namespace
 
 void DdrbinRoadTest::init() {
+    workspace_.reset();
     workspace_ = std::make_unique<Workspace>();
     QVERIFY(workspace_->isValid());
     write_description_table(QStringLiteral("resource/config/ddrbin_param.csv"), kTable);

@@ -87,6 +87,7 @@ void set_value(QTableWidget& table, const QString& name, const QString& value) {
 } // namespace
 
 void LoaderRoadTest::init() {
+    workspace_.reset();
     workspace_ = std::make_unique<Workspace>();
     QVERIFY(workspace_->isValid());
     for (const char* chip : {"", "_ze7560", "_ze7710", "_zu2600"})
