@@ -3,31 +3,33 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 
-ModalAnswerer::ModalAnswerer()
-{
+ModalAnswerer::ModalAnswerer() {
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::answer);
     timer_.start();
 }
 
-QStringList ModalAnswerer::texts() const
-{
+QStringList ModalAnswerer::texts() const {
     QStringList result;
     for (const SeenModal& modal : seen_)
         result.append(modal.text);
     return result;
 }
 
-void ModalAnswerer::answer()
-{
+void ModalAnswerer::answer() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
     SeenModal record;
     record.class_name = QString::fromLatin1(modal->metaObject()->className());
     record.title = modal->windowTitle();
+    if (auto* owner = qobject_cast<QMainWindow*>(
+            modal->parentWidget() ? modal->parentWidget()->window() : nullptr))
+        record.status = owner->statusBar()->currentMessage();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         record.text = box->text();
         record.icon = box->icon();

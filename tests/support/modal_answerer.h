@@ -10,11 +10,12 @@
 struct SeenModal {
     QString class_name; // "QMessageBox", "QFileDialog", ...
     QString title;
-    QString text;          // message box text
-    int icon = 0;          // QMessageBox::Icon
-    QStringList buttons;   // message box button texts
+    QString text;             // message box text
+    int icon = 0;             // QMessageBox::Icon
+    QStringList buttons;      // message box button texts
     QStringList name_filters; // file dialog
     QString directory;        // file dialog start directory
+    QString status;           // the owning window's status bar message while it was open
 };
 
 // Answers modal boxes and file dialogs for a test, so nothing waits for a person. While it

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-TraceCapture::TraceCapture()
-{
+TraceCapture::TraceCapture() {
     std::fflush(stdout);
     char name[] = "/tmp/ze_trace_XXXXXX";
     capture_fd_ = mkstemp(name);
@@ -18,8 +17,7 @@ TraceCapture::TraceCapture()
     dup2(capture_fd_, STDOUT_FILENO);
 }
 
-TraceCapture::~TraceCapture()
-{
+TraceCapture::~TraceCapture() {
     std::fflush(stdout);
     if (saved_stdout_ >= 0) {
         dup2(saved_stdout_, STDOUT_FILENO);
@@ -29,8 +27,7 @@ TraceCapture::~TraceCapture()
         close(capture_fd_);
 }
 
-QString TraceCapture::text() const
-{
+QString TraceCapture::text() const {
     std::fflush(stdout);
     if (capture_fd_ < 0)
         return QString();

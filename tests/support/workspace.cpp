@@ -7,8 +7,7 @@
 
 namespace {
 
-bool copy_tree(const QString& from, const QString& to)
-{
+bool copy_tree(const QString& from, const QString& to) {
     if (!QFileInfo(from).isDir())
         return true;
     QDir().mkpath(to);
@@ -28,27 +27,24 @@ bool copy_tree(const QString& from, const QString& to)
 
 } // namespace
 
-QString staged_dir()
-{
+QString staged_dir() {
     return QStringLiteral(ZE_STAGE_DIR);
 }
 
 Workspace::Workspace()
-    : previous_dir_(QDir::currentPath())
-{
-    valid_ = dir_.isValid() &&
-             copy_tree(staged_dir() + QStringLiteral("/resource"), file(QStringLiteral("resource"))) &&
-             copy_tree(staged_dir() + QStringLiteral("/samples"), file(QStringLiteral("samples"))) &&
-             QDir::setCurrent(dir_.path());
+    : previous_dir_(QDir::currentPath()) {
+    valid_ =
+        dir_.isValid() &&
+        copy_tree(staged_dir() + QStringLiteral("/resource"), file(QStringLiteral("resource"))) &&
+        copy_tree(staged_dir() + QStringLiteral("/samples"), file(QStringLiteral("samples"))) &&
+        QDir::setCurrent(dir_.path());
 }
 
-Workspace::~Workspace()
-{
+Workspace::~Workspace() {
     QDir::setCurrent(previous_dir_);
 }
 
-void Workspace::write_file(const QString& relative, const QByteArray& bytes) const
-{
+void Workspace::write_file(const QString& relative, const QByteArray& bytes) const {
     const QString target = file(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile out(target);
@@ -56,8 +52,7 @@ void Workspace::write_file(const QString& relative, const QByteArray& bytes) con
         out.write(bytes);
 }
 
-void Workspace::write_script(const QString& relative, const QByteArray& body) const
-{
+void Workspace::write_script(const QString& relative, const QByteArray& body) const {
     const QString target = file(relative);
     QFile::remove(target);
     write_file(relative, "#!/bin/sh\n" + body);
@@ -66,8 +61,7 @@ void Workspace::write_script(const QString& relative, const QByteArray& body) co
                                       QFileDevice::ExeGroup);
 }
 
-QByteArray Workspace::read_file(const QString& relative) const
-{
+QByteArray Workspace::read_file(const QString& relative) const {
     QFile in(file(relative));
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }

@@ -1,5 +1,81 @@
+#include "app/editor_texts.h"
 #include "app/login_ddrparam.h"
+#include "params/chip_table.h"
 
-void Ui_login_ddrparam::clicked_button_db_sel() {}
-void Ui_login_ddrparam::clicked_button_db_con() {}
-void Ui_login_ddrparam::clicked_button_db_gen() {}
+#include <QFileInfo>
+
+namespace {
+
+const QString kRevealLoaderWord = QStringLiteral("quibex");
+const QString kRevealAllWord = QStringLiteral("bez_mugol");
+
+} // namespace
+
+void Ui_login_ddrparam::clicked_button_db_sel() {
+    lineEdit_ddrbin->setText(choose_file());
+    clicked_button_db_con();
+}
+
+void Ui_login_ddrparam::clicked_button_db_con() {
+    res_dict.clear();
+    ddr_bin_file_path = lineEdit_ddrbin->text();
+    if (ddr_bin_file_path == kRevealLoaderWord) {
+        reveal_loader_controls();
+        return;
+    }
+    if (ddr_bin_file_path == kRevealAllWord) {
+        pushButton_all->setVisible(true);
+        return;
+    }
+    if (!QFileInfo::exists(ddr_bin_file_path)) {
+        show_status(text(editor_text::kFileMissing));
+        return;
+    }
+    if (modify_ddr_bin::check_if_loadr_file(ddr_bin_file_path)) {
+        hand_over_loader();
+        return;
+    }
+    pushButton_ld_gen->hide();
+    lineEdit_pack_args->hide();
+
+    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    res_dict = dump.params;
+    if (dump.check_code != 0)
+        show_warning_message(text(editor_text::kChipCheck).arg(chip_name));
+    if (res_dict.isEmpty())
+        report_no_parameters(dump);
+    else
+        show_status(text(editor_text::kParamsObtained));
+
+    show_ddr_params_tableWidget(chip_table::description_table(chip_name), QStringLiteral("COMMON"));
+    enable_pushbutton_dram_type(res_dict);
+}
+
+void Ui_login_ddrparam::report_no_parameters(const DdrDump& dump) {
+    if (!dump.unrunnable_tool.isEmpty()) {
+        show_status(text(editor_text::kToolUnrunnableStatus).arg(dump.unrunnable_tool));
+        show_error_message(text(editor_text::kToolUnrunnableBox).arg(dump.unrunnable_tool));
+        return;
+    }
+    show_status(text(editor_text::kNoParamsStatus));
+    show_error_message(text(editor_text::kNoParamsBox));
+}
+
+void Ui_login_ddrparam::clicked_button_db_gen() {
+    if (res_dict.isEmpty()) {
+        show_status(text(editor_text::kNothingToGenerate));
+        return;
+    }
+    if (!update_ddr_params_by_tableWidget(false))
+        return;
+    const WriteOutcome written =
+        modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, !radioButton->isChecked());
+    if (!written.ok()) {
+        show_status(text(editor_text::kGenerateFailedStatus).arg(written.error));
+        show_error_message(text(editor_text::kGenerateFailedBox).arg(written.error));
+        return;
+    }
+    show_status(text(editor_text::kGeneratedStatus).arg(written.path));
+    const QString report = modify_ddr_bin::cpmpare_ddr_param();
+    show_information_message(text(editor_text::kGeneratedBox).arg(written.path, report));
+}

@@ -3,8 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-QString dropped_path(const QMimeData& data)
-{
+QString dropped_path(const QMimeData& data) {
     for (const QUrl& url : data.urls()) {
         if (url.isLocalFile())
             return url.toLocalFile();

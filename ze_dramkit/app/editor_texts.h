@@ -6,8 +6,9 @@
 // chip name, a path, a DRAM type or a reason as each message says.
 namespace editor_text {
 
-inline constexpr LangText kReady{"Ready: clicked [...] to select ddr bin file",
-                                 "Ready: 请点击【...】选择要修改的文件或者输入文件路径后点击【确认】"};
+inline constexpr LangText kReady{
+    "Ready: clicked [...] to select ddr bin file",
+    "Ready: 请点击【...】选择要修改的文件或者输入文件路径后点击【确认】"};
 
 // Parameter table and type switch.
 inline constexpr LangText kTypeShown{

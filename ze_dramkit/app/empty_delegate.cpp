@@ -1,12 +1,9 @@
 #include "app/empty_delegate.h"
 
 EmptyDelegate::EmptyDelegate(QObject* parent)
-    : QItemDelegate(parent)
-{
-}
+    : QItemDelegate(parent) {}
 
 QWidget* EmptyDelegate::createEditor(QWidget*, const QStyleOptionViewItem&,
-                                     const QModelIndex&) const
-{
+                                     const QModelIndex&) const {
     return nullptr;
 }

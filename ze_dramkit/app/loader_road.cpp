@@ -1,5 +1,119 @@
+#include "app/editor_texts.h"
 #include "app/login_ddrparam.h"
+#include "params/chip_table.h"
 
-void Ui_login_ddrparam::clicked_button_ld_sel() {}
-void Ui_login_ddrparam::clicked_button_ld_con() {}
-void Ui_login_ddrparam::clicked_button_ld_gen() {}
+#include <QFileInfo>
+
+namespace {
+
+const QString kRevealPackArgsWord = QStringLiteral("wyst_nolep");
+
+} // namespace
+
+void Ui_login_ddrparam::reveal_loader_controls() {
+    const std::optional<QString> extra = chip_table::loader_pack_extra(chip_name);
+    if (!extra) {
+        show_warning_message(text(editor_text::kLoaderUnsupported).arg(chip_name));
+        return;
+    }
+    loader_pack_extra = *extra;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(pushButton_ld_gen), static_cast<QWidget*>(pushButton_ld_con),
+          static_cast<QWidget*>(pushButton_ld_sel), static_cast<QWidget*>(lineEdit_loader),
+          static_cast<QWidget*>(lineEdit_pack_args)})
+        widget->setVisible(true);
+    // From here on the DDR-bin road is closed for this window, and drops open loaders.
+    for (QPushButton* button : {pushButton_db_sel, pushButton_db_con, pushButton_ld_gen})
+        button->setEnabled(false);
+}
+
+void Ui_login_ddrparam::hand_over_loader() {
+    loader_pack_extra = chip_table::loader_pack_extra(chip_name).value_or(QString());
+    pushButton_ld_gen->setVisible(true);
+    lineEdit_pack_args->setVisible(true);
+    lineEdit_loader->setText(ddr_bin_file_path);
+    clicked_button_ld_con();
+}
+
+void Ui_login_ddrparam::clicked_button_ld_sel() {
+    lineEdit_loader->setText(choose_file());
+    clicked_button_ld_con();
+}
+
+void Ui_login_ddrparam::clicked_button_ld_con() {
+    res_dict.clear();
+    loader_file_path = lineEdit_loader->text();
+    if (loader_file_path == kRevealPackArgsWord) {
+        lineEdit_pack_args->setVisible(true);
+        return;
+    }
+    if (!QFileInfo::exists(loader_file_path)) {
+        show_status(text(editor_text::kLoaderMissing));
+        return;
+    }
+    loader_params_dict = modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
+    if (!loader_params_dict) {
+        show_status(text(editor_text::kUnpackFailedStatus));
+        show_error_message(text(editor_text::kUnpackFailedBox));
+        return;
+    }
+    loader_file_path = loader_params_dict->value(loader_key::kFilePath);
+    ddr_bin_file_path = loader_params_dict->value(loader_key::k471);
+
+    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    res_dict = dump.params;
+    if (dump.check_code != 0)
+        show_warning_message(text(editor_text::kLoaderChipCheck).arg(chip_name));
+    if (res_dict.isEmpty()) {
+        // A loader whose DDR bin gives nothing to edit is not an opened loader.
+        report_no_parameters(dump);
+        return;
+    }
+    const bool shown = show_ddr_params_tableWidget(chip_table::description_table(chip_name),
+                                                   QStringLiteral("COMMON"));
+    enable_pushbutton_dram_type(res_dict);
+    if (shown)
+        show_status(text(editor_text::kLoaderOpened));
+
+    const QString pack_params =
+        loader_params_dict->value(loader_key::kPackParams) + QLatin1Char(' ') + loader_pack_extra;
+    loader_params_dict->insert(loader_key::kPackParams, pack_params);
+    lineEdit_pack_args->setText(pack_params);
+    show_warning_message(text(editor_text::kPackingDifferences));
+}
+
+void Ui_login_ddrparam::clicked_button_ld_gen() {
+    if (res_dict.isEmpty()) {
+        show_status(text(editor_text::kLoaderNothingToGenerate));
+        return;
+    }
+    if (!update_ddr_params_by_tableWidget(false))
+        return;
+    LoaderRecord& record = loader_params_dict ? *loader_params_dict : loader_params_dict.emplace();
+    // The 471 component is always written in place; the overwrite choice is for the loader.
+    const WriteOutcome component =
+        modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
+    if (!component.ok()) {
+        report_loader_failure(component.error);
+        return;
+    }
+    record.insert(loader_key::k471, component.path);
+    record.insert(loader_key::kPackParams, lineEdit_pack_args->text());
+    if (!record.contains(loader_key::kFilePath)) {
+        show_status(text(editor_text::kNoLoader));
+        return;
+    }
+    const WriteOutcome packed = modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+    if (!packed.ok()) {
+        report_loader_failure(packed.error);
+        return;
+    }
+    show_status(text(editor_text::kLoaderGeneratedStatus).arg(packed.path));
+    const QString report = modify_ddr_bin::cpmpare_ddr_param();
+    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(packed.path, report));
+}
+
+void Ui_login_ddrparam::report_loader_failure(const QString& reason) {
+    show_status(text(editor_text::kLoaderFailedStatus).arg(reason));
+    show_error_message(text(editor_text::kLoaderFailedBox).arg(reason));
+}

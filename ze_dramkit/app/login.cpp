@@ -1,8 +1,8 @@
 #include "app/login.h"
 
 #include "app/app_globals.h"
-#include "app/login_texts.h"
 #include "app/login_ddrparam.h"
+#include "app/login_texts.h"
 #include "params/chip_table.h"
 
 #include <QFont>
@@ -13,16 +13,14 @@ namespace {
 
 const QString kComboStyle = QStringLiteral("QComboBox{margin:3px};");
 
-void show_logo(QLabel* label)
-{
+void show_logo(QLabel* label) {
     label->setPixmap(QPixmap(zenkora_logo_file_g));
     label->setScaledContents(true);
 }
 
 } // namespace
 
-login::login()
-{
+login::login() {
     setupUi(this);
     setWindowTitle(window_title_g);
     setWindowIcon(QIcon(logo_file_g));
@@ -30,15 +28,13 @@ login::login()
 
 login::~login() = default;
 
-void login::language_change()
-{
+void login::language_change() {
     const QString language = comboBox_2->currentText();
     label->setText(pick_text(language, login_text::kPrompt));
     pushButton->setText(pick_text(language, login_text::kSubmit));
 }
 
-void login::login_enter()
-{
+void login::login_enter() {
     hide();
     ddrparam = std::make_unique<Ui_login_ddrparam>();
     Ui_login_ddrparam* editor = ddrparam.get();
@@ -62,8 +58,7 @@ void login::login_enter()
 }
 
 // The start-up steps after the window exists: logo, selectors, their wiring.
-void prepare_start_window(login& window)
-{
+void prepare_start_window(login& window) {
     show_logo(window.label_ze_logo);
     window.comboBox->addItems(chip_table::chip_names());
     window.comboBox->setFont(QFont(QStringLiteral("Times"), 12, QFont::Black));

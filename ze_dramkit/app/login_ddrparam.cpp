@@ -14,8 +14,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 
-Ui_login_ddrparam::Ui_login_ddrparam()
-{
+Ui_login_ddrparam::Ui_login_ddrparam() {
     setupUi(this);
     setWindowTitle(window_title_g);
     setWindowIcon(QIcon(work_dir::is_linux() ? logo_file_ubuntu_g : logo_file_windows_g));
@@ -28,34 +27,44 @@ Ui_login_ddrparam::Ui_login_ddrparam()
     language = QStringLiteral("null");
     loader_params_dict = LoaderRecord();
 
-    connect(pushButton_db_sel, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_db_sel);
-    connect(pushButton_db_con, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_db_con);
-    connect(pushButton_db_gen, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_db_gen);
-    connect(pushButton_ld_sel, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_ld_sel);
-    connect(pushButton_ld_con, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_ld_con);
-    connect(pushButton_ld_gen, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_ld_gen);
-    connect(pushButton_common, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_common);
-    connect(pushButton_lpddr5, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_lpddr5);
-    connect(pushButton_lpddr4, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_lpddr4);
-    connect(pushButton_lpddr4x, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_lpddr4x);
-    connect(pushButton_lpddr3, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_lpddr3);
-    connect(pushButton_lpddr2, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_lpddr2);
+    connect(pushButton_db_sel, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_db_sel);
+    connect(pushButton_db_con, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_db_con);
+    connect(pushButton_db_gen, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_db_gen);
+    connect(pushButton_ld_sel, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_ld_sel);
+    connect(pushButton_ld_con, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_ld_con);
+    connect(pushButton_ld_gen, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_ld_gen);
+    connect(pushButton_common, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_common);
+    connect(pushButton_lpddr5, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_lpddr5);
+    connect(pushButton_lpddr4, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_lpddr4);
+    connect(pushButton_lpddr4x, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_lpddr4x);
+    connect(pushButton_lpddr3, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_lpddr3);
+    connect(pushButton_lpddr2, &QPushButton::clicked, this,
+            &Ui_login_ddrparam::clicked_button_lpddr2);
     connect(pushButton_ddr4, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_ddr4);
     connect(pushButton_ddr3, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_ddr3);
     connect(pushButton_ddr2, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_ddr2);
     connect(pushButton_all, &QPushButton::clicked, this, &Ui_login_ddrparam::clicked_button_all);
 
-    for (QWidget* widget : {static_cast<QWidget*>(pushButton_ld_sel),
-                            static_cast<QWidget*>(pushButton_ld_con),
-                            static_cast<QWidget*>(pushButton_ld_gen),
-                            static_cast<QWidget*>(lineEdit_loader),
-                            static_cast<QWidget*>(lineEdit_pack_args),
-                            static_cast<QWidget*>(pushButton_all)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(pushButton_ld_sel), static_cast<QWidget*>(pushButton_ld_con),
+          static_cast<QWidget*>(pushButton_ld_gen), static_cast<QWidget*>(lineEdit_loader),
+          static_cast<QWidget*>(lineEdit_pack_args), static_cast<QWidget*>(pushButton_all)})
         widget->hide();
-    for (QPushButton* button : {pushButton_db_gen, pushButton_all, pushButton_common,
-                                pushButton_lpddr5, pushButton_lpddr4, pushButton_lpddr4x,
-                                pushButton_lpddr3, pushButton_lpddr2, pushButton_ddr4,
-                                pushButton_ddr3, pushButton_ddr2})
+    for (QPushButton* button :
+         {pushButton_db_gen, pushButton_all, pushButton_common, pushButton_lpddr5,
+          pushButton_lpddr4, pushButton_lpddr4x, pushButton_lpddr3, pushButton_lpddr2,
+          pushButton_ddr4, pushButton_ddr3, pushButton_ddr2})
         button->setEnabled(false);
     setAcceptDrops(true);
 
@@ -64,44 +73,36 @@ Ui_login_ddrparam::Ui_login_ddrparam()
 
 Ui_login_ddrparam::~Ui_login_ddrparam() = default;
 
-QString Ui_login_ddrparam::text(const LangText& text) const
-{
+QString Ui_login_ddrparam::text(const LangText& text) const {
     return pick_text(language, text);
 }
 
-void Ui_login_ddrparam::show_status(const QString& message)
-{
+void Ui_login_ddrparam::show_status(const QString& message) {
     statusBar()->showMessage(message);
 }
 
-void Ui_login_ddrparam::show_warning_message(const QString& text)
-{
+void Ui_login_ddrparam::show_warning_message(const QString& text) {
     QMessageBox::warning(this, QStringLiteral("Warning"), text, QMessageBox::Ok);
 }
 
-void Ui_login_ddrparam::show_information_message(const QString& text)
-{
+void Ui_login_ddrparam::show_information_message(const QString& text) {
     QMessageBox::information(this, QStringLiteral("Information"), text, QMessageBox::Ok);
 }
 
-void Ui_login_ddrparam::show_error_message(const QString& text)
-{
+void Ui_login_ddrparam::show_error_message(const QString& text) {
     QMessageBox::critical(this, QStringLiteral("Error"), text);
 }
 
-QString Ui_login_ddrparam::choose_file()
-{
+QString Ui_login_ddrparam::choose_file() {
     return QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), QString(),
                                         QStringLiteral("binary file(*.bin);;All Files(*)"));
 }
 
-void Ui_login_ddrparam::dragEnterEvent(QDragEnterEvent* event)
-{
+void Ui_login_ddrparam::dragEnterEvent(QDragEnterEvent* event) {
     event->acceptProposedAction();
 }
 
-void Ui_login_ddrparam::dropEvent(QDropEvent* event)
-{
+void Ui_login_ddrparam::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     if (!data)
         return;
@@ -110,8 +111,7 @@ void Ui_login_ddrparam::dropEvent(QDropEvent* event)
     open_dropped_path(dropped_path(*data));
 }
 
-void Ui_login_ddrparam::open_dropped_path(const QString& path)
-{
+void Ui_login_ddrparam::open_dropped_path(const QString& path) {
     // The DDR-bin road stays open until the loader controls are revealed.
     if (pushButton_db_con->isEnabled()) {
         lineEdit_ddrbin->setText(path);

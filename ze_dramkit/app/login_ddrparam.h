@@ -70,6 +70,10 @@ private:
     void show_status(const QString& message);
     QString choose_file();
     void open_dropped_path(const QString& path);
+    void report_no_parameters(const DdrDump& dump);
+    void reveal_loader_controls();
+    void hand_over_loader();
+    void report_loader_failure(const QString& reason);
 
     EmptyDelegate* empty_delegate_ = nullptr;
 };

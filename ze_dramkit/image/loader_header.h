@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
+
+class QIODevice;
 
 // The loader header record: the first 46 bytes of a loader image and the data delay of its
 // first 471 and 472 entries. Text fields hold exactly the texts the pack options are built of.
@@ -23,7 +26,22 @@ struct LoaderHeader {
     quint32 dwLoaderEntryOffset = 0;
     quint8 ucLoaderEntrySize = 0;
     QString ucSignFlag;
-    QString ucRc4Flag;      // "0".."3"
-    QString dataDelay471;   // record key "471_dwDataDelay"
-    QString dataDelay472;   // record key "472_dwDataDelay"
+    QString ucRc4Flag;    // "0".."3"
+    QString dataDelay471; // record key "471_dwDataDelay"
+    QString dataDelay472; // record key "472_dwDataDelay"
 };
+
+// The fixed header is this long; each entry is read up to its data delay byte.
+inline constexpr qint64 kLoaderHeaderSize = 46;
+inline constexpr qint64 kLoaderEntryReadSize = 54;
+
+// True for the first five bytes "LDR f" or "BOOTf": a known tag and a 102-byte header.
+bool has_loader_magic(const QByteArray& first_bytes);
+
+// Reads the header and the data delays of the first 471 and 472 entries from a loader image
+// opened for reading. No header when the image is too short; `failure` then says where.
+std::optional<LoaderHeader> read_loader_header(QIODevice& image, QString* failure = nullptr);
+
+// The same read on an image held in memory.
+std::optional<LoaderHeader> parse_loader_header(const QByteArray& image,
+                                                QString* failure = nullptr);

@@ -51,17 +51,22 @@ public:
     static WriteOutcome update_ddr_bin(const DdrParamSet& res_dict, const QString& ddr_bin_path,
                                        bool ddr_bin_path_rename = true);
     static QString cpmpare_ddr_param();
+    // The reading rule of both parameter text files: "name=value" lines, nothing trimmed, a
+    // repeated name in its first place with its last value; a missing file gives no entries.
     static DdrParamSet parse_param_text(const QString& text);
     static DdrParamSet read_param_file(const QString& path);
+    // The file a generation writes beside its input: "x.bin" gives "x_new.bin".
     static QString output_path(const QString& path);
 
     // Loader image header.
     static bool check_if_loadr_file(const QString& path);
-    static std::optional<LoaderHeader> get_loader_param(const QString& path);
+    // No header when the file is too short for it; `failure` then says why.
+    static std::optional<LoaderHeader> get_loader_param(const QString& path,
+                                                        QString* failure = nullptr);
 
     // Loader unpack and repack through the boot-image tool.
-    static std::optional<LoaderRecord> loader_unpack(const QString& loader_path,
-                                                     const QString& chip_name = QStringLiteral("NULL"));
+    static std::optional<LoaderRecord>
+    loader_unpack(const QString& loader_path, const QString& chip_name = QStringLiteral("NULL"));
     static WriteOutcome loader_pack(const LoaderRecord& record, bool rename = true);
 
     // Description tables; missing file: console line and no table.

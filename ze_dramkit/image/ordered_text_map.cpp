@@ -1,7 +1,6 @@
 #include "image/ordered_text_map.h"
 
-void OrderedTextMap::insert(const QString& name, const QString& value)
-{
+void OrderedTextMap::insert(const QString& name, const QString& value) {
     const auto found = index_.constFind(name);
     if (found != index_.constEnd()) {
         entries_[*found].second = value;
@@ -11,20 +10,17 @@ void OrderedTextMap::insert(const QString& name, const QString& value)
     entries_.append({name, value});
 }
 
-QString OrderedTextMap::value(const QString& name, const QString& fallback) const
-{
+QString OrderedTextMap::value(const QString& name, const QString& fallback) const {
     const auto found = index_.constFind(name);
     return found == index_.constEnd() ? fallback : entries_.at(*found).second;
 }
 
-void OrderedTextMap::clear()
-{
+void OrderedTextMap::clear() {
     entries_.clear();
     index_.clear();
 }
 
-QStringList OrderedTextMap::names() const
-{
+QStringList OrderedTextMap::names() const {
     QStringList result;
     result.reserve(entries_.size());
     for (const Entry& entry : entries_)

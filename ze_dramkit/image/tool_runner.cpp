@@ -4,22 +4,26 @@
 
 #include <QProcess>
 
-QString normalise_line_ends(const QString& text)
-{
+QString normalise_line_ends(const QString& text) {
     QString result = text;
     result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return result;
 }
 
-QString ToolRun::last_output_line() const
-{
+QStringList split_lines(const QString& text) {
+    QStringList lines = normalise_line_ends(text).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString ToolRun::last_output_line() const {
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last().trimmed();
 }
 
-QString ToolRun::failure_reason() const
-{
+QString ToolRun::failure_reason() const {
     QString reason;
     if (!started)
         reason = QStringLiteral("%1 could not be started").arg(program);
@@ -35,8 +39,7 @@ QString ToolRun::failure_reason() const
     return reason;
 }
 
-ToolRun run_tool(const QString& program, const QStringList& arguments)
-{
+ToolRun run_tool(const QString& program, const QStringList& arguments) {
     ToolRun run;
     run.program = program;
 

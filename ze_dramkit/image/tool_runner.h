@@ -25,3 +25,7 @@ ToolRun run_tool(const QString& program, const QStringList& arguments);
 
 // Every line end form read as "\n".
 QString normalise_line_ends(const QString& text);
+
+// The lines of a text, at LF, CR LF and lone CR. A non-empty last piece without a line end is
+// a line too; only the empty piece after a final line end is dropped.
+QStringList split_lines(const QString& text);

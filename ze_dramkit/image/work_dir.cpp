@@ -6,26 +6,22 @@
 
 namespace work_dir {
 
-bool is_linux()
-{
+bool is_linux() {
     return QSysInfo::kernelType().compare(QLatin1String("linux"), Qt::CaseInsensitive) == 0;
 }
 
-bool ensure()
-{
+bool ensure() {
     QDir here;
     return here.exists(kDir) || here.mkdir(kDir);
 }
 
-QString tool_path(const QString& tool)
-{
+QString tool_path(const QString& tool) {
     if (is_linux())
         return QStringLiteral("resource/tools/") + tool;
     return QStringLiteral("resource\\tools\\") + tool + QStringLiteral(".exe");
 }
 
-void make_tool_executable(const QString& path)
-{
+void make_tool_executable(const QString& path) {
     if (!is_linux())
         return;
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |

@@ -29,8 +29,7 @@ constexpr std::array<ChipRow, 14> kRows{{
     {"Other", "resource/config/ddrbin_param.csv", ""},
 }};
 
-const ChipRow* find(const QString& chip_name)
-{
+const ChipRow* find(const QString& chip_name) {
     for (const ChipRow& row : kRows) {
         if (chip_name == QLatin1String(row.name))
             return &row;
@@ -40,27 +39,23 @@ const ChipRow* find(const QString& chip_name)
 
 } // namespace
 
-QStringList chip_names()
-{
+QStringList chip_names() {
     QStringList names;
     for (const ChipRow& row : kRows)
         names.append(QString::fromLatin1(row.name));
     return names;
 }
 
-QString description_table(const QString& chip_name)
-{
+QString description_table(const QString& chip_name) {
     const ChipRow* row = find(chip_name);
     return row ? QString::fromLatin1(row->description_table) : QString();
 }
 
-QString generic_description_table()
-{
+QString generic_description_table() {
     return description_table(kGenericChip);
 }
 
-std::optional<QString> loader_pack_extra(const QString& chip_name)
-{
+std::optional<QString> loader_pack_extra(const QString& chip_name) {
     const ChipRow* row = find(chip_name);
     if (!row)
         return std::nullopt;

@@ -18,5 +18,5 @@ struct DescriptionViewResult {
     bool ok() const { return missing_table.isEmpty(); }
 };
 
-DescriptionViewResult get_description_view(const QString& chip_table_path,
-                                           const QString& dram_type, const QString& language);
+DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
+                                           const QString& language);

@@ -2,28 +2,23 @@
 
 namespace effective_value {
 
-bool is_options(const QString& text)
-{
+bool is_options(const QString& text) {
     return text.contains(QLatin1Char('|'));
 }
 
-bool is_fixed(const QString& text)
-{
+bool is_fixed(const QString& text) {
     return text.contains(QStringLiteral("——"));
 }
 
-bool is_range(const QString& text)
-{
+bool is_range(const QString& text) {
     return text.contains(QLatin1Char('-'));
 }
 
-QStringList options(const QString& text)
-{
+QStringList options(const QString& text) {
     return text.split(QLatin1Char('|'));
 }
 
-std::optional<qlonglong> parse_whole_number(const QString& text)
-{
+std::optional<qlonglong> parse_whole_number(const QString& text) {
     const bool hex = text.contains(QLatin1String("0x"));
     QString digits = text.trimmed();
     bool negative = false;
@@ -38,8 +33,8 @@ std::optional<qlonglong> parse_whole_number(const QString& text)
     if (digits.isEmpty())
         return std::nullopt;
     for (const QChar c : digits) {
-        const bool ok = hex ? (c.isDigit() || (c.toLower() >= QLatin1Char('a') &&
-                                               c.toLower() <= QLatin1Char('f')))
+        const bool ok = hex ? (c.isDigit() ||
+                               (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
                             : c.isDigit();
         if (!ok || c.unicode() > 0x7f)
             return std::nullopt;
@@ -51,8 +46,7 @@ std::optional<qlonglong> parse_whole_number(const QString& text)
     return negative ? -magnitude : magnitude;
 }
 
-std::optional<Range> parse_range(const QString& text)
-{
+std::optional<Range> parse_range(const QString& text) {
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
     if (dash < 0)
         return std::nullopt;

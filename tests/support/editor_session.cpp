@@ -1,0 +1,96 @@
+#include "editor_session.h"
+
+#include "image/tool_runner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStringEncoder>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+EditorSession::EditorSession(const QString& chip, const QString& language) {
+    start_.show();
+    prepare_start_window(start_);
+    start_.comboBox->setCurrentText(chip);
+    start_.comboBox_2->setCurrentText(language);
+    QTest::mouseClick(start_.pushButton, Qt::LeftButton);
+}
+
+void EditorSession::confirm_ddr_bin(const QString& path) {
+    editor().lineEdit_ddrbin->setText(path);
+    QTest::mouseClick(editor().pushButton_db_con, Qt::LeftButton);
+}
+
+void EditorSession::confirm_loader(const QString& path) {
+    editor().lineEdit_loader->setText(path);
+    editor().clicked_button_ld_con();
+}
+
+namespace {
+
+void drop(Ui_login_ddrparam& editor, QMimeData* data) {
+    QDropEvent event(QPointF(500, 500), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &event);
+    delete data;
+}
+
+} // namespace
+
+void EditorSession::drop_file(const QString& path) {
+    // File managers offer the URL list and its plain-text form.
+    const QUrl url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(path));
+    auto* data = new QMimeData;
+    data->setUrls({url});
+    data->setText(QString::fromUtf8(url.toEncoded()) + QStringLiteral("\r\n"));
+    drop(editor(), data);
+}
+
+void EditorSession::drop_text(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    drop(editor(), data);
+}
+
+QString EditorSession::status() {
+    return editor().statusBar()->currentMessage();
+}
+
+QStringList column_texts(const QTableWidget& table, int column) {
+    QStringList texts;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QTableWidgetItem* item = table.item(row, column);
+        texts.append(item ? item->text() : QString());
+    }
+    return texts;
+}
+
+int row_of(const QTableWidget& table, const QString& name) {
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (table.item(row, 0) && table.item(row, 0)->text() == name)
+            return row;
+    }
+    return -1;
+}
+
+void write_description_table(const QString& path, const QString& csv_text) {
+    QStringEncoder gbk("GBK");
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(gbk.encode(csv_text));
+}
+
+DdrParamSet dump_with_dramkit(const QString& ddr_bin) {
+    QTemporaryDir scratch;
+    const QString dump = scratch.filePath(QStringLiteral("dump.txt"));
+    run_tool(QStringLiteral("resource/tools/dramkit"), {QStringLiteral("-g"), dump, ddr_bin});
+    QFile in(dump);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return modify_ddr_bin::parse_param_text(QString::fromUtf8(in.readAll()));
+}

@@ -1,0 +1,322 @@
+#include "image/modify_ddr_bin.h"
+#include "trace_capture.h"
+#include "workspace.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using Entries = QList<DdrParamSet::Entry>;
+
+namespace {
+
+// A stand-in dramkit that records its arguments, writes a two-line dump for "-g" and marks
+// the DDR bin it was asked to apply to.
+const QByteArray kRecordingDramkit = "printf '%s\\n' \"$@\" > dramkit_args.txt\n"
+                                     "if [ \"$1\" = -g ]; then printf 'a=1\\nb=2\\n' > \"$2\";\n"
+                                     "else printf APPLIED >> \"$2\"; fi\n"
+                                     "echo done\n";
+
+QStringList recorded_arguments(const Workspace& ws) {
+    QString text = QString::fromUtf8(ws.read_file(QStringLiteral("dramkit_args.txt")));
+    text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+int file_mode(const QString& path) {
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+DdrParamSet params_of(const Entries& entries) {
+    DdrParamSet set;
+    for (const auto& entry : entries)
+        set.insert(entry.first, entry.second);
+    return set;
+}
+
+} // namespace
+
+class TestDdrParams : public QObject {
+    Q_OBJECT
+
+private slots:
+    void chip_name_check_data();
+    void chip_name_check();
+    void reading_rule_data();
+    void reading_rule();
+    void reading_a_file_with_mixed_line_ends();
+    void output_path_rule_data();
+    void output_path_rule();
+    void dump_runs_the_tool_and_traces_it();
+    void dump_leaves_no_stale_parameters();
+    void dump_without_a_runnable_tool();
+    void apply_file_holds_the_set_and_end();
+    void write_into_a_copy_or_in_place();
+    void write_fails_when_the_tool_fails_data();
+    void write_fails_when_the_tool_fails();
+    void broken_write_runs_no_tool_data();
+    void broken_write_runs_no_tool();
+    void change_report_data();
+    void change_report();
+};
+
+void TestDdrParams::chip_name_check_data() {
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("pair, first name") << "ZE7560/ZE7561"
+                                      << "bins/ze7560_ddr.bin" << 0;
+    QTest::newRow("pair, second name") << "ZE7560/ZE7561"
+                                       << "ze7561.bin" << 0;
+    QTest::newRow("pair, upper case only") << "ZE7560/ZE7561"
+                                           << "ZE7560_ddr.bin" << -1;
+    QTest::newRow("single, directory holds it") << "ZE7710"
+                                                << "/data/ze7710/ddr.bin" << 0;
+    QTest::newRow("single, upper case only") << "ZE7710"
+                                             << "/data/ZE7710_ddr.bin" << -1;
+    QTest::newRow("single, other chip") << "ZE7710"
+                                        << "ze7560.bin" << -1;
+    QTest::newRow("Other") << "Other"
+                           << "anything.bin" << 0;
+    QTest::newRow("NULL") << "NULL"
+                          << "anything.bin" << 0;
+    QTest::newRow("null is a chip name") << "null"
+                                         << "anything.bin" << -1;
+}
+
+void TestDdrParams::chip_name_check() {
+    QFETCH(QString, chip);
+    QFETCH(QString, path);
+    QFETCH(int, code);
+    QCOMPARE(modify_ddr_bin::check_chip_name(chip, path), code);
+}
+
+void TestDdrParams::reading_rule_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Entries>("expected");
+
+    QTest::newRow("spaces around =") << "tRCD = 18\n" << Entries{{"tRCD ", " 18"}};
+    QTest::newRow("second = stays in the value") << "mr=a=b\n" << Entries{{"mr", "a=b"}};
+    QTest::newRow("repeated name keeps its place") << "x=1\ny=2\nx=3\n"
+                                                   << Entries{{"x", "3"}, {"y", "2"}};
+    QTest::newRow("lines without = are skipped") << "# dump\n\nx=1\nend\n" << Entries{{"x", "1"}};
+    QTest::newRow("last line without line end is kept")
+        << "a=1\nb=2" << Entries{{"a", "1"}, {"b", "2"}};
+    QTest::newRow("closing end without line end") << "a=1\nend" << Entries{{"a", "1"}};
+    QTest::newRow("empty text") << "" << Entries{};
+    QTest::newRow("CR LF") << "a=1\r\nb=2\r\n" << Entries{{"a", "1"}, {"b", "2"}};
+    QTest::newRow("lone CR") << "a=1\rb=2\r" << Entries{{"a", "1"}, {"b", "2"}};
+}
+
+void TestDdrParams::reading_rule() {
+    QFETCH(QString, text);
+    QFETCH(Entries, expected);
+    QCOMPARE(modify_ddr_bin::parse_param_text(text).entries(), expected);
+}
+
+void TestDdrParams::reading_a_file_with_mixed_line_ends() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_file(QStringLiteral("dump.txt"), "a=1\r\nb=2\rc=3");
+    QCOMPARE(modify_ddr_bin::read_param_file(QStringLiteral("dump.txt")).entries(),
+             (Entries{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+    QVERIFY(modify_ddr_bin::read_param_file(QStringLiteral("missing.txt")).isEmpty());
+}
+
+void TestDdrParams::output_path_rule_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow(".bin replaced") << "dir/d.bin"
+                                   << "dir/d_new.bin";
+    QTest::newRow("upper-case extension") << "d.BIN"
+                                          << "d.BIN_new.bin";
+    QTest::newRow("no extension") << "d"
+                                  << "d_new.bin";
+    QTest::newRow("other extension") << "img/ldr.img"
+                                     << "img/ldr.img_new.bin";
+    QTest::newRow(".bin not at the end") << "d.bin.bak"
+                                         << "d.bin.bak_new.bin";
+}
+
+void TestDdrParams::output_path_rule() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(modify_ddr_bin::output_path(path), expected);
+}
+
+void TestDdrParams::dump_runs_the_tool_and_traces_it() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_script(QStringLiteral("resource/tools/dramkit"), kRecordingDramkit);
+    const QString bin = QStringLiteral("my bins/ze7710 board.bin");
+
+    TraceCapture trace;
+    const DdrDump dump = modify_ddr_bin::get_ddr_params(bin, QStringLiteral("ZE7710"));
+
+    QCOMPARE(dump.params.entries(), (Entries{{"a", "1"}, {"b", "2"}}));
+    QCOMPARE(dump.check_code, 0);
+    QVERIFY(dump.unrunnable_tool.isEmpty());
+    QCOMPARE(recorded_arguments(ws), (QStringList{"-g", "output/gen_param.txt", bin}));
+    QCOMPARE(trace.text(), QStringLiteral("ZE7710 my bins/ze7710 board.bin\n"
+                                          "resource/tools/dramkit -g output/gen_param.txt "
+                                          "\"my bins/ze7710 board.bin\"\n"
+                                          "done\n\n"));
+    QCOMPARE(file_mode(QStringLiteral("resource/tools/dramkit")), 0755);
+}
+
+void TestDdrParams::dump_leaves_no_stale_parameters() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_file(QStringLiteral("output/gen_param.txt"), "stale=1\n");
+    ws.write_script(QStringLiteral("resource/tools/dramkit"), "echo refused; exit 1\n");
+
+    const DdrDump dump = modify_ddr_bin::get_ddr_params(QStringLiteral("ze7710.bin"),
+                                                        QStringLiteral("ZE7560/ZE7561"));
+    QVERIFY(dump.params.isEmpty());
+    QCOMPARE(dump.check_code, -1);
+    QVERIFY(dump.unrunnable_tool.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("output/gen_param.txt")));
+}
+
+void TestDdrParams::dump_without_a_runnable_tool() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QFile::remove(QStringLiteral("resource/tools/dramkit"));
+
+    TraceCapture trace;
+    const DdrDump dump = modify_ddr_bin::get_ddr_params(QStringLiteral("d.bin"));
+    QVERIFY(dump.params.isEmpty());
+    QCOMPARE(dump.check_code, 0);
+    QCOMPARE(dump.unrunnable_tool, QStringLiteral("resource/tools/dramkit"));
+    QVERIFY(trace.text().contains(QStringLiteral("resource/tools/dramkit could not be started")));
+}
+
+void TestDdrParams::apply_file_holds_the_set_and_end() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QDir().mkdir(QStringLiteral("output"));
+    ws.write_file(QStringLiteral("d.bin"), "BIN");
+    ws.write_script(QStringLiteral("resource/tools/dramkit"), kRecordingDramkit);
+
+    const DdrParamSet set = params_of({{"tRCD ", " 18"}, {"mr", "a=b"}, {"lp4_freq", ""}});
+    QVERIFY(modify_ddr_bin::update_ddr_bin(set, QStringLiteral("d.bin")).ok());
+    QCOMPARE(ws.read_file(QStringLiteral("output/gen_param_new.txt")),
+             QByteArray("tRCD = 18\nmr=a=b\nlp4_freq=\nend"));
+}
+
+void TestDdrParams::write_into_a_copy_or_in_place() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QDir().mkdir(QStringLiteral("output"));
+    ws.write_script(QStringLiteral("resource/tools/dramkit"), kRecordingDramkit);
+    ws.write_file(QStringLiteral("bins/d.bin"), "ORIGINAL");
+    ws.write_file(QStringLiteral("bins/d_new.bin"), "STALE COPY");
+    const DdrParamSet set = params_of({{"a", "1"}});
+
+    const WriteOutcome copy = modify_ddr_bin::update_ddr_bin(set, QStringLiteral("bins/d.bin"));
+    QCOMPARE(copy.error, QString());
+    QCOMPARE(copy.path, QStringLiteral("bins/d_new.bin"));
+    QCOMPARE(recorded_arguments(ws), (QStringList{"output/gen_param_new.txt", "bins/d_new.bin"}));
+    QCOMPARE(ws.read_file(QStringLiteral("bins/d_new.bin")), QByteArray("ORIGINALAPPLIED"));
+    QCOMPARE(ws.read_file(QStringLiteral("bins/d.bin")), QByteArray("ORIGINAL"));
+
+    const WriteOutcome in_place =
+        modify_ddr_bin::update_ddr_bin(set, QStringLiteral("bins/d.bin"), false);
+    QCOMPARE(in_place.path, QStringLiteral("bins/d.bin"));
+    QCOMPARE(recorded_arguments(ws), (QStringList{"output/gen_param_new.txt", "bins/d.bin"}));
+    QCOMPARE(ws.read_file(QStringLiteral("bins/d.bin")), QByteArray("ORIGINALAPPLIED"));
+}
+
+void TestDdrParams::write_fails_when_the_tool_fails_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing tool") << QByteArray() << "resource/tools/dramkit could not be started";
+    QTest::newRow("non-zero exit")
+        << QByteArray("echo checksum mismatch\nexit 3\n")
+        << "resource/tools/dramkit exited with code 3: checksum mismatch";
+    QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << "resource/tools/dramkit crashed";
+}
+
+void TestDdrParams::write_fails_when_the_tool_fails() {
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QDir().mkdir(QStringLiteral("output"));
+    ws.write_file(QStringLiteral("d.bin"), "BIN");
+    QFile::remove(QStringLiteral("resource/tools/dramkit"));
+    if (!script.isEmpty())
+        ws.write_script(QStringLiteral("resource/tools/dramkit"), script);
+
+    TraceCapture trace;
+    const WriteOutcome outcome =
+        modify_ddr_bin::update_ddr_bin(params_of({{"a", "1"}}), QStringLiteral("d.bin"));
+    QVERIFY(!outcome.ok());
+    QVERIFY(outcome.path.isEmpty());
+    QCOMPARE(outcome.error, reason);
+    QVERIFY(trace.text().contains(QStringLiteral("dramkit apply failed: ") + reason + '\n'));
+}
+
+void TestDdrParams::broken_write_runs_no_tool_data() {
+    QTest::addColumn<bool>("input_exists");
+    QTest::addColumn<bool>("apply_file_writable");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("input gone") << false << true << "d.bin could not be copied to d_new.bin";
+    QTest::newRow("apply file not writable")
+        << true << false << "output/gen_param_new.txt could not be written";
+}
+
+void TestDdrParams::broken_write_runs_no_tool() {
+    QFETCH(bool, input_exists);
+    QFETCH(bool, apply_file_writable);
+    QFETCH(QString, reason);
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QDir().mkdir(QStringLiteral("output"));
+    if (!apply_file_writable)
+        QDir().mkdir(QStringLiteral("output/gen_param_new.txt"));
+    if (input_exists)
+        ws.write_file(QStringLiteral("d.bin"), "BIN");
+    ws.write_script(QStringLiteral("resource/tools/dramkit"), kRecordingDramkit);
+
+    TraceCapture trace;
+    const WriteOutcome outcome =
+        modify_ddr_bin::update_ddr_bin(params_of({{"a", "1"}}), QStringLiteral("d.bin"));
+    QVERIFY(outcome.path.isEmpty());
+    QVERIFY2(outcome.error.startsWith(reason), qPrintable(outcome.error));
+    QVERIFY(!QFile::exists(QStringLiteral("dramkit_args.txt")));
+    QVERIFY(trace.text().contains(QStringLiteral("dramkit apply failed: ") + reason));
+}
+
+void TestDdrParams::change_report_data() {
+    QTest::addColumn<QByteArray>("dump");
+    QTest::addColumn<QByteArray>("apply");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("nothing changed") << QByteArray("a=1\nb=2\n") << QByteArray("a=1\nb=2\nend")
+                                     << QStringLiteral("ddr parameter modified\uFF1A\nNULL");
+    QTest::newRow("dump order, texts compared exactly")
+        << QByteArray("a=16\nb=2\nc=3\n") << QByteArray("c=4\nb=2 \na=0x10\nnew=9\nend")
+        << QStringLiteral("ddr parameter modified\uFF1A\na: 16 => 0x10\nb: 2 => 2 \nc: 3 => 4\n");
+}
+
+void TestDdrParams::change_report() {
+    QFETCH(QByteArray, dump);
+    QFETCH(QByteArray, apply);
+    QFETCH(QString, report);
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_file(QStringLiteral("output/gen_param.txt"), dump);
+    ws.write_file(QStringLiteral("output/gen_param_new.txt"), apply);
+    QCOMPARE(modify_ddr_bin::cpmpare_ddr_param(), report);
+}
+
+QTEST_GUILESS_MAIN(TestDdrParams)
+#include "test_ddr_params.moc"

@@ -1,0 +1,66 @@
+#include "image/modify_ddr_bin.h"
+#include "workspace.h"
+
+#include <QtTest>
+
+// The DDR parameter operations against the stand-in dramkit and the staged sample DDR bins.
+class TestDdrParamsStandin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dump_edit_write_and_report();
+    void refused_values_fail_the_write();
+};
+
+void TestDdrParamsStandin::dump_edit_write_and_report() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    const QString bin = QStringLiteral("samples/ze7710_lpddr5.bin");
+    const QByteArray original = ws.read_file(bin);
+
+    const DdrDump dump = modify_ddr_bin::get_ddr_params(bin, QStringLiteral("ZE7710"));
+    QVERIFY(dump.unrunnable_tool.isEmpty());
+    QCOMPARE(dump.check_code, 0);
+    QVERIFY(dump.params.size() > 100);
+    QCOMPARE(dump.params.names().mid(0, 3), (QStringList{"lp5_freq", "lp4_freq", "lp4x_freq"}));
+    const QString lp4 = dump.params.value(QStringLiteral("lp4_freq"));
+    const QString lp5 = dump.params.value(QStringLiteral("lp5_freq"));
+    QVERIFY(!lp4.isEmpty() && lp4 != QLatin1String("1866"));
+
+    DdrParamSet edited = dump.params;
+    edited.insert(QStringLiteral("lp4_freq"), QStringLiteral("1866"));
+    edited.insert(QStringLiteral("lp5_freq"), QStringLiteral("3200"));
+    const WriteOutcome copy = modify_ddr_bin::update_ddr_bin(edited, bin);
+    QCOMPARE(copy.error, QString());
+    QCOMPARE(copy.path, QStringLiteral("samples/ze7710_lpddr5_new.bin"));
+    QCOMPARE(modify_ddr_bin::cpmpare_ddr_param(),
+             QStringLiteral("ddr parameter modified\uFF1A\nlp5_freq: %1 => 3200\n"
+                            "lp4_freq: %2 => 1866\n")
+                 .arg(lp5, lp4));
+    QCOMPARE(ws.read_file(bin), original);
+    QCOMPARE(modify_ddr_bin::get_ddr_params(copy.path).params, edited);
+
+    const WriteOutcome in_place = modify_ddr_bin::update_ddr_bin(edited, bin, false);
+    QCOMPARE(in_place.path, bin);
+    QVERIFY(ws.read_file(bin) != original);
+    QCOMPARE(modify_ddr_bin::get_ddr_params(bin).params, edited);
+}
+
+void TestDdrParamsStandin::refused_values_fail_the_write() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    const QString bin = QStringLiteral("samples/zu2600_ddr3.bin");
+    DdrParamSet params = modify_ddr_bin::get_ddr_params(bin).params;
+    QVERIFY(!params.isEmpty());
+    const QByteArray original = ws.read_file(bin);
+    params.insert(QStringLiteral("ddr3_freq"), QStringLiteral("99999999"));
+
+    const WriteOutcome outcome = modify_ddr_bin::update_ddr_bin(params, bin, false);
+    QVERIFY(outcome.path.isEmpty());
+    QVERIFY2(outcome.error.startsWith(QStringLiteral("resource/tools/dramkit exited with code ")),
+             qPrintable(outcome.error));
+    QCOMPARE(ws.read_file(bin), original);
+}
+
+QTEST_GUILESS_MAIN(TestDdrParamsStandin)
+#include "test_ddr_params_standin.moc"

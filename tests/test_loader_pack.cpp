@@ -1,0 +1,161 @@
+#include "image/modify_ddr_bin.h"
+#include "image/unpack_listing.h"
+#include "trace_capture.h"
+#include "workspace.h"
+
+#include <QtTest>
+
+namespace {
+
+// A stand-in ldrjoin that records its arguments one per line and writes the output file.
+const QByteArray kRecordingLdrjoin = "printf '%s\\n' \"$@\" > ldrjoin_args.txt\n"
+                                     "for last; do :; done\nprintf PACKED > \"$last\"\n";
+
+QStringList recorded_arguments(const Workspace& ws) {
+    QString text = QString::fromUtf8(ws.read_file(QStringLiteral("ldrjoin_args.txt")));
+    text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+// A record as the loader road hands it over, with components unpacked into output/.
+LoaderRecord unpacked_record(const Workspace& ws, const QString& loader_path) {
+    ws.write_file(QStringLiteral("output/ddr.bin"), "EDITED DDR");
+    ws.write_file(QStringLiteral("output/usb.bin"), "USB");
+    ws.write_file(QStringLiteral("output/FlashData.bin"), "OLD DDR");
+    ws.write_file(QStringLiteral("output/FlashBoot.bin"), "BOOT");
+    ws.write_file(loader_path, "LOADER");
+    LoaderRecord record = new_loader_record();
+    record.insert(loader_key::kPackParams, QStringLiteral("-c -ZE7560  -v 1.5 -n\t-r 0 "));
+    record.insert(loader_key::k471, QStringLiteral("output/ddr.bin"));
+    record.insert(loader_key::k472, QStringLiteral("output/usb.bin"));
+    record.insert(loader_key::k473_1, QStringLiteral("output/FlashData.bin"));
+    record.insert(loader_key::k473_2, QStringLiteral("output/FlashBoot.bin"));
+    record.insert(loader_key::kFlashData, QStringLiteral("output/FlashData.bin"));
+    record.insert(loader_key::kFlashBoot, QStringLiteral("output/FlashBoot.bin"));
+    record.insert(loader_key::kFilePath, loader_path);
+    return record;
+}
+
+} // namespace
+
+class TestLoaderPack : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pack_arguments_and_output_path_data();
+    void pack_arguments_and_output_path();
+    void flash_data_shared_with_471_is_left_alone();
+    void pack_needs_both_flash_components_data();
+    void pack_needs_both_flash_components();
+    void failed_pack_is_a_failure_data();
+    void failed_pack_is_a_failure();
+};
+
+void TestLoaderPack::pack_arguments_and_output_path_data() {
+    QTest::addColumn<QString>("loader");
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("beside, .bin") << "img/ldr.bin" << true << "img/ldr_new.bin";
+    QTest::newRow("beside, other extension") << "img/ldr.img" << true << "img/ldr.img_new.bin";
+    QTest::newRow("over the loader") << "img/ldr.bin" << false << "img/ldr.bin";
+}
+
+void TestLoaderPack::pack_arguments_and_output_path() {
+    QFETCH(QString, loader);
+    QFETCH(bool, rename);
+    QFETCH(QString, output);
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_script(QStringLiteral("resource/tools/ldrjoin"), kRecordingLdrjoin);
+
+    const WriteOutcome outcome = modify_ddr_bin::loader_pack(unpacked_record(ws, loader), rename);
+    QCOMPARE(outcome.error, QString());
+    QCOMPARE(outcome.path, output);
+    QCOMPARE(recorded_arguments(ws),
+             (QStringList{"pack", "-c", "-ZE7560", "-v", "1.5", "-n", "-r", "0", "-1",
+                          "output/ddr.bin", "-2", "output/usb.bin", "-3", "output/FlashData.bin",
+                          "-3", "output/FlashBoot.bin", "-o", output}));
+    QCOMPARE(ws.read_file(output), QByteArray("PACKED"));
+    QCOMPARE(ws.read_file(QStringLiteral("output/FlashData.bin")), QByteArray("EDITED DDR"));
+    QCOMPARE(ws.read_file(QStringLiteral("output/ddr.bin")), QByteArray("EDITED DDR"));
+}
+
+void TestLoaderPack::flash_data_shared_with_471_is_left_alone() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_script(QStringLiteral("resource/tools/ldrjoin"), kRecordingLdrjoin);
+    LoaderRecord record = unpacked_record(ws, QStringLiteral("ldr.bin"));
+    record.insert(loader_key::k471, QStringLiteral("output/FlashData.bin"));
+
+    QVERIFY(modify_ddr_bin::loader_pack(record).ok());
+    QCOMPARE(ws.read_file(QStringLiteral("output/FlashData.bin")), QByteArray("OLD DDR"));
+}
+
+void TestLoaderPack::pack_needs_both_flash_components_data() {
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("no flash data")
+        << loader_key::kFlashData << "the loader has no flash-data component";
+    QTest::newRow("no flash boot")
+        << loader_key::kFlashBoot << "the loader has no flash-boot component";
+}
+
+void TestLoaderPack::pack_needs_both_flash_components() {
+    QFETCH(QString, missing);
+    QFETCH(QString, reason);
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_script(QStringLiteral("resource/tools/ldrjoin"), kRecordingLdrjoin);
+    LoaderRecord record = unpacked_record(ws, QStringLiteral("ldr.bin"));
+    record.insert(missing, QStringLiteral("null"));
+
+    TraceCapture trace;
+    const WriteOutcome outcome = modify_ddr_bin::loader_pack(record);
+    QCOMPARE(outcome.error, reason);
+    QVERIFY(outcome.path.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("ldrjoin_args.txt")));
+    QCOMPARE(ws.read_file(QStringLiteral("output/FlashData.bin")), QByteArray("OLD DDR"));
+    QCOMPARE(trace.text(), QStringLiteral("ldrjoin pack failed: ") + reason + '\n');
+}
+
+void TestLoaderPack::failed_pack_is_a_failure_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("ddr_present");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing tool") << QByteArray() << true
+                                  << "resource/tools/ldrjoin could not be started";
+    QTest::newRow("non-zero exit") << QByteArray("echo no room for the image\nexit 1\n") << true
+                                   << "resource/tools/ldrjoin exited with code 1: no room for the "
+                                      "image";
+    QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << true
+                           << "resource/tools/ldrjoin crashed";
+    QTest::newRow("471 component gone")
+        << kRecordingLdrjoin << false << "output/ddr.bin does not exist";
+}
+
+void TestLoaderPack::failed_pack_is_a_failure() {
+    QFETCH(QByteArray, script);
+    QFETCH(bool, ddr_present);
+    QFETCH(QString, reason);
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QFile::remove(QStringLiteral("resource/tools/ldrjoin"));
+    if (!script.isEmpty())
+        ws.write_script(QStringLiteral("resource/tools/ldrjoin"), script);
+    const LoaderRecord record = unpacked_record(ws, QStringLiteral("ldr.bin"));
+    if (!ddr_present)
+        QFile::remove(QStringLiteral("output/ddr.bin"));
+
+    TraceCapture trace;
+    const WriteOutcome outcome = modify_ddr_bin::loader_pack(record);
+    QCOMPARE(outcome.error, reason);
+    QVERIFY(outcome.path.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("ldrjoin_args.txt")));
+    QVERIFY(trace.text().endsWith(QStringLiteral("ldrjoin pack failed: ") + reason + '\n'));
+}
+
+QTEST_GUILESS_MAIN(TestLoaderPack)
+#include "test_loader_pack.moc"

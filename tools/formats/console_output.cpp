@@ -1,0 +1,13 @@
+#include "formats/console_output.h"
+
+#include <cstdio>
+
+namespace toolfmt {
+
+void print_line(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace toolfmt

@@ -1,0 +1,137 @@
+#include "image/loader_header.h"
+
+#include "image/modify_ddr_bin.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+quint8 byte_at(const QByteArray& bytes, int offset) {
+    return static_cast<quint8>(bytes.at(offset));
+}
+
+quint16 u16_at(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+quint32 u32_at(const QByteArray& bytes, int offset) {
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+// Printable ASCII stands for itself; any other byte, the backslash and the quotes become
+// "\xNN" so that a damaged tag still reads as four recognisable units.
+QStringList byte_texts(const QByteArray& bytes) {
+    QStringList texts;
+    for (const char c : bytes) {
+        const auto b = static_cast<quint8>(c);
+        if (b >= 0x20 && b <= 0x7e && c != '\\' && c != '\'' && c != '"')
+            texts.append(QString(QLatin1Char(c)));
+        else
+            texts.append(QStringLiteral("\\x%1").arg(uint{b}, 2, 16, QLatin1Char('0')));
+    }
+    return texts;
+}
+
+QString rc4_flag(quint8 first, quint8 second) {
+    if (first == 1 && second == 1)
+        return QStringLiteral("3");
+    if (first == 0 && second == 1)
+        return QStringLiteral("2");
+    if (first == 1 && second == 0)
+        return QStringLiteral("1");
+    return QStringLiteral("0");
+}
+
+std::optional<QString> data_delay(QIODevice& image, quint32 offset, const char* entry,
+                                  QString* failure) {
+    // Checked before the seek: a buffer complains about a position past its end.
+    QByteArray bytes;
+    if (image.size() - offset >= kLoaderEntryReadSize && image.seek(offset))
+        bytes = image.read(kLoaderEntryReadSize);
+    if (bytes.size() < kLoaderEntryReadSize) {
+        if (failure) {
+            *failure = QStringLiteral("the %1 entry at offset %2 is cut short")
+                           .arg(QLatin1String(entry))
+                           .arg(offset);
+        }
+        return std::nullopt;
+    }
+    return QString::number(byte_at(bytes, kLoaderEntryReadSize - 1));
+}
+
+} // namespace
+
+bool has_loader_magic(const QByteArray& first_bytes) {
+    return first_bytes == QByteArrayLiteral("LDR f") || first_bytes == QByteArrayLiteral("BOOTf");
+}
+
+std::optional<LoaderHeader> read_loader_header(QIODevice& image, QString* failure) {
+    const QByteArray bytes = image.read(kLoaderHeaderSize);
+    if (bytes.size() < kLoaderHeaderSize) {
+        if (failure) {
+            *failure = QStringLiteral("the loader header needs %1 bytes, the file holds %2")
+                           .arg(kLoaderHeaderSize)
+                           .arg(bytes.size());
+        }
+        return std::nullopt;
+    }
+
+    LoaderHeader header;
+    header.uiTag = byte_texts(bytes.mid(0, 4)).join(QString());
+    header.ussize = QString::number(u16_at(bytes, 4));
+    header.dwVersion = QStringLiteral("%1.%2").arg(byte_at(bytes, 7)).arg(byte_at(bytes, 6));
+    header.dwMergeVersion = QStringLiteral("0x") + QString::number(u32_at(bytes, 10), 16);
+    header.stReleaseTime = bytes.mid(14, 7);
+    // The chip code is stored back to front.
+    QStringList chip = byte_texts(bytes.mid(21, 4));
+    std::reverse(chip.begin(), chip.end());
+    header.emSupportChip = chip.join(QString());
+    header.uc471EntryCount = byte_at(bytes, 25);
+    header.dw471EntryOffset = u32_at(bytes, 26);
+    header.uc471EntrySize = byte_at(bytes, 30);
+    header.uc472EntryCount = byte_at(bytes, 31);
+    header.dw472EntryOffset = u32_at(bytes, 32);
+    header.uc472EntrySize = byte_at(bytes, 36);
+    header.ucLoaderEntryCount = byte_at(bytes, 37);
+    header.dwLoaderEntryOffset = u32_at(bytes, 38);
+    header.ucLoaderEntrySize = byte_at(bytes, 42);
+    header.ucSignFlag = QString::number(byte_at(bytes, 43));
+    header.ucRc4Flag = rc4_flag(byte_at(bytes, 44), byte_at(bytes, 45));
+
+    const auto delay471 = data_delay(image, header.dw471EntryOffset, "471", failure);
+    if (!delay471)
+        return std::nullopt;
+    const auto delay472 = data_delay(image, header.dw472EntryOffset, "472", failure);
+    if (!delay472)
+        return std::nullopt;
+    header.dataDelay471 = *delay471;
+    header.dataDelay472 = *delay472;
+    return header;
+}
+
+std::optional<LoaderHeader> parse_loader_header(const QByteArray& image, QString* failure) {
+    QBuffer buffer;
+    buffer.setData(image);
+    buffer.open(QIODevice::ReadOnly);
+    return read_loader_header(buffer, failure);
+}
+
+bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && has_loader_magic(file.read(5));
+}
+
+std::optional<LoaderHeader> modify_ddr_bin::get_loader_param(const QString& path,
+                                                             QString* failure) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (failure)
+            *failure = QStringLiteral("%1 could not be read: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    return read_loader_header(file, failure);
+}
