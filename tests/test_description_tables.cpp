@@ -4,7 +4,9 @@
 #include "params/effective_value.h"
 #include "workspace.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTest>
@@ -18,6 +20,28 @@ const QStringList kTypes{"COMMON", "LPDDR5", "LPDDR4", "LPDDR4X", "LPDDR3",
 
 bool blank(const QString& cell) {
     return cell.isEmpty() || cell == QLatin1String(" ");
+}
+
+// The DRAM types a DDR bin supports: those whose frequency is not "0".
+const QList<QPair<QString, QString>> kFrequencyOfType{
+    {"LPDDR5", "lp5_freq"}, {"LPDDR4", "lp4_freq"}, {"LPDDR4X", "lp4x_freq"},
+    {"LPDDR3", "lp3_freq"}, {"LPDDR2", "lp2_freq"}, {"DDR4", "ddr4_freq"},
+    {"DDR3", "ddr3_freq"},  {"DDR2", "ddr2_freq"}};
+
+// Whether a value as the DDR-bin tool dumps it is one the effective value offers.
+bool allows(const QString& effective, const QString& value) {
+    if (effective_value::is_options(effective))
+        return effective_value::options(effective).contains(value);
+    if (effective_value::is_range(effective)) {
+        const std::optional<effective_value::Range> range = effective_value::parse_range(effective);
+        const std::optional<qlonglong> number = effective_value::parse_whole_number(value);
+        return range && number && range->contains(*number);
+    }
+    return true;
+}
+
+QString context(const QString& bin, const QString& name, const QString& value) {
+    return bin + QLatin1Char(' ') + name + QLatin1Char('=') + value;
 }
 
 // Each shipped table, keyed by the chip that uses it.
@@ -41,6 +65,8 @@ private slots:
     void chip_rows_are_described_generically();
     void views_carry_units_and_both_descriptions_data() { add_chip_rows(); }
     void views_carry_units_and_both_descriptions();
+    void sample_parameters_are_described_data();
+    void sample_parameters_are_described();
 };
 
 void TestDescriptionTables::table_is_plain_gbk_with_seven_columns() {
@@ -136,6 +162,70 @@ void TestDescriptionTables::views_carry_units_and_both_descriptions() {
         QVERIFY2(has_unit, qPrintable(type));
     }
     QVERIFY(types_with_rows >= 3);
+}
+
+void TestDescriptionTables::sample_parameters_are_described_data() {
+    QTest::addColumn<QString>("bin");
+    const QStringList bins =
+        QDir(staged_dir() + QStringLiteral("/samples")).entryList({"*.bin"}, QDir::Files);
+    bool any = false;
+    for (const QString& bin : bins) {
+        if (bin.endsWith(QLatin1String("_loader.bin")))
+            continue;
+        QTest::newRow(qPrintable(bin)) << bin;
+        any = true;
+    }
+    if (!any)
+        QTest::newRow("no sample DDR bins staged") << QString();
+}
+
+void TestDescriptionTables::sample_parameters_are_described() {
+    QFETCH(QString, bin);
+    QVERIFY(!bin.isEmpty());
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    const DdrDump dump = modify_ddr_bin::get_ddr_params(QStringLiteral("samples/") + bin);
+    QVERIFY(!dump.params.isEmpty());
+
+    const std::optional<CsvTable> generic =
+        modify_ddr_bin::get_cfg_file(chip_table::generic_description_table());
+    QVERIFY(generic);
+    QHash<QString, QStringList> generic_row;
+    for (const QStringList& row : generic->rows) {
+        if (!generic_row.contains(row.at(0)))
+            generic_row.insert(row.at(0), row);
+    }
+    for (const auto& [name, value] : dump.params.entries()) {
+        QVERIFY2(generic_row.contains(name), qPrintable(context(bin, name, value)));
+        QVERIFY2(allows(generic_row.value(name).at(2), value),
+                 qPrintable(context(bin, name, value)));
+    }
+
+    // The sample's chip table shows each parameter of COMMON and of every supported type,
+    // with a value that its own effective value allows.
+    const QString chip_path = QStringLiteral("resource/config/ddrbin_param_%1.csv")
+                                  .arg(bin.section(QLatin1Char('_'), 0, 0));
+    QStringList types{"COMMON"};
+    for (const auto& [type, frequency] : kFrequencyOfType) {
+        if (dump.params.value(frequency, "0") != QLatin1String("0"))
+            types.append(type);
+    }
+    QVERIFY(types.size() > 1);
+    for (const QString& type : types) {
+        const DescriptionViewResult result = get_description_view(chip_path, type, "English");
+        QVERIFY2(result.ok(), qPrintable(chip_path));
+        QHash<QString, QString> effective_of;
+        for (const QStringList& row : result.view.rows)
+            effective_of.insert(row.at(0), row.at(2));
+        for (const auto& [name, value] : dump.params.entries()) {
+            if (generic_row.value(name).value(6) != type)
+                continue;
+            QVERIFY2(effective_of.contains(name),
+                     qPrintable(type + ": " + context(bin, name, value)));
+            QVERIFY2(allows(effective_of.value(name), value),
+                     qPrintable(type + ": " + context(bin, name, value)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDescriptionTables)
