@@ -35,7 +35,10 @@ void EditorSession::confirm_loader(const QString& path) {
 namespace {
 
 void drop(Ui_login_ddrparam& editor, QMimeData* data) {
-    QDropEvent event(QPointF(500, 500), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    // A drop reaches only the widget that accepted the drag entering it, as with a real drag.
+    QDragEnterEvent enter(QPoint(500, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&editor, &enter);
+    QDropEvent event(QPointF(500, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&editor, &event);
     delete data;
 }

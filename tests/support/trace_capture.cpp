@@ -18,10 +18,13 @@ TraceCapture::TraceCapture() {
 }
 
 TraceCapture::~TraceCapture() {
-    std::fflush(stdout);
+    // Hand everything on to the real output, so test failures logged meanwhile are seen.
+    const QByteArray captured = text().toUtf8();
     if (saved_stdout_ >= 0) {
         dup2(saved_stdout_, STDOUT_FILENO);
         close(saved_stdout_);
+        std::fwrite(captured.constData(), 1, static_cast<size_t>(captured.size()), stdout);
+        std::fflush(stdout);
     }
     if (capture_fd_ >= 0)
         close(capture_fd_);
