@@ -55,4 +55,5 @@ fi
 work="$scratch/home/.local/share/ze_dramkit"
 test -L "$work/resource"
 test -d "$work/output"
+test -w "$work/samples/ze7560_lpddr4x.bin"
 echo "package installs and starts: $(basename "$deb")"
