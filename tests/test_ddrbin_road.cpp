@@ -526,6 +526,7 @@ void DdrbinRoadTest::failingApplyIsNoSuccess() {
     QCOMPARE(answerer.texts(), QStringList({box}));
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Error"));
     QCOMPARE(file_hash(kBin), input);
+    QVERIFY(!QFile::exists(QStringLiteral("samples/ze7560_lpddr4x_new.bin")));
 }
 
 void DdrbinRoadTest::missingTableAndTool() {
