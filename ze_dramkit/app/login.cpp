@@ -1,6 +1,7 @@
 #include "app/login.h"
 
 #include "app/app_globals.h"
+#include "app/editor_texts.h"
 #include "app/login_ddrparam.h"
 #include "app/login_texts.h"
 #include "params/chip_table.h"
@@ -54,7 +55,7 @@ void login::login_enter() {
     editor->pushButton_ld_gen->setText(login_text::kEditorCreateLoader);
     editor->pushButton_return->setText(login_text::kEditorReturn);
     editor->radioButton->setText(login_text::kEditorOverwrite);
-    editor->statusBar()->showMessage(QString::fromUtf8(login_text::kEditorReady));
+    editor->statusBar()->showMessage(QString::fromUtf8(editor_text::kReady.en));
 }
 
 // The start-up steps after the window exists: logo, selectors, their wiring.

@@ -15,6 +15,5 @@ inline constexpr const char* kEditorCreateDdrbin = "Create ddr bin";
 inline constexpr const char* kEditorCreateLoader = "Create loader";
 inline constexpr const char* kEditorReturn = "Return";
 inline constexpr const char* kEditorOverwrite = "Overwrite File";
-inline constexpr const char* kEditorReady = "Ready: clicked [...] to select ddr bin file";
 
 } // namespace login_text
