@@ -539,6 +539,17 @@ void DdrbinRoadTest::missingTableAndTool() {
                                               "resource/config/ddrbin_param_ze7560.csv"));
     QCOMPARE(session.editor().tableWidget->rowCount(), 8);
 
+    // Another file opened without its table: the rows shown are the first file's, so
+    // nothing may be generated from them into the second one.
+    answerer.clear();
+    session.confirm_ddr_bin(QStringLiteral("samples/ze7710_lpddr5.bin"));
+    QCOMPARE(session.status(), QStringLiteral("Error: description table not found: "
+                                              "resource/config/ddrbin_param_ze7560.csv"));
+    QVERIFY(session.editor().res_dict.isEmpty());
+    QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
+    QCOMPARE(session.status(), QStringLiteral("Error: DDR parameter is NULL."));
+    QVERIFY(!QFile::exists(QStringLiteral("samples/ze7710_lpddr5_new.bin")));
+
     // A DDR-bin tool that cannot run is named as such.
     QVERIFY(QFile::remove(QStringLiteral("resource/tools/dramkit")));
     answerer.clear();

@@ -29,6 +29,7 @@ private slots:
     void editAndRepack();
     void generateTwiceAccumulates();
     void loaderWithoutParametersIsFailure();
+    void loaderWithoutDescriptionTableIsNotOpened();
     void failedPackIsNoSuccess_data();
     void failedPackIsNoSuccess();
 
@@ -381,6 +382,22 @@ void LoaderRoadTest::loaderWithoutParametersIsFailure() {
              QStringList({QStringLiteral("获取DDR参数，失败。请检查所选文件是否为ddr bin文件。")}));
     QVERIFY(session.editor().lineEdit_pack_args->text().isEmpty());
     QVERIFY(session.editor().res_dict.isEmpty());
+}
+
+void LoaderRoadTest::loaderWithoutDescriptionTableIsNotOpened() {
+    EditorSession session(kBootChip, QStringLiteral("中文"));
+    ModalAnswerer answerer;
+    session.confirm_ddr_bin(kBootLoader);
+    QVERIFY(QFile::remove(QStringLiteral("resource/config/ddrbin_param_ze7560.csv")));
+    answerer.clear();
+    session.confirm_ddr_bin(kLdrLoader);
+    QCOMPARE(session.status(),
+             QStringLiteral("Error：参数描述表不存在：resource/config/ddrbin_param_ze7560.csv"));
+    QVERIFY(session.editor().res_dict.isEmpty());
+    QVERIFY(!answerer.texts().contains(kPackingZh));
+    QTest::mouseClick(session.editor().pushButton_ld_gen, Qt::LeftButton);
+    QCOMPARE(session.status(), QStringLiteral("Error: DDR配置参数为空，请先读取"));
+    QVERIFY(!QFile::exists(QStringLiteral("samples/zu2600_ldr_loader_new.bin")));
 }
 
 void LoaderRoadTest::failedPackIsNoSuccess_data() {

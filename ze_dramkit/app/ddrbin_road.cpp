@@ -47,7 +47,13 @@ void Ui_login_ddrparam::clicked_button_db_con() {
     else
         show_status(text(editor_text::kParamsObtained));
 
-    show_ddr_params_tableWidget(chip_table::description_table(chip_name), QStringLiteral("COMMON"));
+    if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
+                                     QStringLiteral("COMMON"))) {
+        // The table still holds the earlier file's rows; a generate would write them into
+        // this file. Without a table for its parameters the file counts as not opened.
+        res_dict.clear();
+        return;
+    }
     enable_pushbutton_dram_type(res_dict);
 }
 

@@ -69,11 +69,14 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         report_no_parameters(dump);
         return;
     }
-    const bool shown = show_ddr_params_tableWidget(chip_table::description_table(chip_name),
-                                                   QStringLiteral("COMMON"));
+    if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
+                                     QStringLiteral("COMMON"))) {
+        // As on the DDR-bin road: the rows left in the table belong to another file.
+        res_dict.clear();
+        return;
+    }
     enable_pushbutton_dram_type(res_dict);
-    if (shown)
-        show_status(text(editor_text::kLoaderOpened));
+    show_status(text(editor_text::kLoaderOpened));
 
     const QString pack_params =
         loader_params_dict->value(loader_key::kPackParams) + QLatin1Char(' ') + loader_pack_extra;

@@ -43,8 +43,11 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
 
     work_dir::ensure();
     // A failed dump must leave no dump file, never the one of an earlier DDR bin.
-    if (QFile::exists(work_dir::kDumpFile))
-        QFile::remove(work_dir::kDumpFile);
+    if (QFile::exists(work_dir::kDumpFile) && !QFile::remove(work_dir::kDumpFile)) {
+        trace_line(QStringLiteral("dramkit dump failed: %1 could not be removed")
+                       .arg(work_dir::kDumpFile));
+        return dump;
+    }
 
     const QString tool = work_dir::tool_path(kTool);
     work_dir::make_tool_executable(tool);

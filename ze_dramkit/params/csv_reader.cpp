@@ -10,7 +10,8 @@ QString decode_gbk(const QByteArray& bytes) {
     // A lead byte cut off at the end of the file is held back by the decoder; one more line
     // end flushes it as the replacement character instead of dropping it.
     const QString flushed = decoder(QByteArrayView("\n"));
-    text += flushed.chopped(1);
+    if (!flushed.isEmpty())
+        text += flushed.chopped(1);
     return text;
 }
 

@@ -4,10 +4,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 std::optional<CsvTable> modify_ddr_bin::get_cfg_file(const QString& file_path) {
     if (!QFileInfo::exists(file_path)) {
         trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
+        trace_line(QString());
+        return std::nullopt;
+    }
+    // A Qt built without ICU has no GBK codec and would read every table as empty.
+    if (!QStringDecoder("GBK").isValid()) {
+        trace_line(QStringLiteral("get_cfg_file error, no GBK decoder for: ") + file_path);
         trace_line(QString());
         return std::nullopt;
     }
