@@ -193,6 +193,16 @@ void DdrbinRoadTest::tableCells() {
     QVERIFY(table.alternatingRowColors());
     QVERIFY(table.horizontalHeader()->stretchLastSection());
     QCOMPARE(table.verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+
+    // Text typed into the empty cell becomes a new entry at the end of the set.
+    Ui_login_ddrparam& editor = session.editor();
+    const qsizetype before = editor.res_dict.size();
+    table.setItem(row_of(table, QStringLiteral("ghost_param")), 1,
+                  new QTableWidgetItem(QStringLiteral("1")));
+    QTest::mouseClick(editor.pushButton_common, Qt::LeftButton);
+    QCOMPARE(editor.res_dict.size(), before + 1);
+    QCOMPARE(editor.res_dict.entries().last(),
+             DdrParamSet::Entry(QStringLiteral("ghost_param"), QStringLiteral("1")));
 }
 
 void DdrbinRoadTest::typeButtonsFollowFrequencies_data() {
