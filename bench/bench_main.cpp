@@ -41,7 +41,7 @@ benchmark::internal::Benchmark* timed(benchmark::internal::Benchmark* bench) {
 
 // Repeats each case for at least this long, so the fast ones are not one noisy iteration.
 benchmark::internal::Benchmark* auto_iterated(benchmark::internal::Benchmark* bench) {
-    return timed(bench)->MinTime(0.2);
+    return timed(bench)->MinTime(0.1);
 }
 
 bool run_tool_alone(const QString& program, const QStringList& arguments) {
