@@ -1,16 +1,18 @@
 # The two everyday commands: `make run` and `make test`.
 # Both install what a fresh Debian 12 / Ubuntu machine lacks, then configure and build.
+# `make bench` times the editing paths in a Release build and writes docs/performance.md.
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
+BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 APT_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev \
-                xvfb xauth x11-utils desktop-file-utils dpkg-dev libbenchmark-dev
+                xvfb xauth x11-utils desktop-file-utils dpkg-dev libbenchmark-dev libxcb1-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test package clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -38,6 +40,13 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Start-up is timed on a real X server, so the whole run sits under a private Xvfb.
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target ze_bench
+	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+	  $(BENCH_DIR)/bench/ze_bench --markdown=$(CURDIR)/docs/performance.md
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB

@@ -1,15 +1,25 @@
 #include "image/ddr_param_file.h"
 
-#include "image/tool_runner.h"
-
 #include <QFile>
 
 DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
+    // Lines are cut as views, so a dump of thousands of parameters is not copied line by line;
+    // CR LF, LF and a lone CR each end a line.
     DdrParamSet params;
-    for (const QString& line : split_lines(text)) {
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = start;
+        while (end < all.size() && all.at(end) != QLatin1Char('\n') &&
+               all.at(end) != QLatin1Char('\r'))
+            ++end;
+        const QStringView line = all.sliced(start, end - start);
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals >= 0)
-            params.insert(line.left(equals), line.mid(equals + 1));
+            params.insert(line.first(equals).toString(), line.sliced(equals + 1).toString());
+        const bool crlf = end + 1 < all.size() && all.at(end) == QLatin1Char('\r') &&
+                          all.at(end + 1) == QLatin1Char('\n');
+        start = end + (crlf ? 2 : 1);
     }
     return params;
 }

@@ -1,9 +1,11 @@
 #include "params/description_view.h"
 
-#include "image/modify_ddr_bin.h"
 #include "params/chip_table.h"
+#include "params/description_table_file.h"
 
 #include <QHash>
+
+using csv_reader::CsvSpans;
 
 namespace {
 
@@ -12,104 +14,127 @@ enum Column { kName, kValue, kEffective, kUnit, kChinese, kEnglish, kType, kColu
 const QString kBlank = QStringLiteral(" ");
 const QString kAllTypes = QStringLiteral("DRAM_TYPE_ALL");
 
-bool is_blank(const QString& cell) {
-    return cell == kBlank;
+// An empty cell, or one past a short row's end, reads as the blank mark.
+bool is_blank(QStringView cell) {
+    return cell.isEmpty() || cell == kBlank;
 }
 
-// Empty cells become the blank mark; header and rows are brought to the seven columns so a
-// short table cannot make the view index past a row's end.
-CsvTable with_blank_marks(CsvTable table) {
-    while (table.header.size() < kColumnCount)
-        table.header.append(QString());
-    for (QStringList& row : table.rows) {
-        while (row.size() < kColumnCount)
-            row.append(QString());
-        for (QString& cell : row) {
-            if (cell.isEmpty())
-                cell = kBlank;
-        }
-    }
-    return table;
+QStringView marked(QStringView cell) {
+    return cell.isEmpty() ? QStringView(kBlank) : cell;
 }
 
-std::optional<CsvTable> read_table(const QString& path) {
-    const std::optional<CsvTable> table = modify_ddr_bin::get_cfg_file(path);
-    if (!table)
-        return std::nullopt;
-    return with_blank_marks(*table);
+// The header texts of the seven columns; missing ones are empty.
+QStringList header_of(const CsvSpans& table) {
+    QStringList header;
+    for (int column = 0; column < kColumnCount; ++column)
+        header.append(table.cell(0, column).toString());
+    for (qsizetype column = kColumnCount; column < table.cell_count(0); ++column)
+        header.append(table.cell(0, column).toString());
+    return header;
+}
+
+// One row with its blank cells filled from the generic table, as views into the two tables.
+struct MergedRow {
+    QStringView cells[kColumnCount];
+};
+
+MergedRow own_row(const CsvSpans& table, qsizetype row) {
+    MergedRow merged;
+    for (int column = 0; column < kColumnCount; ++column)
+        merged.cells[column] = marked(table.cell(row, column));
+    return merged;
 }
 
 // Blank cells of the chip's rows take the generic table's cell from the first generic row of
 // the same name; a filled chip cell always wins.
-void merge_from_generic(CsvTable& chip, const CsvTable& generic) {
-    const qsizetype name_column = generic.header.indexOf(chip.header.at(kName));
-    if (name_column < 0)
-        return;
-    QHash<QString, qsizetype> first_row_of;
-    for (qsizetype i = 0; i < generic.rows.size(); ++i) {
-        const QString& name = generic.rows.at(i).at(name_column);
-        if (!first_row_of.contains(name))
-            first_row_of.insert(name, i);
+class GenericRows {
+public:
+    GenericRows(const CsvSpans& generic, const QString& name_header)
+        : generic_(generic) {
+        name_column_ = header_of(generic).indexOf(name_header);
+        if (name_column_ < 0)
+            return;
+        first_row_of_.reserve(generic.row_count());
+        for (qsizetype row = generic.row_count() - 1; row >= 1; --row)
+            first_row_of_.insert(marked(generic.cell(row, name_column_)), row);
     }
 
-    for (QStringList& row : chip.rows) {
-        const auto found = first_row_of.constFind(row.at(kName));
-        if (found == first_row_of.cend())
-            continue;
-        const QStringList& source = generic.rows.at(*found);
+    MergedRow merge(const CsvSpans& chip, qsizetype row) const {
+        MergedRow merged = own_row(chip, row);
+        if (name_column_ < 0)
+            return merged;
+        const auto found = first_row_of_.constFind(merged.cells[kName]);
+        if (found == first_row_of_.cend())
+            return merged;
         for (int column = kEffective; column <= kType; ++column) {
-            if (is_blank(row.at(column)) && !is_blank(source.at(column)))
-                row[column] = source.at(column);
+            const QStringView source = generic_.cell(*found, column);
+            if (is_blank(merged.cells[column]) && !is_blank(source))
+                merged.cells[column] = source;
+        }
+        return merged;
+    }
+
+private:
+    const CsvSpans& generic_;
+    qsizetype name_column_ = -1;
+    QHash<QStringView, qsizetype> first_row_of_;
+};
+
+class ViewBuilder {
+public:
+    ViewBuilder(const QStringList& header, const QString& language)
+        : description_(language == QLatin1String("English") ? kEnglish : kChinese) {
+        if (description_ == kEnglish) {
+            view_.labels = {QStringLiteral("name"), QStringLiteral("value"),
+                            QStringLiteral("effective value"), QStringLiteral("Unit"),
+                            QStringLiteral("params")};
+        } else {
+            view_.labels = {header.at(kName), header.at(kValue), header.at(kEffective),
+                            header.at(kUnit), header.at(description_)};
         }
     }
-}
 
-DescriptionView five_columns(const QStringList& header, const QList<QStringList>& rows,
-                             const QString& language) {
-    const bool english = language == QLatin1String("English");
-    const int description = english ? kEnglish : kChinese;
-    DescriptionView view;
-    if (english) {
-        view.labels = {QStringLiteral("name"), QStringLiteral("value"),
-                       QStringLiteral("effective value"), QStringLiteral("Unit"),
-                       QStringLiteral("params")};
-    } else {
-        view.labels = {header.at(kName), header.at(kValue), header.at(kEffective), header.at(kUnit),
-                       header.at(description)};
+    void add(const MergedRow& row) {
+        view_.rows.append({row.cells[kName].toString(), row.cells[kValue].toString(),
+                           row.cells[kEffective].toString(), row.cells[kUnit].toString(),
+                           row.cells[description_].toString()});
     }
-    view.rows.reserve(rows.size());
-    for (const QStringList& row : rows) {
-        view.rows.append({row.at(kName), row.at(kValue), row.at(kEffective), row.at(kUnit),
-                          row.at(description)});
-    }
-    return view;
-}
+
+    DescriptionView take() { return std::move(view_); }
+
+private:
+    int description_;
+    DescriptionView view_;
+};
 
 } // namespace
 
 DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
                                            const QString& language) {
     const QString generic_path = chip_table::generic_description_table();
-    const std::optional<CsvTable> generic = read_table(generic_path);
+    const std::optional<CsvSpans> generic = read_description_table(generic_path);
     if (!generic)
         return {{}, generic_path};
 
-    QList<QStringList> rows;
     if (dram_type == kAllTypes) {
-        for (const QStringList& row : generic->rows) {
-            if (!is_blank(row.at(kName)))
-                rows.append(row);
+        ViewBuilder view(header_of(*generic), language);
+        for (qsizetype row = 1; row < generic->row_count(); ++row) {
+            if (!is_blank(generic->cell(row, kName)))
+                view.add(own_row(*generic, row));
         }
-        return {five_columns(generic->header, rows, language), {}};
+        return {view.take(), {}};
     }
 
-    std::optional<CsvTable> chip = read_table(chip_table_path);
+    const std::optional<CsvSpans> chip = read_description_table(chip_table_path);
     if (!chip)
         return {{}, chip_table_path};
-    merge_from_generic(*chip, *generic);
-    for (const QStringList& row : chip->rows) {
-        if (row.at(kType) == dram_type)
-            rows.append(row);
+    const QStringList header = header_of(*chip);
+    const GenericRows generic_rows(*generic, header.at(kName));
+    ViewBuilder view(header, language);
+    for (qsizetype row = 1; row < chip->row_count(); ++row) {
+        const MergedRow merged = generic_rows.merge(*chip, row);
+        if (merged.cells[kType] == dram_type)
+            view.add(merged);
     }
-    return {five_columns(chip->header, rows, language), {}};
+    return {view.take(), {}};
 }
