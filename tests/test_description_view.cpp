@@ -219,7 +219,8 @@ void TestDescriptionView::missing_table() {
     TraceCapture trace;
     const DescriptionViewResult result = get_description_view(chip, type, "中文");
     QVERIFY(!result.ok());
-    QCOMPARE(result.missing_table, missing);
+    QCOMPARE(result.failed_table, missing);
+    QVERIFY(result.problem.isEmpty());
     QVERIFY(result.view.rows.isEmpty());
     QCOMPARE(trace.text(), QStringLiteral("get_cfg_file error, file_path not exist\n\n"));
 }

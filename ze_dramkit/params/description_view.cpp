@@ -32,13 +32,6 @@ CsvTable with_blank_marks(CsvTable table) {
     return table;
 }
 
-std::optional<CsvTable> read_table(const QString& path) {
-    const std::optional<CsvTable> table = modify_ddr_bin::get_cfg_file(path);
-    if (!table)
-        return std::nullopt;
-    return with_blank_marks(*table);
-}
-
 // Blank cells of the chip's rows take the generic table's cell from the first generic row of
 // the same name; a filled chip cell always wins.
 void merge_from_generic(CsvTable& chip, const CsvTable& generic) {
@@ -87,29 +80,84 @@ DescriptionView five_columns(const QStringList& header, const QList<QStringList>
 
 } // namespace
 
-DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
-                                           const QString& language) {
-    const QString generic_path = chip_table::generic_description_table();
-    const std::optional<CsvTable> generic = read_table(generic_path);
-    if (!generic)
-        return {{}, generic_path};
+QString description_table_problem(const CsvTable& table) {
+    if (table.header.size() != kColumnCount) {
+        return QStringLiteral("it has %1 columns, %2 expected")
+            .arg(table.header.size())
+            .arg(int{kColumnCount});
+    }
+    // GBK cannot encode the replacement character, so each one marks bytes that did not decode.
+    const QChar replacement(QChar::ReplacementCharacter);
+    if (table.header.join(QString()).contains(replacement))
+        return QStringLiteral("its header row holds bytes that are not GBK");
+    for (qsizetype i = 0; i < table.rows.size(); ++i) {
+        const QStringList& row = table.rows.at(i);
+        if (row.size() > kColumnCount) {
+            return QStringLiteral("row %1 has %2 cells, %3 expected")
+                .arg(i + 1)
+                .arg(row.size())
+                .arg(int{kColumnCount});
+        }
+        if (row.join(QString()).contains(replacement))
+            return QStringLiteral("row %1 holds bytes that are not GBK").arg(i + 1);
+    }
+    return QString();
+}
 
+DescriptionView build_description_view(const CsvTable& generic_table, const CsvTable& chip_table,
+                                       const QString& dram_type, const QString& language) {
+    const CsvTable generic = with_blank_marks(generic_table);
     QList<QStringList> rows;
     if (dram_type == kAllTypes) {
-        for (const QStringList& row : generic->rows) {
+        for (const QStringList& row : generic.rows) {
             if (!is_blank(row.at(kName)))
                 rows.append(row);
         }
-        return {five_columns(generic->header, rows, language), {}};
+        return five_columns(generic.header, rows, language);
     }
 
-    std::optional<CsvTable> chip = read_table(chip_table_path);
-    if (!chip)
-        return {{}, chip_table_path};
-    merge_from_generic(*chip, *generic);
-    for (const QStringList& row : chip->rows) {
+    CsvTable chip = with_blank_marks(chip_table);
+    merge_from_generic(chip, generic);
+    for (const QStringList& row : chip.rows) {
         if (row.at(kType) == dram_type)
             rows.append(row);
     }
-    return {five_columns(chip->header, rows, language), {}};
+    return five_columns(chip.header, rows, language);
+}
+
+namespace {
+
+// The table at `path` when it exists and can be used; otherwise `failure` names it.
+std::optional<CsvTable> read_usable_table(const QString& path, DescriptionViewResult* failure) {
+    std::optional<CsvTable> table = modify_ddr_bin::get_cfg_file(path);
+    if (!table) {
+        failure->failed_table = path;
+        return std::nullopt;
+    }
+    const QString problem = description_table_problem(*table);
+    if (!problem.isEmpty()) {
+        failure->failed_table = path;
+        failure->problem = problem;
+        return std::nullopt;
+    }
+    return table;
+}
+
+} // namespace
+
+DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
+                                           const QString& language) {
+    DescriptionViewResult result;
+    const std::optional<CsvTable> generic =
+        read_usable_table(chip_table::generic_description_table(), &result);
+    if (!generic)
+        return result;
+    std::optional<CsvTable> chip;
+    if (dram_type != kAllTypes) {
+        chip = read_usable_table(chip_table_path, &result);
+        if (!chip)
+            return result;
+    }
+    result.view = build_description_view(*generic, chip.value_or(CsvTable()), dram_type, language);
+    return result;
 }
