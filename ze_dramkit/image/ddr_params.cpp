@@ -79,8 +79,12 @@ WriteOutcome modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
     }
 
     const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::kApplyFile, target});
-    if (!run.succeeded())
+    if (!run.succeeded()) {
+        // An unchanged copy would pass for the new DDR bin.
+        if (ddr_bin_path_rename)
+            QFile::remove(target);
         return failed_write(run.failure_reason());
+    }
     return WriteOutcome{target, QString()};
 }
 
