@@ -29,7 +29,7 @@ for fuzzer in "$fuzzer_dir"/fuzz_*; do
     ASAN_OPTIONS=malloc_context_size=2:quarantine_size_mb=16 \
         "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
             -print_final_stats=1 -artifact_prefix="$work/artifacts/$name-" \
-            "$corpus" "$seed_dir/$name" >"$log" 2>        "$corpus" "$seed_dir/$name" >"$log" 2>&11
+            "$corpus" "$seed_dir/$name" >"$log" 2>&1
     status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
