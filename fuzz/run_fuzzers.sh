@@ -22,6 +22,7 @@ for fuzzer in "$fuzzer_dir"/fuzz_*; do
     # Room for a few lines, table rows or a small image; longer inputs only slow the search.
     case $name in
         fuzz_param_text | fuzz_range | fuzz_drop_path | fuzz_pack_options) max_len=256 ;;
+        fuzz_csv_reader | fuzz_description_view) max_len=384 ;;
         *) max_len=512 ;;
     esac
     echo "== $name: $seconds s"

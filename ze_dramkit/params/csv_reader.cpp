@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <utility>
+
 namespace csv_reader {
 
 QString decode_gbk(const QByteArray& bytes) {
@@ -66,15 +68,13 @@ private:
     bool next_is(QChar c) const { return pos_ + 1 < text_.size() && text_.at(pos_ + 1) == c; }
 
     void end_cell() {
-        row_.append(cell_);
-        cell_.clear();
+        row_.append(std::exchange(cell_, QString()));
         cell_quoted_ = false;
     }
 
     void end_row() {
         end_cell();
-        rows_.append(row_);
-        row_.clear();
+        rows_.append(std::exchange(row_, QStringList()));
         line_has_content_ = false;
     }
 
@@ -97,10 +97,10 @@ CsvTable parse(const QString& text) {
         return table;
     table.header = rows.takeFirst();
     for (QStringList& row : rows) {
-        while (row.size() < table.header.size())
-            row.append(QString());
+        if (row.size() < table.header.size())
+            row.resize(table.header.size());
     }
-    table.rows = rows;
+    table.rows = std::move(rows);
     return table;
 }
 

@@ -32,6 +32,15 @@ CsvTable with_blank_marks(CsvTable table) {
     return table;
 }
 
+// GBK cannot encode the replacement character, so each one marks bytes that did not decode.
+bool decoded_cleanly(const QStringList& cells) {
+    for (const QString& cell : cells) {
+        if (cell.contains(QChar(QChar::ReplacementCharacter)))
+            return false;
+    }
+    return true;
+}
+
 // Blank cells of the chip's rows take the generic table's cell from the first generic row of
 // the same name; a filled chip cell always wins.
 void merge_from_generic(CsvTable& chip, const CsvTable& generic) {
@@ -86,9 +95,7 @@ QString description_table_problem(const CsvTable& table) {
             .arg(table.header.size())
             .arg(int{kColumnCount});
     }
-    // GBK cannot encode the replacement character, so each one marks bytes that did not decode.
-    const QChar replacement(QChar::ReplacementCharacter);
-    if (table.header.join(QString()).contains(replacement))
+    if (!decoded_cleanly(table.header))
         return QStringLiteral("its header row holds bytes that are not GBK");
     for (qsizetype i = 0; i < table.rows.size(); ++i) {
         const QStringList& row = table.rows.at(i);
@@ -98,7 +105,7 @@ QString description_table_problem(const CsvTable& table) {
                 .arg(row.size())
                 .arg(int{kColumnCount});
         }
-        if (row.join(QString()).contains(replacement))
+        if (!decoded_cleanly(row))
             return QStringLiteral("row %1 holds bytes that are not GBK").arg(i + 1);
     }
     return QString();
