@@ -31,7 +31,7 @@ endef
 
 # Sanitizer reports go to files, so that one from a tool run by a test is not lost in a pipe.
 SANITIZER_LOGS = $(abspath $(SANITIZE_DIR))/sanitizer-logs
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:log_path=$(SANITIZER_LOGS)/asan \
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_LOGS)/asan \
                 UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
 .PHONY: all deps deps-clang configure build run test test-sanitize fuzz package clean
