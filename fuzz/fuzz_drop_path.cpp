@@ -4,6 +4,7 @@
 #include "app/drop_path.h"
 
 #include <QMimeData>
+#include <QUrl>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::silence_qt();
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (parts.size() > 1)
         mime.setData(QStringLiteral("text/plain"), parts.value(1));
     const QString path = dropped_path(mime);
-    FUZZ_CHECK(!path.endsWith(QLatin1Char('\n')) && !path.endsWith(QLatin1Char('\r')));
+    // A URL may name a file whose name ends in a line end; only a text path has them cut.
+    bool names_local_file = false;
+    for (const QUrl& url : mime.urls())
+        names_local_file = names_local_file || url.isLocalFile();
+    if (!names_local_file)
+        FUZZ_CHECK(!path.endsWith(QLatin1Char('\n')) && !path.endsWith(QLatin1Char('\r')));
     return 0;
 }

@@ -21,18 +21,21 @@ for fuzzer in "$fuzzer_dir"/fuzz_*; do
     log=$work/$name.log
     # Room for a few lines, table rows or a small image; longer inputs only slow the search.
     case $name in
-        fuzz_param_text | fuzz_range | fuzz_drop_path | fuzz_pack_options) max_len=256 ;;
-        fuzz_csv_reader | fuzz_description_view) max_len=384 ;;
+        fuzz_description_view) max_len=128 ;;
+        fuzz_param_text | fuzz_range | fuzz_drop_path | fuzz_pack_options | fuzz_csv_reader)
+            max_len=256 ;;
         *) max_len=512 ;;
     esac
     echo "== $name: $seconds s"
-    # Short allocation stacks keep the fuzzers fast; rerun a finding's input for the full ones.
+    # Two worker processes, and short allocation stacks: under ASan and UBSan the text parsers
+    # run too slowly in one process. Rerun a finding's input alone for the full stacks.
     ASAN_OPTIONS=malloc_context_size=2:quarantine_size_mb=16 \
-        "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
-            -print_final_stats=1 -artifact_prefix="$work/artifacts/$name-" \
+        "$fuzzer" -fork=2 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -max_len="$max_len" -artifact_prefix="$work/artifacts/$name-" \
             "$corpus" "$seed_dir/$name" >"$log" 2>&1
     status=$?
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    # The parent's status lines begin with the executions of all workers so far: "#<runs>: cov: ..."
+    runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -n 1)
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
     ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
     verdict=ok

@@ -39,7 +39,7 @@ public:
 private:
     void quoted_char(QChar c) {
         if (c != QLatin1Char('"')) {
-            cell_ += c;
+            take_run([](QChar next) { return next == QLatin1Char('"'); });
         } else if (next_is(QLatin1Char('"'))) {
             cell_ += c;
             ++pos_;
@@ -60,9 +60,22 @@ private:
             if (line_has_content_)
                 end_row();
         } else {
-            cell_ += c;
+            take_run([](QChar next) {
+                return next == QLatin1Char(',') || next == QLatin1Char('"') ||
+                       next == QLatin1Char('\r') || next == QLatin1Char('\n');
+            });
             line_has_content_ = true;
         }
+    }
+
+    // Appends the character at pos_ and the ordinary ones after it in one piece: a cell is
+    // then one allocation, not one per character.
+    template <typename IsSpecial> void take_run(IsSpecial is_special) {
+        qsizetype end = pos_ + 1;
+        while (end < text_.size() && !is_special(text_.at(end)))
+            ++end;
+        cell_ += QStringView(text_).mid(pos_, end - pos_);
+        pos_ = end - 1;
     }
 
     bool next_is(QChar c) const { return pos_ + 1 < text_.size() && text_.at(pos_ + 1) == c; }

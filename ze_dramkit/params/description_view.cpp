@@ -19,11 +19,11 @@ bool is_blank(const QString& cell) {
 // Empty cells become the blank mark; header and rows are brought to the seven columns so a
 // short table cannot make the view index past a row's end.
 CsvTable with_blank_marks(CsvTable table) {
-    while (table.header.size() < kColumnCount)
-        table.header.append(QString());
+    if (table.header.size() < kColumnCount)
+        table.header.resize(kColumnCount);
     for (QStringList& row : table.rows) {
-        while (row.size() < kColumnCount)
-            row.append(QString());
+        if (row.size() < kColumnCount)
+            row.resize(kColumnCount);
         for (QString& cell : row) {
             if (cell.isEmpty())
                 cell = kBlank;
