@@ -1,24 +1,27 @@
 # The two everyday commands: `make run` and `make test`.
 # Both install what a fresh Debian 12 / Ubuntu machine lacks, then configure and build.
+# `make test-sanitize` runs every test under ASan and UBSan, `make fuzz` runs the fuzzers.
 # `make bench` times the editing paths in a Release build and writes docs/performance.md.
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
-BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+BENCH_DIR ?= build-bench
 
 APT_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev \
                 xvfb xauth x11-utils desktop-file-utils dpkg-dev libbenchmark-dev libxcb1-dev
+CLANG_PACKAGES := clang-14 libclang-rt-14-dev
+CLANG := -DCMAKE_CXX_COMPILER=clang++-14
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench package clean
-
-all: build
-
-deps:
+# Installs those of the given packages that are missing, with one apt run.
+define apt_ensure
 	@missing=""; \
-	for p in $(APT_PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -26,6 +29,22 @@ deps:
 	  $(SUDO) apt-get update && \
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
+
+# Sanitizer reports go to files, so that one from a tool run by a test is not lost in a pipe.
+SANITIZER_LOGS = $(abspath $(SANITIZE_DIR))/sanitizer-logs
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_LOGS)/asan \
+                UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
+
+.PHONY: all deps deps-clang configure build run test test-sanitize fuzz bench package clean
+
+all: build
+
+deps:
+	$(call apt_ensure,$(APT_PACKAGES))
+
+deps-clang: deps
+	$(call apt_ensure,$(CLANG_PACKAGES))
 
 $(BUILD_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -41,6 +60,19 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+test-sanitize: deps-clang
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CLANG) -DZE_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	rm -rf $(SANITIZER_LOGS) && mkdir -m 1777 $(SANITIZER_LOGS)
+	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS); status=$$?; \
+	if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then cat $(SANITIZER_LOGS)/*; exit 1; fi; \
+	exit $$status
+
+fuzz: deps-clang
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CLANG) -DZE_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target ze_fuzzers
+	fuzz/run_fuzzers.sh $(FUZZ_DIR)/fuzz fuzz/corpus $(FUZZ_SECONDS)
+
 # Start-up is timed on a real X server, so the whole run sits under a private Xvfb.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
@@ -52,4 +84,4 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

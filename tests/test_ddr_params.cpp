@@ -260,6 +260,8 @@ void TestDdrParams::write_fails_when_the_tool_fails() {
     QVERIFY(!outcome.ok());
     QVERIFY(outcome.path.isEmpty());
     QCOMPARE(outcome.error, reason);
+    QVERIFY(!QFile::exists(QStringLiteral("d_new.bin")));
+    QCOMPARE(ws.read_file(QStringLiteral("d.bin")), QByteArray("BIN"));
     QVERIFY(trace.text().contains(QStringLiteral("dramkit apply failed: ") + reason + '\n'));
     // No unchanged copy is left to pass for a generated file; the input stays.
     QVERIFY(!QFile::exists(QStringLiteral("d_new.bin")));

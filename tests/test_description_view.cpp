@@ -65,6 +65,8 @@ private slots:
     void tables_are_read_at_every_call();
     void missing_table_data();
     void missing_table();
+    void unusable_table_data();
+    void unusable_table();
 };
 
 void TestDescriptionView::merged_rows_data() {
@@ -219,9 +221,47 @@ void TestDescriptionView::missing_table() {
     TraceCapture trace;
     const DescriptionViewResult result = get_description_view(chip, type, "中文");
     QVERIFY(!result.ok());
-    QCOMPARE(result.missing_table, missing);
+    QCOMPARE(result.failed_table, missing);
+    QVERIFY(result.problem.isEmpty());
     QVERIFY(result.view.rows.isEmpty());
     QCOMPARE(trace.text(), QStringLiteral("get_cfg_file error, file_path not exist\n\n"));
+}
+
+void TestDescriptionView::unusable_table_data() {
+    QTest::addColumn<bool>("in_generic");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+
+    QStringEncoder gbk("GBK");
+    const QByteArray header = gbk.encode(kHeader);
+    const QByteArray row = "dram_drv,,1-7,ohm,x,drive,LPDDR4\n";
+    QByteArray wide_row = "dram_drv";
+    for (int i = 1; i < 10000; ++i)
+        wide_row += ",1";
+    QTest::newRow("three columns") << false << QByteArray("name,value,type\ndram_drv,1,LPDDR4\n")
+                                   << "it has 3 columns, 7 expected";
+    QTest::newRow("10,000-cell row") << false << header + row + wide_row + "\n"
+                                     << "row 2 has 10000 cells, 7 expected";
+    QTest::newRow("row not GBK") << false << header + row + "lp4_freq,,,,\x81\x20,,COMMON\n"
+                                 << "row 2 holds bytes that are not GBK";
+    QTest::newRow("header not GBK, generic table")
+        << true << "\x81 " + header + row << "its header row holds bytes that are not GBK";
+}
+
+void TestDescriptionView::unusable_table() {
+    QFETCH(bool, in_generic);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    const QString path = in_generic ? chip_table::generic_description_table() : kChipPath;
+    fixture.ws.write_file(path, bytes);
+    const DescriptionViewResult result = get_description_view(kChipPath, "LPDDR4", "English");
+    QVERIFY(!result.ok());
+    QCOMPARE(result.failed_table, path);
+    QCOMPARE(result.problem, problem);
+    QVERIFY(result.view.rows.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDescriptionView)

@@ -259,6 +259,7 @@ void TestToolLdrjoin::pack_refusals_data() {
     QTest::newRow("version without minor") << "-c -ZE7560 -v 1 -r 0" + files << "option -v";
     QTest::newRow("chip without hyphen") << "-c ZE7560 -v 1.0 -r 0" + files << "option -c";
     QTest::newRow("short chip code") << "-c -ZE756 -v 1.0 -r 0" + files << "option -c";
+    QTest::newRow("chip with a line end") << "-c -ZE7560\n -v 1.0 -r 0" + files << "option -c";
     QTest::newRow("delay beyond a byte") << "-c -ZE7560 -v 1.0 -d 256 -r 0" + files << "option -d";
     QTest::newRow("no chip") << "-v 1.0 -r 0" + files << "option -c is missing";
     QTest::newRow("no output") << "-c -ZE7560 -v 1.0 -r 0 -1 in/usbplug.bin -2 in/usbplug.bin "

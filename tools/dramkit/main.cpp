@@ -14,6 +14,9 @@ using namespace toolfmt;
 
 namespace {
 
+// DDR bins are tens of kilobytes; anything far larger is refused without reading it.
+constexpr qint64 kMaxInputSize = 16 * 1024 * 1024;
+
 int fail(const QString& reason) {
     print_line(QStringLiteral("dramkit: %1").arg(reason));
     return 1;
@@ -21,7 +24,7 @@ int fail(const QString& reason) {
 
 int dump(const QString& dump_path, const QString& bin_path) {
     QString error;
-    const std::optional<QByteArray> image = read_whole_file(bin_path, &error);
+    const std::optional<QByteArray> image = read_whole_file(bin_path, &error, kMaxInputSize);
     if (!image)
         return fail(error);
     const std::optional<DdrParamBlock> block = read_param_block(*image, &error);
@@ -40,13 +43,13 @@ int dump(const QString& dump_path, const QString& bin_path) {
 
 int apply(const QString& apply_path, const QString& bin_path) {
     QString error;
-    const std::optional<QByteArray> text = read_whole_file(apply_path, &error);
+    const std::optional<QByteArray> text = read_whole_file(apply_path, &error, kMaxInputSize);
     if (!text)
         return fail(error);
     const std::optional<QVector<ApplyLine>> lines = parse_apply_text(*text, &error);
     if (!lines)
         return fail(QStringLiteral("%1: %2").arg(apply_path, error));
-    std::optional<QByteArray> image = read_whole_file(bin_path, &error);
+    std::optional<QByteArray> image = read_whole_file(bin_path, &error, kMaxInputSize);
     if (!image)
         return fail(error);
     std::optional<DdrParamBlock> block = read_param_block(*image, &error);

@@ -20,7 +20,7 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
     return true;
 }
 
-std::optional<QByteArray> read_whole_file(const QString& path, QString* error) {
+std::optional<QByteArray> read_whole_file(const QString& path, QString* error, qint64 max_size) {
     const QFileInfo info(path);
     if (!info.exists()) {
         *error = QStringLiteral("%1 does not exist").arg(path);
@@ -28,6 +28,13 @@ std::optional<QByteArray> read_whole_file(const QString& path, QString* error) {
     }
     if (info.isDir()) {
         *error = QStringLiteral("%1 is a directory").arg(path);
+        return std::nullopt;
+    }
+    if (info.size() > max_size) {
+        *error = QStringLiteral("%1 holds %2 bytes, more than the %3 this tool reads")
+                     .arg(path)
+                     .arg(info.size())
+                     .arg(max_size);
         return std::nullopt;
     }
     QFile in(path);

@@ -10,7 +10,8 @@ namespace toolfmt {
 namespace {
 
 bool parse_chip(const QString& value, PackOptions* options) {
-    static const QRegularExpression pattern(QStringLiteral("^-([A-Z]{2})(.{4})$"));
+    // \z, not $: a dollar would also match before a final line end and accept it.
+    static const QRegularExpression pattern(QStringLiteral("\\A-([A-Z]{2})(.{4})\\z"));
     const QRegularExpressionMatch match = pattern.match(value);
     if (!match.hasMatch() || !plain_ascii(match.captured(2)))
         return false;

@@ -10,6 +10,9 @@ using namespace toolfmt;
 
 namespace {
 
+// Loader images are a few megabytes; anything far larger is refused without reading it.
+constexpr qint64 kMaxLoaderSize = 64 * 1024 * 1024;
+
 int fail(const QString& reason) {
     print_line(QStringLiteral("ldrjoin: Error: %1").arg(reason));
     return 1;
@@ -78,7 +81,7 @@ int run_unpack(const QStringList& arguments) {
         return fail(QStringLiteral("usage: ldrjoin unpack -i <loader> -o <dir>"));
 
     QString error;
-    const std::optional<QByteArray> bytes = read_whole_file(loader_path, &error);
+    const std::optional<QByteArray> bytes = read_whole_file(loader_path, &error, kMaxLoaderSize);
     if (!bytes)
         return fail(error);
     const std::optional<LoaderImage> image = read_loader(*bytes, &error);

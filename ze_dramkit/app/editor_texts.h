@@ -22,6 +22,9 @@ inline constexpr LangText kInvalidValue{"Error: invalid value of %1: %2 (effecti
                                         "Error：参数%1的值无效：%2（有效值：%3）"};
 inline constexpr LangText kTableMissing{"Error: description table not found: %1",
                                         "Error：参数描述表不存在：%1"};
+// %1 path, %2 what is wrong with it.
+inline constexpr LangText kTableUnusable{"Error: description table %1 cannot be used: %2",
+                                         "Error：参数描述表%1无法使用：%2"};
 
 // DDR-bin road.
 inline constexpr LangText kFileMissing{"Error: file does not exist，please check file path.",

@@ -39,7 +39,10 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         return true;
     const DescriptionViewResult result = get_description_view(cfg_path, dram_type, language);
     if (!result.ok()) {
-        show_status(text(editor_text::kTableMissing).arg(result.missing_table));
+        if (result.problem.isEmpty())
+            show_status(text(editor_text::kTableMissing).arg(result.failed_table));
+        else
+            show_status(text(editor_text::kTableUnusable).arg(result.failed_table, result.problem));
         return false;
     }
     const DescriptionView& view = result.view;

@@ -107,34 +107,89 @@ private:
     DescriptionView view_;
 };
 
+// GBK cannot encode the replacement character, so each one marks bytes that did not decode.
+bool decoded_cleanly(const CsvSpans& table, qsizetype row) {
+    for (qsizetype column = 0; column < table.cell_count(row); ++column) {
+        if (table.cell(row, column).contains(QChar(QChar::ReplacementCharacter)))
+            return false;
+    }
+    return true;
+}
+
+// The table at `path` when it exists and can be used; otherwise `failure` names it.
+std::optional<CsvSpans> read_usable_table(const QString& path, DescriptionViewResult* failure) {
+    std::optional<CsvSpans> table = read_description_table(path);
+    if (!table) {
+        failure->failed_table = path;
+        return std::nullopt;
+    }
+    const QString problem = description_table_problem(*table);
+    if (!problem.isEmpty()) {
+        failure->failed_table = path;
+        failure->problem = problem;
+        return std::nullopt;
+    }
+    return table;
+}
+
 } // namespace
 
-DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
-                                           const QString& language) {
-    const QString generic_path = chip_table::generic_description_table();
-    const std::optional<CsvSpans> generic = read_description_table(generic_path);
-    if (!generic)
-        return {{}, generic_path};
-
-    if (dram_type == kAllTypes) {
-        ViewBuilder view(header_of(*generic), language);
-        for (qsizetype row = 1; row < generic->row_count(); ++row) {
-            if (!is_blank(generic->cell(row, kName)))
-                view.add(own_row(*generic, row));
+QString description_table_problem(const CsvSpans& table) {
+    if (table.cell_count(0) != kColumnCount) {
+        return QStringLiteral("it has %1 columns, %2 expected")
+            .arg(table.cell_count(0))
+            .arg(int{kColumnCount});
+    }
+    if (!decoded_cleanly(table, 0))
+        return QStringLiteral("its header row holds bytes that are not GBK");
+    for (qsizetype row = 1; row < table.row_count(); ++row) {
+        if (table.cell_count(row) > kColumnCount) {
+            return QStringLiteral("row %1 has %2 cells, %3 expected")
+                .arg(row)
+                .arg(table.cell_count(row))
+                .arg(int{kColumnCount});
         }
-        return {view.take(), {}};
+        if (!decoded_cleanly(table, row))
+            return QStringLiteral("row %1 holds bytes that are not GBK").arg(row);
+    }
+    return QString();
+}
+
+DescriptionView build_description_view(const CsvSpans& generic, const CsvSpans& chip,
+                                       const QString& dram_type, const QString& language) {
+    if (dram_type == kAllTypes) {
+        ViewBuilder view(header_of(generic), language);
+        for (qsizetype row = 1; row < generic.row_count(); ++row) {
+            if (!is_blank(generic.cell(row, kName)))
+                view.add(own_row(generic, row));
+        }
+        return view.take();
     }
 
-    const std::optional<CsvSpans> chip = read_description_table(chip_table_path);
-    if (!chip)
-        return {{}, chip_table_path};
-    const QStringList header = header_of(*chip);
-    const GenericRows generic_rows(*generic, header.at(kName));
+    const QStringList header = header_of(chip);
+    const GenericRows generic_rows(generic, header.at(kName));
     ViewBuilder view(header, language);
-    for (qsizetype row = 1; row < chip->row_count(); ++row) {
-        const MergedRow merged = generic_rows.merge(*chip, row);
+    for (qsizetype row = 1; row < chip.row_count(); ++row) {
+        const MergedRow merged = generic_rows.merge(chip, row);
         if (merged.cells[kType] == dram_type)
             view.add(merged);
     }
-    return {view.take(), {}};
+    return view.take();
+}
+
+DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
+                                           const QString& language) {
+    DescriptionViewResult result;
+    const std::optional<CsvSpans> generic =
+        read_usable_table(chip_table::generic_description_table(), &result);
+    if (!generic)
+        return result;
+    std::optional<CsvSpans> chip;
+    if (dram_type != kAllTypes) {
+        chip = read_usable_table(chip_table_path, &result);
+        if (!chip)
+            return result;
+    }
+    result.view = build_description_view(*generic, chip.value_or(CsvSpans()), dram_type, language);
+    return result;
 }

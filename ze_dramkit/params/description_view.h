@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/csv_reader.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,12 +13,24 @@ struct DescriptionView {
     QList<QStringList> rows;
 };
 
-// The view, or the path of the description table that could not be read.
+// The view, or the path of the description table that could not be used: missing when
+// `problem` is empty, else unusable for the reason it gives.
 struct DescriptionViewResult {
     DescriptionView view;
-    QString missing_table;
-    bool ok() const { return missing_table.isEmpty(); }
+    QString failed_table;
+    QString problem;
+    bool ok() const { return failed_table.isEmpty(); }
 };
 
 DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
                                            const QString& language);
+
+// Why a table as read cannot describe parameters: not seven columns, a row longer than the
+// header, or bytes that were not GBK. Empty when it can.
+QString description_table_problem(const csv_reader::CsvSpans& table);
+
+// The view from tables already read; `chip` is not looked at under "DRAM_TYPE_ALL". Any
+// table gives five columns, whatever its shape.
+DescriptionView build_description_view(const csv_reader::CsvSpans& generic,
+                                       const csv_reader::CsvSpans& chip, const QString& dram_type,
+                                       const QString& language);
