@@ -21,6 +21,8 @@ QString decode_gbk(const QByteArray& bytes);
 class CsvSpans {
 public:
     qsizetype row_count() const { return row_starts_.size(); }
+    // The whole decoded text, of which every cell holds a part.
+    QStringView text() const { return text_; }
     // No cells for a row the table does not have, so an empty table reads as a blank header.
     qsizetype cell_count(qsizetype row) const {
         return row < row_starts_.size() ? row_end(row) - row_starts_.at(row) : 0;

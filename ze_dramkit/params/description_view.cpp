@@ -140,7 +140,9 @@ QString description_table_problem(const CsvSpans& table) {
             .arg(table.cell_count(0))
             .arg(int{kColumnCount});
     }
-    if (!decoded_cleanly(table, 0))
+    // One scan of the whole text; the rows are searched only to name the one that is bad.
+    const bool clean = !table.text().contains(QChar(QChar::ReplacementCharacter));
+    if (!clean && !decoded_cleanly(table, 0))
         return QStringLiteral("its header row holds bytes that are not GBK");
     for (qsizetype row = 1; row < table.row_count(); ++row) {
         if (table.cell_count(row) > kColumnCount) {
@@ -149,7 +151,7 @@ QString description_table_problem(const CsvSpans& table) {
                 .arg(table.cell_count(row))
                 .arg(int{kColumnCount});
         }
-        if (!decoded_cleanly(table, row))
+        if (!clean && !decoded_cleanly(table, row))
             return QStringLiteral("row %1 holds bytes that are not GBK").arg(row);
     }
     return QString();
