@@ -204,6 +204,9 @@ void TestDescriptionView::missing_table_data() {
     QTest::newRow("chip table") << true << "no_such_chip.csv"
                                 << "LPDDR4"
                                 << "no_such_chip.csv";
+    QTest::newRow("chip without a table") << true << ""
+                                          << "LPDDR4"
+                                          << "";
     QTest::newRow("generic table") << false << kChipPath << "LPDDR4" << generic;
     QTest::newRow("generic table, all types") << false << kChipPath << "DRAM_TYPE_ALL" << generic;
 }

@@ -121,11 +121,13 @@ std::optional<CsvSpans> read_usable_table(const QString& path, DescriptionViewRe
     std::optional<CsvSpans> table = read_description_table(path);
     if (!table) {
         failure->failed_table = path;
+        failure->failed = true;
         return std::nullopt;
     }
     const QString problem = description_table_problem(*table);
     if (!problem.isEmpty()) {
         failure->failed_table = path;
+        failure->failed = true;
         failure->problem = problem;
         return std::nullopt;
     }

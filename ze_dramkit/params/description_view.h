@@ -18,8 +18,9 @@ struct DescriptionView {
 struct DescriptionViewResult {
     DescriptionView view;
     QString failed_table;
+    bool failed = false; // also for a table without a path, whose name is empty
     QString problem;
-    bool ok() const { return failed_table.isEmpty(); }
+    bool ok() const { return !failed; }
 };
 
 DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
