@@ -7,6 +7,7 @@
 #include "bench_report.h"
 #include "bench_startup.h"
 
+#include "app/heap_setup.h"
 #include "modal_answerer.h"
 #include "params/chip_table.h"
 
@@ -309,6 +310,8 @@ int main(int argc, char** argv) {
         return run_memory_child(argc, argv, QString::fromLocal8Bit(argv[2]),
                                 QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
     }
+    // The in-process cases run with the heap set up as the program sets it up.
+    keep_freed_heap();
     QString markdown;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {

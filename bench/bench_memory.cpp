@@ -1,5 +1,7 @@
 #include "bench_memory.h"
 
+#include "app/heap_setup.h"
+
 #include "bench_bare_table.h"
 #include "bench_fixture.h"
 
@@ -69,11 +71,14 @@ int show_bare(const QString& ddr_bin, int count) {
 
 int run_memory_child(int argc, char** argv, const QString& mode, const QString& workspace,
                      int count) {
+    const bool product = mode == QLatin1String("product");
+    // Only the product child sets its heap up as the program does; the floor stays plain.
+    if (product)
+        keep_freed_heap();
     QApplication app(argc, argv);
     QDir::setCurrent(workspace);
     const QString ddr_bin = QStringLiteral("synthetic/ze7560_synthetic_%1.bin").arg(count);
-    return mode == QLatin1String("product") ? show_in_editor(ddr_bin, count)
-                                            : show_bare(ddr_bin, count);
+    return product ? show_in_editor(ddr_bin, count) : show_bare(ddr_bin, count);
 }
 
 std::optional<double> peak_mib_of_child(const QString& mode, const QString& workspace, int count) {

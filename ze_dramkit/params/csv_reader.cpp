@@ -1,6 +1,14 @@
 #include "params/csv_reader.h"
 
 #include <QStringDecoder>
+#include <QtAlgorithms>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#include <emmintrin.h>
+#define ZE_CSV_SSE2 1
+#else
+#define ZE_CSV_SSE2 0
+#endif
 
 namespace csv_reader {
 
@@ -15,6 +23,46 @@ QString decode_gbk(const QByteArray& bytes) {
     return text;
 }
 
+namespace {
+
+// A comma or a line end ends a plain cell; a quote inside one is literal.
+bool ends_cell(char16_t c) {
+    // Most characters of a table sort after the comma, so one comparison settles them.
+    return c <= u',' && (c == u',' || c == u'\n' || c == u'\r');
+}
+
+const char16_t* plain_end(const char16_t* from, const char16_t* end) {
+#if ZE_CSV_SSE2
+    // Eight characters at a time: the scan for the cell's end is most of the work of reading
+    // a large table.
+    const __m128i comma = _mm_set1_epi16(',');
+    const __m128i line_feed = _mm_set1_epi16('\n');
+    const __m128i carriage_return = _mm_set1_epi16('\r');
+    for (; end - from >= 8; from += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(chars, comma),
+                                          _mm_or_si128(_mm_cmpeq_epi16(chars, line_feed),
+                                                       _mm_cmpeq_epi16(chars, carriage_return)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return from + qCountTrailingZeroBits(static_cast<quint32>(mask)) / 2;
+    }
+#endif
+    while (from < end && !ends_cell(*from))
+        ++from;
+    return from;
+}
+
+bool is_line_end(char16_t c) {
+    return c == u'\n' || c == u'\r';
+}
+
+// CR LF is one line end, like a lone CR or LF.
+const char16_t* after_line_end(const char16_t* at, const char16_t* end) {
+    return *at == u'\r' && at + 1 < end && at[1] == u'\n' ? at + 2 : at + 1;
+}
+
+} // namespace
+
 // Cells are views into the text, so reading a table costs no allocation per cell: tables of
 // thousands of rows are read at every display. Only a quoted cell is copied, to drop its quotes.
 class RowSplitter {
@@ -22,126 +70,80 @@ public:
     explicit RowSplitter(const QString& text) { spans_.text_ = text; }
 
     CsvSpans split() && {
-        const QString& text = spans_.text_;
-        const qsizetype size = text.size();
-        while (pos_ < size) {
-            if (in_quotes_) {
-                quoted_run();
+        const char16_t* at = reinterpret_cast<const char16_t*>(spans_.text_.constData());
+        const char16_t* const end = at + spans_.text_.size();
+        bool row_open = false;
+        while (at < end) {
+            // A line end where a row would start is an empty line.
+            if (!row_open && is_line_end(*at)) {
+                at = after_line_end(at, end);
                 continue;
             }
-            const qsizetype run = pos_;
-            while (pos_ < size && !is_special(text.at(pos_)))
-                ++pos_;
-            if (pos_ > run) {
-                append(run, pos_ - run);
-                line_has_content_ = true;
+            row_open = true;
+            at = *at == u'"' ? quoted_cell(at, end) : plain_cell(at, end);
+            if (at == end)
+                break;
+            if (*at == u',') {
+                ++at;
+                if (at == end)
+                    spans_.cells_.append(QStringView());
+                continue;
             }
-            if (pos_ < size)
-                special_char(text.at(pos_));
-            ++pos_;
+            at = after_line_end(at, end);
+            end_row();
+            row_open = false;
         }
-        if (line_has_content_)
+        if (row_open)
             end_row();
         return std::move(spans_);
     }
 
 private:
-    static bool is_special(QChar c) {
-        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') ||
-               c == QLatin1Char('\n');
+    const char16_t* plain_cell(const char16_t* from, const char16_t* end) {
+        const char16_t* const to = plain_end(from, end);
+        spans_.cells_.append(QStringView(from, to));
+        return to;
     }
-
-    // Text from the source joins the cell's span while it runs on from it; anything else
-    // makes the cell a copy of its own.
-    void append(qsizetype from, qsizetype length) {
-        if (!owned_ && length_ == 0)
-            start_ = from;
-        if (!owned_ && start_ + length_ == from) {
-            length_ += length;
-            return;
-        }
-        if (!owned_) {
-            owned_ = true;
-            cell_ = spans_.text_.mid(start_, length_);
-        }
-        cell_.append(QStringView(spans_.text_).sliced(from, length));
-    }
-
-    bool cell_empty() const { return owned_ ? cell_.isEmpty() : length_ == 0; }
 
     // Inside quotes everything up to the next quote belongs to the cell; a doubled quote is
-    // one quote, a single one ends the quoting.
-    void quoted_run() {
-        const QString& text = spans_.text_;
-        const qsizetype quote = text.indexOf(QLatin1Char('"'), pos_);
-        const qsizetype end = quote < 0 ? text.size() : quote;
-        cell_.append(QStringView(text).sliced(pos_, end - pos_));
-        pos_ = end;
-        if (quote < 0)
-            return;
-        if (next_is(QLatin1Char('"'))) {
-            cell_ += QLatin1Char('"');
-            ++pos_;
-        } else {
-            in_quotes_ = false;
-        }
-        ++pos_;
-    }
-
-    void special_char(QChar c) {
-        if (c == QLatin1Char('"')) {
-            if (cell_empty() && !cell_quoted_) {
-                in_quotes_ = cell_quoted_ = owned_ = true;
-                cell_.clear();
-            } else {
-                append(pos_, 1);
+    // one quote, a single one ends the quoting. What follows the closing quote up to the next
+    // comma or line end joins the cell as it stands.
+    const char16_t* quoted_cell(const char16_t* at, const char16_t* end) {
+        QString cell;
+        ++at;
+        while (at < end) {
+            const QStringView rest(at, end);
+            const qsizetype quote = rest.indexOf(u'"');
+            if (quote < 0) {
+                cell.append(rest);
+                at = end;
+                break;
             }
-            line_has_content_ = true;
-        } else if (c == QLatin1Char(',')) {
-            end_cell();
-            line_has_content_ = true;
-        } else {
-            if (c == QLatin1Char('\r') && next_is(QLatin1Char('\n')))
-                ++pos_;
-            if (line_has_content_)
-                end_row();
+            cell.append(rest.first(quote));
+            at += quote + 1;
+            if (at < end && *at == u'"') {
+                cell.append(u'"');
+                ++at;
+                continue;
+            }
+            const char16_t* const tail_end = plain_end(at, end);
+            cell.append(QStringView(at, tail_end));
+            at = tail_end;
+            break;
         }
-    }
-
-    bool next_is(QChar c) const {
-        return pos_ + 1 < spans_.text_.size() && spans_.text_.at(pos_ + 1) == c;
-    }
-
-    void end_cell() {
-        if (owned_) {
-            // The characters stay where they are when the list grows, so the view holds.
-            spans_.unquoted_.append(std::move(cell_));
-            spans_.cells_.append(QStringView(spans_.unquoted_.last()));
-            cell_ = QString();
-        } else {
-            spans_.cells_.append(QStringView(spans_.text_).sliced(start_, length_));
-        }
-        owned_ = cell_quoted_ = false;
-        length_ = 0;
+        // The characters stay where they are when the list grows, so the view holds.
+        spans_.unquoted_.append(std::move(cell));
+        spans_.cells_.append(QStringView(spans_.unquoted_.last()));
+        return at;
     }
 
     void end_row() {
-        end_cell();
         spans_.row_starts_.append(row_start_);
         row_start_ = spans_.cells_.size();
-        line_has_content_ = false;
     }
 
     CsvSpans spans_;
-    qsizetype pos_ = 0;
     qsizetype row_start_ = 0;
-    qsizetype start_ = 0;
-    qsizetype length_ = 0;
-    QString cell_;
-    bool owned_ = false;
-    bool in_quotes_ = false;
-    bool cell_quoted_ = false;
-    bool line_has_content_ = false;
 };
 
 CsvSpans split(const QString& text) {

@@ -46,28 +46,36 @@ MergedRow own_row(const CsvSpans& table, qsizetype row) {
 }
 
 // Blank cells of the chip's rows take the generic table's cell from the first generic row of
-// the same name; a filled chip cell always wins.
+// the same name; a filled chip cell always wins. Only the names of the rows that may be shown
+// are looked for, so the generic table is read once without indexing all of it.
 class GenericRows {
 public:
-    GenericRows(const CsvSpans& generic, const QString& name_header)
+    GenericRows(const CsvSpans& generic, const QString& name_header,
+                const QList<QStringView>& names)
         : generic_(generic) {
         name_column_ = header_of(generic).indexOf(name_header);
-        if (name_column_ < 0)
+        if (name_column_ < 0 || names.isEmpty())
             return;
-        first_row_of_.reserve(generic.row_count());
-        for (qsizetype row = generic.row_count() - 1; row >= 1; --row)
-            first_row_of_.insert(marked(generic.cell(row, name_column_)), row);
+        first_row_of_.reserve(names.size());
+        for (const QStringView name : names)
+            first_row_of_.insert(name, kNotFound);
+        qsizetype unfound = first_row_of_.size();
+        for (qsizetype row = 1; row < generic.row_count() && unfound > 0; ++row) {
+            const auto entry = first_row_of_.find(marked(generic.cell(row, name_column_)));
+            if (entry != first_row_of_.end() && *entry == kNotFound) {
+                *entry = row;
+                --unfound;
+            }
+        }
     }
 
     MergedRow merge(const CsvSpans& chip, qsizetype row) const {
         MergedRow merged = own_row(chip, row);
-        if (name_column_ < 0)
-            return merged;
-        const auto found = first_row_of_.constFind(merged.cells[kName]);
-        if (found == first_row_of_.cend())
+        const qsizetype source_row = first_row_of_.value(merged.cells[kName], kNotFound);
+        if (source_row == kNotFound)
             return merged;
         for (int column = kEffective; column <= kType; ++column) {
-            const QStringView source = generic_.cell(*found, column);
+            const QStringView source = generic_.cell(source_row, column);
             if (is_blank(merged.cells[column]) && !is_blank(source))
                 merged.cells[column] = source;
         }
@@ -75,6 +83,7 @@ public:
     }
 
 private:
+    static constexpr qsizetype kNotFound = -1;
     const CsvSpans& generic_;
     qsizetype name_column_ = -1;
     QHash<QStringView, qsizetype> first_row_of_;
@@ -170,10 +179,21 @@ DescriptionView build_description_view(const CsvSpans& generic, const CsvSpans& 
         return view.take();
     }
 
-    const QStringList header = header_of(chip);
-    const GenericRows generic_rows(generic, header.at(kName));
-    ViewBuilder view(header, language);
+    // A chip row of another type stays out whatever the generic table holds; one of a blank
+    // type may take the type from there.
+    QList<qsizetype> rows;
+    QList<QStringView> names;
     for (qsizetype row = 1; row < chip.row_count(); ++row) {
+        const QStringView type = chip.cell(row, kType);
+        if (is_blank(type) || type == dram_type) {
+            rows.append(row);
+            names.append(marked(chip.cell(row, kName)));
+        }
+    }
+    const QStringList header = header_of(chip);
+    const GenericRows generic_rows(generic, header.at(kName), names);
+    ViewBuilder view(header, language);
+    for (const qsizetype row : rows) {
         const MergedRow merged = generic_rows.merge(chip, row);
         if (merged.cells[kType] == dram_type)
             view.add(merged);
