@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QFile>
 #include <QLocale>
 #include <QMessageBox>
@@ -52,28 +53,45 @@ bool run_tool_alone(const QString& program, const QStringList& arguments) {
            !process.readAllStandardOutput().isEmpty();
 }
 
-// Closes the information box at the end of a generation the moment it is shown, and notes
-// that moment: the generation is timed up to its box.
+// Closes the information box at the end of a generation the moment it is shown. The
+// generation is timed without its box: the clock stops when the box is created, which the
+// editor hears of as a child added to it.
 class BoxStopwatch : public QObject {
 public:
-    BoxStopwatch() {
+    explicit BoxStopwatch(QWidget& editor)
+        : editor_(editor) {
+        editor_.installEventFilter(this);
         timer_.setInterval(0);
         connect(&timer_, &QTimer::timeout, this, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            shown_ = Clock::now();
+            if (box == last_child_)
+                created_ = last_child_added_;
             text_ = box->text();
             box->done(QMessageBox::Ok);
         });
         timer_.start();
     }
-    std::optional<Clock::time_point> take() { return std::exchange(shown_, std::nullopt); }
+    ~BoxStopwatch() override { editor_.removeEventFilter(this); }
+    std::optional<Clock::time_point> take() { return std::exchange(created_, std::nullopt); }
     const QString& text() const { return text_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &editor_ && event->type() == QEvent::ChildAdded) {
+            last_child_added_ = Clock::now();
+            last_child_ = static_cast<QChildEvent*>(event)->child();
+        }
+        return false;
+    }
+
 private:
+    QWidget& editor_;
     QTimer timer_;
-    std::optional<Clock::time_point> shown_;
+    QObject* last_child_ = nullptr;
+    Clock::time_point last_child_added_;
+    std::optional<Clock::time_point> created_;
     QString text_;
 };
 
@@ -191,16 +209,16 @@ void register_editing(int n, EditingFixture& fixture) {
                 break;
             }
         }
-        BoxStopwatch stopwatch;
+        BoxStopwatch stopwatch(f.editor());
         for (auto _ : state) {
             const Clock::time_point start = Clock::now();
             f.editor().clicked_button_db_gen();
-            const std::optional<Clock::time_point> shown = stopwatch.take();
-            if (!shown) {
+            const std::optional<Clock::time_point> created = stopwatch.take();
+            if (!created) {
                 state.SkipWithError("no information box after generating");
                 break;
             }
-            state.SetIterationTime(std::chrono::duration<double>(*shown - start).count());
+            state.SetIterationTime(std::chrono::duration<double>(*created - start).count());
         }
         if (!stopwatch.text().contains(QStringLiteral(" => 7")))
             state.SkipWithError("the change report misses the edited value");

@@ -97,7 +97,10 @@ QString performance_report(const QList<ComparisonResult>& results, const QString
                "Start-up runs the programs on the xcb platform under Xvfb and stops the clock "
                "when the X server maps their first window. Synthetic sets come from "
                "`samplegen synthetic`; the table shows every row (the ALL button) in the "
-               "display, type switch and memory cases, and the COMMON rows after an open.\n\n")
+               "display, type switch and memory cases, and the COMMON rows after an open. "
+               "A generation is timed from the click until its information box is created, "
+               "so the box itself is not counted. The program and the in-process cases keep "
+               "freed heap memory mapped, as the program sets up its heap at start.\n\n")
                .arg(repetitions);
     out += QStringLiteral("| case | size | case median | floor median | ratio | target | |\n");
     out += QStringLiteral("|---|---|---:|---:|---:|---:|---|\n");

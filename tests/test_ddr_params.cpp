@@ -310,6 +310,12 @@ void TestDdrParams::change_report_data() {
     QTest::newRow("dump order, texts compared exactly")
         << QByteArray("a=16\nb=2\nc=3\n") << QByteArray("c=4\nb=2 \na=0x10\nnew=9\nend")
         << QStringLiteral("ddr parameter modified\uFF1A\na: 16 => 0x10\nb: 2 => 2 \nc: 3 => 4\n");
+    QTest::newRow("a repeated name: first place, last value")
+        << QByteArray("a=1\nb=2\na=5\n") << QByteArray("b=3\na=1\na=5\nend")
+        << QStringLiteral("ddr parameter modified\uFF1A\nb: 2 => 3\n");
+    QTest::newRow("missing from the apply file, CR LF and lone CR")
+        << QByteArray("a=1\r\nb=2\rc=3") << QByteArray("a=1\r\nc=3\rend")
+        << QStringLiteral("ddr parameter modified\uFF1A\nb: 2 => \n");
 }
 
 void TestDdrParams::change_report() {
