@@ -12,14 +12,64 @@
 
 namespace csv_reader {
 
+namespace {
+
+// Widens the ASCII bytes from `from` on, up to the first byte of a multi-byte character or the
+// end; returns where it stopped. GBK's single bytes below 0x80 are ASCII.
+const char* widen_ascii(const char* from, const char* end, char16_t*& out) {
+#if ZE_CSV_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    while (end - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (_mm_movemask_epi8(bytes) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+        from += 16;
+        out += 16;
+    }
+#endif
+    while (from < end && static_cast<unsigned char>(*from) < 0x80)
+        *out++ = static_cast<char16_t>(*from++);
+    return from;
+}
+
+// The end of a run of bytes for the codec that starts at a byte of 0x80 or more: just past the
+// next ASCII byte. That byte is the trail of a character or one of its own, so the codec holds
+// nothing back at the run's end and the runs decode as the whole text would.
+const char* codec_run_end(const char* from, const char* end) {
+    ++from;
+    while (from < end && static_cast<unsigned char>(*from) >= 0x80)
+        ++from;
+    return from < end ? from + 1 : end;
+}
+
+} // namespace
+
 QString decode_gbk(const QByteArray& bytes) {
+    // Description tables are mostly ASCII: those bytes are widened here and only the runs
+    // around the Chinese texts go through the codec, which is several times slower.
     QStringDecoder decoder("GBK");
-    QString text = decoder(bytes);
-    // A lead byte cut off at the end of the file is held back by the decoder; one more line
-    // end flushes it as the replacement character instead of dropping it.
-    const QString flushed = decoder(QByteArrayView("\n"));
-    if (!flushed.isEmpty())
-        text += flushed.chopped(1);
+    QString text(decoder.requiredSpace(bytes.size() + 1), Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    const char* from = bytes.constData();
+    const char* const end = from + bytes.size();
+    while (from < end) {
+        from = widen_ascii(from, end, out);
+        if (from == end)
+            break;
+        const char* const run_end = codec_run_end(from, end);
+        out = reinterpret_cast<char16_t*>(decoder.appendToBuffer(
+            reinterpret_cast<QChar*>(out), QByteArrayView(from, run_end - from)));
+        from = run_end;
+    }
+    // A lead byte cut off at the end of the file is held back by the codec; one more line end
+    // flushes it as the replacement character instead of dropping it.
+    out = reinterpret_cast<char16_t*>(
+        decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView("\n")));
+    --out;
+    text.truncate(out - begin);
     return text;
 }
 
