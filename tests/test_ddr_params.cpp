@@ -1,3 +1,4 @@
+#include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
 #include "trace_capture.h"
 #include "workspace.h"
@@ -55,6 +56,7 @@ private slots:
     void dump_without_a_runnable_tool();
     void apply_file_holds_the_set_and_end();
     void write_into_a_copy_or_in_place();
+    void copy_keeps_bytes_and_mode();
     void write_fails_when_the_tool_fails_data();
     void write_fails_when_the_tool_fails();
     void broken_write_runs_no_tool_data();
@@ -230,6 +232,32 @@ void TestDdrParams::write_into_a_copy_or_in_place() {
     QCOMPARE(in_place.path, QStringLiteral("bins/d.bin"));
     QCOMPARE(recorded_arguments(ws), (QStringList{"output/gen_param_new.txt", "bins/d.bin"}));
     QCOMPARE(ws.read_file(QStringLiteral("bins/d.bin")), QByteArray("ORIGINALAPPLIED"));
+}
+
+void TestDdrParams::copy_keeps_bytes_and_mode() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    // More than one chunk of the copy, with a pattern that shows a chunk lost or repeated.
+    QByteArray image;
+    for (int i = 0; image.size() < (3 << 19); ++i)
+        image += QByteArray::number(i) + ',';
+    ws.write_file(QStringLiteral("big.bin"), image);
+    const QFile::Permissions mode =
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ExeGroup;
+    QVERIFY(QFile::setPermissions(QStringLiteral("big.bin"), mode));
+
+    QCOMPARE(copy_file(QStringLiteral("big.bin"), QStringLiteral("copy.bin")), QString());
+    QCOMPARE(ws.read_file(QStringLiteral("copy.bin")), image);
+    QCOMPARE(QFile::permissions(QStringLiteral("copy.bin")), QFile::permissions("big.bin"));
+
+    ws.write_file(QStringLiteral("taken.bin"), "KEEP");
+    QVERIFY(copy_file(QStringLiteral("big.bin"), QStringLiteral("taken.bin"))
+                .startsWith(QStringLiteral("big.bin could not be copied to taken.bin: ")));
+    QCOMPARE(ws.read_file(QStringLiteral("taken.bin")), QByteArray("KEEP"));
+
+    QVERIFY(copy_file(QStringLiteral("gone.bin"), QStringLiteral("new.bin"))
+                .startsWith(QStringLiteral("gone.bin could not be copied to new.bin: ")));
+    QVERIFY(!QFile::exists(QStringLiteral("new.bin")));
 }
 
 void TestDdrParams::write_fails_when_the_tool_fails_data() {

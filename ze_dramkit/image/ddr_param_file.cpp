@@ -63,6 +63,9 @@ QString apply_text(const DdrParamSet& params) {
 }
 
 QString write_apply_file(const QString& path, const DdrParamSet& params) {
+    // A new file rather than the old one cut to nothing: ext4 writes a file that was truncated
+    // and written again straight out when it is closed, a stall at every generation.
+    QFile::remove(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());

@@ -1,5 +1,6 @@
 #include "image/console_trace.h"
 #include "image/ddr_param_file.h"
+#include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
 #include "image/tool_runner.h"
 #include "image/work_dir.h"
@@ -75,11 +76,9 @@ WriteOutcome modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
         target = output_path(ddr_bin_path);
         if (QFile::exists(target))
             QFile::remove(target);
-        QFile source(ddr_bin_path);
-        if (!source.copy(target)) {
-            return failed_write(QStringLiteral("%1 could not be copied to %2: %3")
-                                    .arg(ddr_bin_path, target, source.errorString()));
-        }
+        const QString copy_failure = copy_file(ddr_bin_path, target);
+        if (!copy_failure.isEmpty())
+            return failed_write(copy_failure);
     }
 
     const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::kApplyFile, target});

@@ -1,4 +1,5 @@
 #include "image/console_trace.h"
+#include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
 #include "image/pack_options.h"
 #include "image/tool_runner.h"
@@ -25,10 +26,7 @@ QString copy_over(const QString& from, const QString& to) {
         return QStringLiteral("%1 does not exist").arg(from);
     if (QFile::exists(to) && !QFile::remove(to))
         return QStringLiteral("%1 could not be replaced").arg(to);
-    if (!source.copy(to))
-        return QStringLiteral("%1 could not be copied to %2: %3")
-            .arg(from, to, source.errorString());
-    return QString();
+    return copy_file(from, to);
 }
 
 } // namespace
