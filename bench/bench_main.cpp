@@ -237,15 +237,15 @@ void register_editing(int n, EditingFixture& fixture) {
 }
 
 void register_startup(MapWatcher& watcher) {
-    auto startup = [&watcher](const QString& program) {
-        return [&watcher, program](benchmark::State& state) {
+    auto startup = [&watcher](const QString& program, const QStringList& arguments) {
+        return [&watcher, program, arguments](benchmark::State& state) {
             if (!watcher.ok()) {
                 state.SkipWithError("no X display to watch (run under xvfb-run)");
                 return;
             }
             for (auto _ : state) {
                 const std::optional<double> seconds =
-                    watcher.time_to_first_window(program, QStringLiteral(ZE_STAGE_DIR));
+                    watcher.time_to_first_window(program, arguments, QStringLiteral(ZE_STAGE_DIR));
                 if (!seconds) {
                     state.SkipWithError("no window was shown");
                     break;
@@ -254,10 +254,19 @@ void register_startup(MapWatcher& watcher) {
             }
         };
     };
-    for (const auto& [name, program] :
-         {std::pair{"startup", QStringLiteral(ZE_STAGE_DIR "/ze_dramkit")},
-          std::pair{"startup_floor", QStringLiteral(ZE_STARTUP_FLOOR)}})
-        timed(benchmark::RegisterBenchmark(name, startup(program)))->UseManualTime()->Iterations(3);
+    const QString floor = QStringLiteral(ZE_STARTUP_FLOOR);
+    const struct {
+        const char* name;
+        QString program;
+        QStringList arguments;
+    } programs[] = {{"startup", QStringLiteral(ZE_STAGE_DIR "/ze_dramkit"), {}},
+                    {"startup_floor", floor, {}},
+                    {"startup_text_floor", floor, {QStringLiteral("--text")}}};
+    for (const auto& p : programs) {
+        timed(benchmark::RegisterBenchmark(p.name, startup(p.program, p.arguments)))
+            ->UseManualTime()
+            ->Iterations(3);
+    }
 }
 
 void register_memory(const SyntheticWorkspace& space) {
@@ -309,6 +318,12 @@ QList<Comparison> comparisons() {
     }
     list.append({QStringLiteral("start-up"), QStringLiteral("—"), QStringLiteral("startup"),
                  QStringLiteral("startup_floor"), 1.2});
+    // Where the start-up time goes: the first text laid out sets up the system's fonts.
+    list.append({QStringLiteral("start-up beside an empty window with one line of text"),
+                 QStringLiteral("—"), QStringLiteral("startup"),
+                 QStringLiteral("startup_text_floor"), 0});
+    list.append({QStringLiteral("one line of text in the empty window"), QStringLiteral("—"),
+                 QStringLiteral("startup_text_floor"), QStringLiteral("startup_floor"), 0});
     Comparison memory{QStringLiteral("memory"),
                       size_text(kMemorySize),
                       QStringLiteral("memory"),

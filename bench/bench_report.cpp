@@ -106,13 +106,17 @@ QString performance_report(const QList<ComparisonResult>& results, const QString
     out += QStringLiteral("|---|---|---:|---:|---:|---:|---|\n");
     for (const ComparisonResult& result : results) {
         const std::optional<double> ratio = result.ratio();
-        out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | ≤ %6 | %7 |\n")
+        const bool context = result.comparison.target <= 0;
+        out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |\n")
                    .arg(result.comparison.case_name, result.comparison.size,
                         figure(result.case_median, result.comparison.unit),
                         figure(result.floor_median, result.comparison.unit),
-                        ratio ? QString::number(*ratio, 'f', 2) : QStringLiteral("—"))
-                   .arg(result.comparison.target)
-                   .arg(result.met() ? QStringLiteral("met") : QStringLiteral("**missed**"));
+                        ratio ? QString::number(*ratio, 'f', 2) : QStringLiteral("—"),
+                        context ? QStringLiteral("—")
+                                : QStringLiteral("≤ %1").arg(result.comparison.target),
+                        context        ? QStringLiteral("context")
+                        : result.met() ? QStringLiteral("met")
+                                       : QStringLiteral("**missed**"));
     }
     if (!failures.isEmpty()) {
         out += QStringLiteral("\nBenchmarks that failed:\n\n");

@@ -30,7 +30,7 @@ struct Comparison {
     QString size;
     QString case_benchmark;
     QString floor_benchmark;
-    double target = 0;
+    double target = 0;             // 0: a line for context, with no target of its own
     const char* counter = nullptr; // a counter instead of time
     QString unit = QStringLiteral("ms");
 };

@@ -52,7 +52,9 @@ bool MapWatcher::wait_for_map(int timeout_ms) {
     return false;
 }
 
-std::optional<double> MapWatcher::time_to_first_window(const QString& program, const QString& dir) {
+std::optional<double> MapWatcher::time_to_first_window(const QString& program,
+                                                       const QStringList& arguments,
+                                                       const QString& dir) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess process;
@@ -63,7 +65,7 @@ std::optional<double> MapWatcher::time_to_first_window(const QString& program, c
     drain();
 
     const auto start = std::chrono::steady_clock::now();
-    process.start(program, {});
+    process.start(program, arguments);
     const bool mapped = wait_for_map(10000);
     const auto shown = std::chrono::steady_clock::now();
     process.kill();

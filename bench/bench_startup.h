@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct xcb_connection_t;
@@ -18,7 +19,8 @@ public:
 
     // Seconds from starting the program in dir until its first top-level window is mapped;
     // no value when none is mapped within ten seconds. The program is killed afterwards.
-    std::optional<double> time_to_first_window(const QString& program, const QString& dir);
+    std::optional<double> time_to_first_window(const QString& program, const QStringList& arguments,
+                                               const QString& dir);
 
 private:
     bool wait_for_map(int timeout_ms);
