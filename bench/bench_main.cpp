@@ -95,6 +95,53 @@ private:
     QString text_;
 };
 
+// An opened DDR bin with one value edited, so the change report has a line to show; times a
+// generation up to its information box and the stand-in's apply run alone on its output.
+class Generation {
+public:
+    explicit Generation(EditingFixture& fixture)
+        : fixture_(fixture) {
+        fixture_.open();
+        settle();
+        QTableWidget& table = *fixture_.editor().tableWidget;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            QTableWidgetItem* value = table.item(row, 1);
+            if (value && !table.cellWidget(row, 1) && value->flags() != Qt::ItemIsEnabled) {
+                value->setText(QStringLiteral("7"));
+                break;
+            }
+        }
+        stopwatch_.emplace(fixture_.editor());
+        // The apply run alone needs the generated DDR bin and apply file of a first generation.
+        generate();
+    }
+
+    std::optional<double> generate() {
+        const Clock::time_point start = Clock::now();
+        fixture_.editor().clicked_button_db_gen();
+        const std::optional<Clock::time_point> created = stopwatch_->take();
+        if (!created)
+            return std::nullopt;
+        return std::chrono::duration<double>(*created - start).count();
+    }
+
+    std::optional<double> apply_alone() {
+        const QString target =
+            QStringLiteral("synthetic/ze7560_synthetic_%1_new.bin").arg(fixture_.space().count());
+        const Clock::time_point start = Clock::now();
+        if (!run_tool_alone(QStringLiteral("resource/tools/dramkit"),
+                            {QStringLiteral("output/gen_param_new.txt"), target}))
+            return std::nullopt;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    bool reported_edit() const { return stopwatch_->text().contains(QStringLiteral(" => 7")); }
+
+private:
+    EditingFixture& fixture_;
+    std::optional<BoxStopwatch> stopwatch_;
+};
+
 void register_view(int n, const SyntheticWorkspace& space) {
     const std::string size = std::to_string(n);
     auto_iterated(
@@ -196,44 +243,40 @@ void register_editing(int n, EditingFixture& fixture) {
         }
         expect_rows(state, *f.editor().tableWidget, f.common_rows.size());
     });
+    // The generation and the apply run alone take turns in both benchmarks, each timing its own
+    // part: files just written and a tool just run leave the machine in the same state for both.
     reg("generate", [](benchmark::State& state, EditingFixture& f) {
-        if (!f.open())
-            state.SkipWithError("the DDR bin did not open");
-        settle();
-        // One edited value, so the change report has a line to show.
-        QTableWidget& table = *f.editor().tableWidget;
-        for (int row = 0; row < table.rowCount(); ++row) {
-            QTableWidgetItem* value = table.item(row, 1);
-            if (value && !table.cellWidget(row, 1) && value->flags() != Qt::ItemIsEnabled) {
-                value->setText(QStringLiteral("7"));
+        Generation generation(f);
+        for (auto _ : state) {
+            if (!generation.apply_alone()) {
+                state.SkipWithError("dramkit apply failed");
                 break;
             }
-        }
-        BoxStopwatch stopwatch(f.editor());
-        for (auto _ : state) {
-            const Clock::time_point start = Clock::now();
-            f.editor().clicked_button_db_gen();
-            const std::optional<Clock::time_point> created = stopwatch.take();
-            if (!created) {
+            const std::optional<double> seconds = generation.generate();
+            if (!seconds) {
                 state.SkipWithError("no information box after generating");
                 break;
             }
-            state.SetIterationTime(std::chrono::duration<double>(*created - start).count());
+            state.SetIterationTime(*seconds);
         }
-        if (!stopwatch.text().contains(QStringLiteral(" => 7")))
+        if (!generation.reported_edit())
             state.SkipWithError("the change report misses the edited value");
     })->UseManualTime();
     reg("generate_floor", [](benchmark::State& state, EditingFixture& f) {
-        const QString target =
-            QStringLiteral("synthetic/ze7560_synthetic_%1_new.bin").arg(f.space().count());
-        const QStringList apply{QStringLiteral("output/gen_param_new.txt"), target};
-        if (!QFile::exists(target) || !QFile::exists(apply.first()))
-            state.SkipWithError("no generated DDR bin to apply to");
+        Generation generation(f);
         for (auto _ : state) {
-            if (!run_tool_alone(QStringLiteral("resource/tools/dramkit"), apply))
+            if (!generation.generate()) {
+                state.SkipWithError("no information box after generating");
+                break;
+            }
+            const std::optional<double> seconds = generation.apply_alone();
+            if (!seconds) {
                 state.SkipWithError("dramkit apply failed");
+                break;
+            }
+            state.SetIterationTime(*seconds);
         }
-    });
+    })->UseManualTime();
 }
 
 void register_startup(MapWatcher& watcher) {
