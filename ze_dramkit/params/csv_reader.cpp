@@ -50,6 +50,9 @@ QString decode_gbk(const QByteArray& bytes) {
     // Description tables are mostly ASCII: those bytes are widened here and only the runs
     // around the Chinese texts go through the codec, which is several times slower.
     QStringDecoder decoder("GBK");
+    // A Qt without the codec decodes nothing, as the codec alone would.
+    if (!decoder.isValid())
+        return QString();
     QString text(decoder.requiredSpace(bytes.size() + 1), Qt::Uninitialized);
     char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin;

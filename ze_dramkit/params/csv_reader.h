@@ -13,7 +13,7 @@ namespace csv_reader {
 
 class RowSplitter;
 
-// Bytes that are not valid GBK become the replacement character.
+// Bytes that are not valid GBK become the replacement character; empty without a GBK codec.
 QString decode_gbk(const QByteArray& bytes);
 
 // Every row of a table, header first, as views into the decoded text: a reader that keeps few
