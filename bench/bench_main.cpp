@@ -101,7 +101,7 @@ class Generation {
 public:
     explicit Generation(EditingFixture& fixture)
         : fixture_(fixture) {
-        fixture_.open();
+        opened_ = fixture_.open();
         settle();
         QTableWidget& table = *fixture_.editor().tableWidget;
         for (int row = 0; row < table.rowCount(); ++row) {
@@ -135,10 +135,12 @@ public:
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
+    bool opened() const { return opened_; }
     bool reported_edit() const { return stopwatch_->text().contains(QStringLiteral(" => 7")); }
 
 private:
     EditingFixture& fixture_;
+    bool opened_ = false;
     std::optional<BoxStopwatch> stopwatch_;
 };
 
@@ -247,6 +249,8 @@ void register_editing(int n, EditingFixture& fixture) {
     // part: files just written and a tool just run leave the machine in the same state for both.
     reg("generate", [](benchmark::State& state, EditingFixture& f) {
         Generation generation(f);
+        if (!generation.opened())
+            state.SkipWithError("the DDR bin did not open");
         for (auto _ : state) {
             if (!generation.apply_alone()) {
                 state.SkipWithError("dramkit apply failed");
@@ -264,6 +268,8 @@ void register_editing(int n, EditingFixture& fixture) {
     })->UseManualTime();
     reg("generate_floor", [](benchmark::State& state, EditingFixture& f) {
         Generation generation(f);
+        if (!generation.opened())
+            state.SkipWithError("the DDR bin did not open");
         for (auto _ : state) {
             if (!generation.generate()) {
                 state.SkipWithError("no information box after generating");

@@ -1,9 +1,8 @@
 #include "formats/loader_description.h"
 
+#include "formats/description_lines.h"
 #include "formats/stand_in_image.h"
 #include "formats/whole_number.h"
-
-#include <QRegularExpression>
 
 using namespace toolfmt;
 
@@ -89,19 +88,14 @@ bool set_field(const QString& key, const QStringList& values, LoaderImage* image
 std::optional<LoaderImage> parse_loader_description(const QString& text,
                                                     const QHash<QString, QByteArray>& ddr_bins,
                                                     QString* error) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     LoaderImage image;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QString line = lines[n].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList fields = line.split(blanks);
+    for (const DescriptionLine& line : description_lines(text)) {
+        const QStringList& fields = line.fields;
         const bool ok = fields[0] == QLatin1String("component")
                             ? add_component(fields, ddr_bins, &image)
                             : fields.size() >= 2 && set_field(fields[0], fields.mid(1), &image);
         if (!ok) {
-            *error = QStringLiteral("line %1 cannot be read: %2").arg(n + 1).arg(line);
+            *error = QStringLiteral("line %1 cannot be read: %2").arg(line.number).arg(line.text);
             return std::nullopt;
         }
     }

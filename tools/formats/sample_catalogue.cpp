@@ -1,8 +1,7 @@
 #include "formats/sample_catalogue.h"
 
+#include "formats/description_lines.h"
 #include "formats/whole_number.h"
-
-#include <QRegularExpression>
 
 using namespace toolfmt;
 
@@ -27,16 +26,11 @@ std::optional<qsizetype> size_field(const QString& field, const QString& key) {
 } // namespace
 
 std::optional<QVector<DdrBinSample>> parse_catalogue(const QString& text, QString* error) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QVector<DdrBinSample> bins;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        const QString line = lines[n].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList fields = line.split(blanks);
+    for (const DescriptionLine& line : description_lines(text)) {
+        const QStringList& fields = line.fields;
         const auto bad = [&](const QString& why) {
-            *error = QStringLiteral("line %1: %2").arg(n + 1).arg(why);
+            *error = QStringLiteral("line %1: %2").arg(line.number).arg(why);
             return std::nullopt;
         };
         if (fields[0] == QLatin1String("bin")) {

@@ -8,7 +8,7 @@
 #include <QStringView>
 
 // Writing the parameter apply file, the set that the DDR-bin tool is to put into a DDR bin.
-// Both parameter text files are read back with modify_ddr_bin::read_param_file.
+// Both parameter text files are read back with read_param_text and param_lines.
 namespace ddr_param_file {
 
 using ParamLine = QPair<QStringView, QStringView>;
