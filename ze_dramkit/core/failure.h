@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <variant>
+
+// Why an engine operation did not do its work. The engine only fills it in; each front end
+// turns the kind into its own words (the windows in both languages, zdk in English), inserting
+// `subject` (the file, folder or tool concerned) and `detail` (the tool's own words, the
+// system's reason, the name and value that did not match) as they stand.
+struct Failure {
+    enum class Kind {
+        ToolUnrunnable, // the tool is missing or cannot be started
+        ToolFailed,     // it crashed or exited non-zero; detail: its reason
+        ToolTimedOut,   // killed after the time limit
+        NotFound,       // nothing exists at the path
+        NotRegularFile, // a FIFO, device, socket or directory where a file belongs
+        ReadFailed,     // detail: the system's reason
+        WriteFailed,    // detail: the system's reason, such as "No space left on device"
+        VerifyMismatch, // the written file does not hold what was asked; detail: NAME=VALUE
+        NoParameters,   // a dump that ran but gave no parameter
+        BadListing,     // the unpack listing names no usable component
+        LoaderInWorkDir,
+        WorkDirUnusable, // the work folder cannot be made, is a link, or is in use elsewhere
+        TableMissing,
+        TableUnusable,
+    };
+
+    Kind kind;
+    QString subject;
+    QString detail;
+
+    // One English sentence for the console trace and the command line: "SUBJECT: DETAIL".
+    QString describe() const {
+        if (detail.isEmpty())
+            return subject;
+        if (subject.isEmpty())
+            return detail;
+        return subject + QStringLiteral(": ") + detail;
+    }
+};
+
+// A value or the failure that prevented it.
+template <typename T> class Outcome {
+public:
+    Outcome(T value)
+        : state_(std::move(value)) {}
+    Outcome(Failure failure)
+        : state_(std::move(failure)) {}
+
+    bool ok() const { return std::holds_alternative<T>(state_); }
+    const T& value() const { return std::get<T>(state_); }
+    T& value() { return std::get<T>(state_); }
+    const Failure& failure() const { return std::get<Failure>(state_); }
+
+private:
+    std::variant<T, Failure> state_;
+};
