@@ -1,3 +1,4 @@
+#include "app/caller_dir.h"
 #include "app/editor_texts.h"
 #include "app/login_ddrparam.h"
 #include "params/chip_table.h"
@@ -27,6 +28,7 @@ void Ui_login_ddrparam::clicked_button_db_con() {
         pushButton_all->setVisible(true);
         return;
     }
+    ddr_bin_file_path = caller_dir::resolve(ddr_bin_file_path);
     if (!QFileInfo::exists(ddr_bin_file_path)) {
         show_status(text(editor_text::kFileMissing));
         return;
@@ -81,7 +83,8 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         show_error_message(text(editor_text::kGenerateFailedBox).arg(written.error));
         return;
     }
-    show_status(text(editor_text::kGeneratedStatus).arg(written.path));
+    const QString shown = caller_dir::note_written(written.path);
+    show_status(text(editor_text::kGeneratedStatus).arg(shown));
     const QString report = modify_ddr_bin::cpmpare_ddr_param();
-    show_information_message(text(editor_text::kGeneratedBox).arg(written.path, report));
+    show_information_message(text(editor_text::kGeneratedBox).arg(shown, report));
 }

@@ -1,3 +1,4 @@
+#include "app/caller_dir.h"
 #include "app/editor_texts.h"
 #include "app/login_ddrparam.h"
 #include "params/chip_table.h"
@@ -47,6 +48,7 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         lineEdit_pack_args->setVisible(true);
         return;
     }
+    loader_file_path = caller_dir::resolve(loader_file_path);
     if (!QFileInfo::exists(loader_file_path)) {
         show_status(text(editor_text::kLoaderMissing));
         return;
@@ -111,9 +113,10 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         report_loader_failure(packed.error);
         return;
     }
-    show_status(text(editor_text::kLoaderGeneratedStatus).arg(packed.path));
+    const QString shown = caller_dir::note_written(packed.path);
+    show_status(text(editor_text::kLoaderGeneratedStatus).arg(shown));
     const QString report = modify_ddr_bin::cpmpare_ddr_param();
-    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(packed.path, report));
+    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(shown, report));
 }
 
 void Ui_login_ddrparam::report_loader_failure(const QString& reason) {
