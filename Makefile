@@ -75,7 +75,7 @@ fuzz: deps-clang
 
 # Start-up is timed on a real X server, so the whole run sits under a private Xvfb.
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DZE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target ze_bench
 	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
 	  $(BENCH_DIR)/bench/ze_bench --markdown=$(CURDIR)/docs/performance.md
