@@ -6,6 +6,9 @@
 set -eu
 build_dir=$1
 expected=$2
+shift 2
+# Any further arguments are lintian tags this build is expected to have.
+expected_tags="$*"
 
 scratch=$(mktemp -d)
 server_pid=""
@@ -68,9 +71,15 @@ grep -q '^Comment\[zh_CN\]=' "$root/usr/share/applications/ze_dramkit.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/ze_dramkit.metainfo.xml" >"$scratch/as.log" ||
     { cat "$scratch/as.log"; fail "AppStream metainfo not accepted"; }
 
-# Lintian: no tag at all beyond the overrides the package carries with their reasons.
+# Lintian: no tag beyond the overrides the package carries with their reasons (and those this
+# build is expected to have).
 lintian --display-info --show-overrides --fail-on none "$deb" >"$scratch/lintian.log" 2>&1
-if grep -q -e '^[EWIX]: ' "$scratch/lintian.log"; then
+grep -e '^[EWIX]: ' "$scratch/lintian.log" >"$scratch/tags" || true
+for tag in $expected_tags; do
+    grep -v "^[EWIX]: ze-dramkit: $tag " "$scratch/tags" >"$scratch/tags.left" || true
+    mv "$scratch/tags.left" "$scratch/tags"
+done
+if [ -s "$scratch/tags" ]; then
     cat "$scratch/lintian.log"
     fail "lintian reports tags"
 fi
