@@ -20,14 +20,16 @@ QStringList header_of(const CsvTable& table) {
     return header;
 }
 
-// A row with its empty cells, and those past a short row's end, as the blank mark.
+// An empty cell, or one past a short row's end, reads as the blank mark.
+QString marked(const QString& cell) {
+    return cell.isEmpty() ? kBlank : cell;
+}
+
 QStringList marked(QStringList row) {
     while (row.size() < kColumnCount)
         row.append(QString());
-    for (QString& cell : row) {
-        if (cell.isEmpty())
-            cell = kBlank;
-    }
+    for (QString& cell : row)
+        cell = marked(cell);
     return row;
 }
 
@@ -38,12 +40,10 @@ public:
     GenericRows(const CsvTable& generic, qsizetype name_column) {
         if (name_column < 0)
             return;
-        rows_.reserve(generic.rows.size());
         for (const QStringList& row : generic.rows) {
-            rows_.append(marked(row));
-            const QString name = rows_.last().value(name_column, kBlank);
+            const QString name = marked(row.value(name_column));
             if (!first_row_of_.contains(name))
-                first_row_of_.insert(name, rows_.size() - 1);
+                first_row_of_.insert(name, marked(row));
         }
     }
 
@@ -51,16 +51,14 @@ public:
         const auto source = first_row_of_.constFind(cells.at(kName));
         if (source == first_row_of_.cend())
             return;
-        const QStringList& generic = rows_.at(*source);
         for (int column = kEffective; column <= kType; ++column) {
-            if (cells.at(column) == kBlank && generic.at(column) != kBlank)
-                cells[column] = generic.at(column);
+            if (cells.at(column) == kBlank && source->at(column) != kBlank)
+                cells[column] = source->at(column);
         }
     }
 
 private:
-    QList<QStringList> rows_;
-    QHash<QString, qsizetype> first_row_of_;
+    QHash<QString, QStringList> first_row_of_;
 };
 
 class ViewBuilder {
