@@ -2,7 +2,8 @@
 # Builds the Debian package and checks it as a user would meet it: exactly the declared files,
 # the dependencies, stripped programs, lintian, the desktop entry and metainfo; then unpacks it
 # into a scratch root and starts the installed launcher on a private X server from two
-# directories at once, as two windows side by side.
+# directories at once, as two windows side by side, each opening a file by a relative path and
+# generating.
 set -eu
 build_dir=$1
 expected=$2
@@ -16,7 +17,7 @@ app_pids=""
 decoys=""
 cleanup() {
     for pid in $app_pids; do kill "$pid" 2>/dev/null || true; done
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    for pid in $server_pid; do kill "$pid" 2>/dev/null || true; done
     for decoy in $decoys; do rm -f "$decoy"; done
     rm -rf "$scratch"
 }
@@ -86,41 +87,75 @@ fi
 grep -q '^O: ze-dramkit: national-encoding ' "$scratch/lintian.log" ||
     fail "the override of the GBK tables is not in use"
 
-# Two windows started from two directories at once, as a new user with an empty data folder.
+# Two windows started from two terminals in two directories at once, as a new user with an
+# empty data folder; each terminal has its own X server, so the windows never overlap.
 home="$scratch/home"
 data="$scratch/xdg"
 mkdir -p "$home" "$data" "$scratch/board-a" "$scratch/board-b"
-display=":$(( ($$ % 500) + 100 ))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-server_pid=$!
+for board in board-a board-b; do
+    cp "$root/usr/share/ze_dramkit/samples/ze7710_lpddr5.bin" "$scratch/$board/"
+done
+display_a=":$(( ($$ % 400) + 100 ))"
+display_b=":$(( ($$ % 400) + 500 ))"
+for display in "$display_a" "$display_b"; do
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    server_pid="$server_pid $!"
+done
 sleep 1
 
 launcher="$root/usr/bin/ze_dramkit"
-# Starts the launcher from a directory; the launcher ends as the program, so its id is the
-# program's.
+# Starts the launcher from a directory on a display; the launcher ends as the program, so its
+# id is the program's.
 start_in() {
-    (cd "$1" && HOME="$home" XDG_DATA_HOME="$data" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-        exec "$launcher" >>"$scratch/app.log" 2>&1) &
+    (cd "$1" && HOME="$home" XDG_DATA_HOME="$data" DISPLAY="$2" QT_QPA_PLATFORM=xcb \
+        exec "$launcher" >>"$scratch/app-$(basename "$1").log" 2>&1) &
     started=$!
     app_pids="$app_pids $started"
 }
-wait_for_windows() {
+# The id of a shown window of the program on a display, waiting for it; with a second
+# argument, one other than that window.
+shown_window() {
     for _ in $(seq 1 100); do
-        shown=$(DISPLAY="$display" xwininfo -root -tree 2>/dev/null |
-                grep -c '"Zenkora Dramkit V1.01"' || true)
-        [ "$shown" -ge "$1" ] && return 0
+        for window in $(DISPLAY="$1" xdotool search --onlyvisible --name '^Zenkora Dramkit V1.01$' \
+                        2>/dev/null); do
+            [ "$window" != "${2:-}" ] && { echo "$window"; return 0; }
+        done
         sleep 0.2
     done
-    cat "$scratch/app.log"
-    fail "$1 start windows did not appear"
+    cat "$scratch"/app-*.log
+    fail "no window of the program appeared on $1"
+}
+wait_for_file() {
+    for _ in $(seq 1 100); do
+        [ -e "$1" ] && return 0
+        sleep 0.2
+    done
+    cat "$scratch"/app-*.log
+    fail "$1 was not written"
 }
 folder_of() {
     readlink "/proc/$1/cwd"
 }
+# As a person does: submit the start window (first chip, ZE7710), type the DDR bin's name
+# relative to the terminal's directory, confirm, generate. The forms place every widget at a
+# fixed position.
+open_and_generate() {
+    start=$(shown_window "$1")
+    DISPLAY="$1" xdotool mousemove --window "$start" 227 201 click 1
+    editor=$(shown_window "$1" "$start")
+    DISPLAY="$1" xdotool mousemove --window "$editor" 110 40 click 1 sleep 0.2 \
+        type --delay 10 ze7710_lpddr5.bin
+    DISPLAY="$1" xdotool mousemove --window "$editor" 437 41 click 1
+    wait_for_file "$2/output/gen_param.txt"
+    DISPLAY="$1" xdotool mousemove --window "$editor" 610 41 click 1
+    wait_for_file "$3/ze7710_lpddr5_new.bin"
+    DISPLAY="$1" xdotool key Return
+}
 
-start_in "$scratch/board-a"; pid_a=$started
-start_in "$scratch/board-b"; pid_b=$started
-wait_for_windows 2
+start_in "$scratch/board-a" "$display_a"; pid_a=$started
+start_in "$scratch/board-b" "$display_b"; pid_b=$started
+shown_window "$display_a" >/dev/null
+shown_window "$display_b" >/dev/null
 
 work="$data/ze_dramkit"
 folder_a=$(folder_of "$pid_a")
@@ -145,6 +180,15 @@ tr '\0' '\n' <"/proc/$pid_a/environ" | grep -qx "ZE_DRAMKIT_CALLER_DIR=$scratch/
 tr '\0' '\n' <"/proc/$pid_b/environ" | grep -qx "ZE_DRAMKIT_CALLER_DIR=$scratch/board-b" ||
     fail "the second window was not told its caller's directory"
 test -w "$work/samples/ze7560_lpddr4x.bin"
+
+open_and_generate "$display_a" "$folder_a" "$scratch/board-a"
+open_and_generate "$display_b" "$folder_b" "$scratch/board-b"
+for board in board-a board-b; do
+    grep -q "^ZE7710 $scratch/$board/ze7710_lpddr5.bin\$" "$scratch/app-$board.log" ||
+        fail "the window started in $board did not open its file by the absolute path"
+done
+[ ! -e "$folder_a/kept_files" ] && [ ! -e "$folder_b/kept_files" ] ||
+    fail "a file written beside the caller's made a working folder kept"
 [ -d "$work/tools" ] || fail "no per-user tools folder"
 
 # The maker's dramkit in the user's tools folder takes the stand-in's place at the next start.
@@ -154,8 +198,8 @@ chmod 755 "$work/tools/dramkit"
 echo "$folder_b/output/ze7560_ddr_v1.00_new.bin" >"$folder_b/kept_files"
 kill "$pid_a" "$pid_b"
 wait "$pid_a" "$pid_b" 2>/dev/null || true
-start_in "$scratch/board-a"; pid_c=$started
-wait_for_windows 1
+start_in "$scratch/board-a" "$display_a"; pid_c=$started
+shown_window "$display_a" >/dev/null
 folder_c=$(folder_of "$pid_c")
 [ "$(readlink -f "$folder_c/resource/tools/dramkit")" = "$work/tools/dramkit" ] ||
     fail "the maker's dramkit is not linked in"
@@ -165,8 +209,8 @@ folder_c=$(folder_of "$pid_c")
 [ -e "$folder_b/kept_files" ] || fail "the folder holding a file for the user was removed"
 
 # A window still running keeps its folder through another start.
-start_in "$scratch/board-b"; pid_d=$started
-wait_for_windows 2
+start_in "$scratch/board-b" "$display_b"; pid_d=$started
+shown_window "$display_b" >/dev/null
 [ -d "$folder_c/output" ] || fail "a running window's folder was removed"
 [ "$(ls -d "$work/windows"/*/ | wc -l)" = 3 ] || fail "unexpected folders: $(ls "$work/windows")"
 echo "package checked and started: $(basename "$deb")"
