@@ -95,6 +95,15 @@ mkdir -p "$home" "$data" "$scratch/board-a" "$scratch/board-b"
 for board in board-a board-b; do
     cp "$root/usr/share/ze_dramkit/samples/ze7710_lpddr5.bin" "$scratch/$board/"
 done
+# Run as root (as CI does), the windows run as an ordinary user, to whom the installed files
+# are read-only.
+as_user=""
+if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$scratch"
+    chown nobody:nogroup "$home" "$data" "$scratch/board-a" "$scratch/board-b" \
+        "$scratch"/board-*/ze7710_lpddr5.bin
+    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+fi
 display_a=":$(( ($$ % 400) + 100 ))"
 display_b=":$(( ($$ % 400) + 500 ))"
 for display in "$display_a" "$display_b"; do
@@ -108,7 +117,7 @@ launcher="$root/usr/bin/ze_dramkit"
 # id is the program's.
 start_in() {
     (cd "$1" && HOME="$home" XDG_DATA_HOME="$data" DISPLAY="$2" QT_QPA_PLATFORM=xcb \
-        exec "$launcher" >>"$scratch/app-$(basename "$1").log" 2>&1) &
+        exec $as_user "$launcher" >>"$scratch/app-$(basename "$1").log" 2>&1) &
     started=$!
     app_pids="$app_pids $started"
 }
@@ -158,6 +167,9 @@ shown_window "$display_a" >/dev/null
 shown_window "$display_b" >/dev/null
 
 work="$data/ze_dramkit"
+if [ -n "$as_user" ]; then
+    [ "$(stat -c %U "/proc/$pid_a")" = nobody ] || fail "the window does not run as an ordinary user"
+fi
 folder_a=$(folder_of "$pid_a")
 folder_b=$(folder_of "$pid_b")
 [ "$folder_a" != "$folder_b" ] || fail "two windows share $folder_a"
