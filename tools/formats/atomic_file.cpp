@@ -65,6 +65,19 @@ bool rename_over(const QString& from, const QString& to) {
 #endif
 }
 
+// A short write (the disk filled, a size limit) is followed by another, which then fails with
+// the reason that the short one did not give.
+bool write_all(QFile& file, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 } // namespace
 
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error) {
@@ -83,7 +96,7 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
         return false;
     }
     QString reason;
-    if (out.write(bytes) != bytes.size())
+    if (!write_all(out, bytes))
         reason = out.errorString();
     else if (!keep_mode(out, path) || !sync(out))
         reason = system_reason();

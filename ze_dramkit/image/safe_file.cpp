@@ -83,6 +83,19 @@ bool set_mode(QFile& file, int mode) {
 #endif
 }
 
+// Writes all of `bytes`. A short write (the disk filled, a size limit) is followed by another
+// one, which then fails with the reason that the short one did not give.
+bool write_all(QFile& file, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 // Closes the file and tells whether everything written reached it.
 bool close_checked(QFile& file) {
     file.close();
@@ -95,7 +108,7 @@ std::optional<Failure> note_pending(const QString& temp) {
     if (!journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return write_failure(kJournal, journal.errorString());
     const QByteArray line = QFile::encodeName(QFileInfo(temp).absoluteFilePath()) + '\n';
-    if (journal.write(line) != line.size() || !close_checked(journal))
+    if (!write_all(journal, line) || !close_checked(journal))
         return write_failure(kJournal, journal.errorString());
     return std::nullopt;
 }
@@ -176,7 +189,7 @@ std::optional<Failure> write_file(const QString& path, const QByteArray& bytes, 
         open_mode |= QIODevice::Text;
     if (!file.open(open_mode))
         return write_failure(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !sync_file(file) || !close_checked(file)) {
+    if (!write_all(file, bytes) || !sync_file(file) || !close_checked(file)) {
         const QString reason =
             file.error() == QFileDevice::NoError ? system_reason(errno) : file.errorString();
         file.close();
@@ -202,7 +215,7 @@ Outcome<QString> temp_copy(const QString& from, const QString& target, int mode)
                 failure = Failure{Failure::Kind::ReadFailed, from, source.errorString()};
             break;
         }
-        if (file.write(chunk) != chunk.size())
+        if (!write_all(file, chunk))
             failure = write_failure(target, file.errorString());
     }
     if (!failure && !close_checked(file))
