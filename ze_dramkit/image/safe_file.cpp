@@ -240,7 +240,7 @@ Outcome<QString> temp_file(const QString& target, int mode) {
 
 std::optional<Failure> commit(const QString& temp, const QString& target) {
     QFile file(temp);
-    if (!file.open(QIODevice::ReadWrite) || !sync_file(file)) {
+    if (!file.open(QIODevice::ReadOnly) || !sync_file(file)) {
         const QString reason = file.errorString();
         discard(temp);
         return write_failure(target, reason);
@@ -281,7 +281,20 @@ int file_mode(const QString& path) {
 #endif
 }
 
+namespace {
+
+// The private folders in which a killed run was reading back a new file.
+void remove_left_scratch_folders() {
+    QDir work(work_dir::kDir);
+    for (const QString& name : work.entryList({QStringLiteral(".verify-*")},
+                                              QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+        QDir(work.filePath(name)).removeRecursively();
+}
+
+} // namespace
+
 void remove_left_temp_files() {
+    remove_left_scratch_folders();
     QFile journal(kJournal);
     if (!journal.open(QIODevice::ReadOnly))
         return;
