@@ -1,3 +1,4 @@
+#include "app/busy_cursor.h"
 #include "app/editor_texts.h"
 #include "app/login_ddrparam.h"
 #include "params/chip_table.h"
@@ -38,14 +39,19 @@ void Ui_login_ddrparam::clicked_button_db_con() {
     pushButton_ld_gen->hide();
     lineEdit_pack_args->hide();
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    const DdrDump dump = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    }();
     res_dict = dump.params;
     if (dump.check_code != 0)
         show_warning_message(text(editor_text::kChipCheck).arg(chip_name));
-    if (res_dict.isEmpty())
+    if (res_dict.isEmpty()) {
         report_no_parameters(dump);
-    else
+    } else {
         show_status(text(editor_text::kParamsObtained));
+        remember_opened_file();
+    }
 
     if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
                                      QStringLiteral("COMMON"))) {
@@ -74,14 +80,18 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
     }
     if (!update_ddr_params_by_tableWidget(false))
         return;
-    const WriteOutcome written =
-        modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, !radioButton->isChecked());
+    const WriteOutcome written = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path,
+                                              !radioButton->isChecked());
+    }();
     if (!written.ok()) {
         show_status(text(editor_text::kGenerateFailedStatus).arg(written.error));
         show_error_message(text(editor_text::kGenerateFailedBox).arg(written.error));
         return;
     }
+    remember_written_values();
     show_status(text(editor_text::kGeneratedStatus).arg(written.path));
-    const QString report = modify_ddr_bin::cpmpare_ddr_param();
+    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
     show_information_message(text(editor_text::kGeneratedBox).arg(written.path, report));
 }

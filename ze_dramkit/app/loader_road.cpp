@@ -1,3 +1,4 @@
+#include "app/busy_cursor.h"
 #include "app/editor_texts.h"
 #include "app/login_ddrparam.h"
 #include "params/chip_table.h"
@@ -51,7 +52,10 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         show_status(text(editor_text::kLoaderMissing));
         return;
     }
-    loader_params_dict = modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
+    {
+        BusyCursor busy;
+        loader_params_dict = modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
+    }
     if (!loader_params_dict) {
         show_status(text(editor_text::kUnpackFailedStatus));
         show_error_message(text(editor_text::kUnpackFailedBox));
@@ -60,7 +64,10 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
     loader_file_path = loader_params_dict->value(loader_key::kFilePath);
     ddr_bin_file_path = loader_params_dict->value(loader_key::k471);
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    const DdrDump dump = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    }();
     res_dict = dump.params;
     if (dump.check_code != 0)
         show_warning_message(text(editor_text::kLoaderChipCheck).arg(chip_name));
@@ -69,6 +76,7 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         report_no_parameters(dump);
         return;
     }
+    remember_opened_file();
     if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
                                      QStringLiteral("COMMON"))) {
         // As on the DDR-bin road: the rows left in the table belong to another file.
@@ -94,8 +102,10 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         return;
     LoaderRecord& record = loader_params_dict ? *loader_params_dict : loader_params_dict.emplace();
     // The 471 component is always written in place; the overwrite choice is for the loader.
-    const WriteOutcome component =
-        modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
+    const WriteOutcome component = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
+    }();
     if (!component.ok()) {
         report_loader_failure(component.error);
         return;
@@ -106,13 +116,17 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         show_status(text(editor_text::kNoLoader));
         return;
     }
-    const WriteOutcome packed = modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+    const WriteOutcome packed = [this, &record] {
+        BusyCursor busy;
+        return modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+    }();
     if (!packed.ok()) {
         report_loader_failure(packed.error);
         return;
     }
+    remember_written_values();
     show_status(text(editor_text::kLoaderGeneratedStatus).arg(packed.path));
-    const QString report = modify_ddr_bin::cpmpare_ddr_param();
+    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
     show_information_message(text(editor_text::kLoaderGeneratedBox).arg(packed.path, report));
 }
 
