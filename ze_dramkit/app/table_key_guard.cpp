@@ -47,8 +47,13 @@ bool TableKeyGuard::handle_key(const QKeyEvent& key) {
             return true;
         }
     }
-    if (!is_typed_text(key) || column == name_column_)
+    if (!is_typed_text(key))
         return false;
+    if (column == name_column_) {
+        // Name cells count as editable to Qt, which then tries an edit instead of searching.
+        table_->keyboardSearch(key.text());
+        return true;
+    }
     // Typing starts an edit only where one is allowed; anywhere else it does nothing.
     return !(column == value_column_ && value_cell_editable(row));
 }

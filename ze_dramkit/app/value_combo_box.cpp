@@ -1,5 +1,7 @@
 #include "app/value_combo_box.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QWheelEvent>
 
 ValueComboBox::ValueComboBox(const QStringList& entries, const QString& current,
@@ -28,6 +30,28 @@ void ValueComboBox::changeEvent(QEvent* event) {
 }
 
 void ValueComboBox::wheelEvent(QWheelEvent* event) {
-    // Left to the table under it, which scrolls.
-    event->ignore();
+    // Handed to the table under the box, which scrolls.
+    QWidget* under = parentWidget();
+    if (!under) {
+        event->ignore();
+        return;
+    }
+    QWheelEvent passed(mapToParent(event->position()), event->globalPosition(), event->pixelDelta(),
+                       event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                       event->inverted(), event->source(), event->pointingDevice());
+    QCoreApplication::sendEvent(under, &passed);
+    event->setAccepted(passed.isAccepted());
+}
+
+void ValueComboBox::contextMenuEvent(QContextMenuEvent* event) {
+    // A right click on the box is one on its value cell, whose menu the table offers.
+    QWidget* under = parentWidget();
+    if (!under) {
+        event->ignore();
+        return;
+    }
+    QContextMenuEvent passed(event->reason(), mapToParent(event->pos()), event->globalPos(),
+                             event->modifiers());
+    QCoreApplication::sendEvent(under, &passed);
+    event->setAccepted(passed.isAccepted());
 }

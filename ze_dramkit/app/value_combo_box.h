@@ -3,7 +3,7 @@
 #include <QComboBox>
 
 // The combo box of an options row. It never takes the keyboard, so arrow keys and typing
-// stay with the table, and the wheel over it scrolls the table: its value changes only
+// stay with the table, and the wheel over it scrolls the table under it: its value changes only
 // when the user opens it (a click, or the table's F4, Alt+Down or Space) and picks an entry.
 class ValueComboBox : public QComboBox {
     Q_OBJECT
@@ -18,6 +18,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
