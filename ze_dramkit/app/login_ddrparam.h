@@ -80,7 +80,7 @@ private:
     void report_no_parameters(const DdrDump& dump);
     void reveal_loader_controls();
     void hand_over_loader();
-    void report_loader_failure(const QString& reason);
+    void report_loader_failure(const Failure& failure);
     // Run after a confirm obtained parameters, and after each file written from them.
     void remember_opened_file();
     void remember_written_values();
@@ -90,7 +90,6 @@ private:
     void wire_path_fields();
     QString current_value(int row) const;
     void mark_value_row(int row);
-    void value_cell_changed(int row);
     void show_value_menu(const QPoint& position);
     void restore_file_value(int row);
     DdrParamSet values_with_table() const;
