@@ -393,9 +393,8 @@ void DdrbinRoadTest::openFailures_data() {
         << QStringList{"get DDR parameter fail, please check file is ddr bin."};
     QTest::newRow("a directory") << "中文"
                                  << "samples"
-                                 << "ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"
-                                 << QStringList{
-                                        "获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"};
+                                 << "Error：不是普通文件：samples"
+                                 << QStringList{"Error：不是普通文件：samples"};
 }
 
 void DdrbinRoadTest::openFailures() {

@@ -16,10 +16,13 @@ int fail(const QString& reason) {
     return 1;
 }
 
+// Components are DDR bins and boot code of a few megabytes at most.
+constexpr qint64 kMaxComponentSize = 64 * 1024 * 1024;
+
 // The entry name is the file's name without its last extension: ze7560_ddr_v1.00.bin keeps
 // its version dots.
 std::optional<LoaderComponent> component_from(const QString& path, quint8 delay, QString* error) {
-    const std::optional<QByteArray> data = read_whole_file(path, error);
+    const std::optional<QByteArray> data = read_whole_file(path, error, kMaxComponentSize);
     if (!data)
         return std::nullopt;
     return LoaderComponent{QFileInfo(path).completeBaseName(), delay, *data};

@@ -1,5 +1,7 @@
 #include "app/editor_texts.h"
 #include "app/login_ddrparam.h"
+#include "image/regular_file.h"
+#include "image/work_dir_guard.h"
 #include "params/chip_table.h"
 
 #include <QFileInfo>
@@ -29,6 +31,14 @@ void Ui_login_ddrparam::clicked_button_db_con() {
     }
     if (!QFileInfo::exists(ddr_bin_file_path)) {
         show_status(text(editor_text::kFileMissing));
+        return;
+    }
+    // Nothing opens a FIFO or device, not even the loader test, and output/ must be ours.
+    std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
+    if (!refused)
+        refused = work_dir::prepare();
+    if (refused) {
+        show_refusal(*refused);
         return;
     }
     if (modify_ddr_bin::check_if_loadr_file(ddr_bin_file_path)) {
@@ -74,6 +84,11 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
     }
     if (!update_ddr_params_by_tableWidget(false))
         return;
+    if (const std::optional<Failure> stray = work_dir::check_scratch_target(ddr_bin_file_path)) {
+        show_status(text(editor_text::kGenerateFailedStatus).arg(stray->describe()));
+        show_error_message(text(editor_text::kGenerateFailedBox).arg(stray->describe()));
+        return;
+    }
     const WriteOutcome written =
         modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, !radioButton->isChecked());
     if (!written.ok()) {

@@ -74,6 +74,8 @@ private:
     void reveal_loader_controls();
     void hand_over_loader();
     void report_loader_failure(const QString& reason);
+    // A path or folder refused before anything was opened: status bar and error box.
+    void show_refusal(const Failure& failure);
 
     EmptyDelegate* empty_delegate_ = nullptr;
 };

@@ -67,7 +67,8 @@ QString write_apply_file(const QString& path, const DdrParamSet& params) {
     // and written again straight out when it is closed, a stall at every generation.
     QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // NewOnly: a link planted at the name after the removal is refused, not followed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
         return QStringLiteral("%1 could not be written: %2").arg(path, file.errorString());
     const QByteArray bytes = apply_text(params).toLocal8Bit();
     if (file.write(bytes) != bytes.size() || !file.flush())

@@ -2,8 +2,10 @@
 #include "image/ddr_param_file.h"
 #include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
+#include "image/regular_file.h"
 #include "image/tool_runner.h"
 #include "image/work_dir.h"
+#include "image/work_dir_guard.h"
 
 #include <QFile>
 #include <QHash>
@@ -43,11 +45,17 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
     dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
 
-    work_dir::ensure();
+    // A FIFO or device is never handed to the tool, and no dump is written through a link.
     // A failed dump must leave no dump file, never the one of an earlier DDR bin.
-    if (QFile::exists(work_dir::kDumpFile) && !QFile::remove(work_dir::kDumpFile)) {
-        trace_line(QStringLiteral("dramkit dump failed: %1 could not be removed")
-                       .arg(work_dir::kDumpFile));
+    std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
+    if (refused && refused->kind == Failure::Kind::NotFound)
+        refused.reset(); // the tool says so in its own words
+    if (!refused)
+        refused = work_dir::prepare();
+    if (!refused)
+        refused = work_dir::clear_name(work_dir::kDumpFile);
+    if (refused) {
+        trace_line(QStringLiteral("dramkit dump failed: ") + refused->describe());
         return dump;
     }
 

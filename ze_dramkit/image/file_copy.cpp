@@ -1,5 +1,7 @@
 #include "image/file_copy.h"
 
+#include "image/regular_file.h"
+
 #include <QFile>
 
 namespace {
@@ -14,8 +16,10 @@ QString failure(const QString& from, const QString& to, const QString& reason) {
 
 QString copy_file(const QString& from, const QString& to) {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return failure(from, to, source.errorString());
+    if (const std::optional<Failure> refused = regular_file::open_for_reading(source))
+        return failure(from, to,
+                       refused->detail.isEmpty() ? QStringLiteral("not a regular file")
+                                                 : refused->detail);
     QFile target(to);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return failure(from, to, target.errorString());

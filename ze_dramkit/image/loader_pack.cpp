@@ -3,6 +3,7 @@
 #include "image/modify_ddr_bin.h"
 #include "image/pack_options.h"
 #include "image/tool_runner.h"
+#include "image/unpack_listing.h"
 #include "image/work_dir.h"
 
 #include <QFile>
@@ -38,6 +39,10 @@ WriteOutcome modify_ddr_bin::loader_pack(const LoaderRecord& record, bool rename
         return pack_failed(QStringLiteral("the loader has no flash-data component"));
     if (flash_boot == kNull)
         return pack_failed(QStringLiteral("the loader has no flash-boot component"));
+
+    // A component replaced by a link since the unpack would be written through it.
+    if (const std::optional<Failure> stray = check_unpacked_components(record))
+        return pack_failed(stray->describe());
 
     const QString loader_path = record.value(loader_key::kFilePath);
     const QString target = rename ? output_path(loader_path) : loader_path;

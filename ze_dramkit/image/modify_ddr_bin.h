@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "image/loader_header.h"
 #include "image/ordered_text_map.h"
 #include "params/csv_table.h"
@@ -64,9 +65,10 @@ public:
     static std::optional<LoaderHeader> get_loader_param(const QString& path,
                                                         QString* failure = nullptr);
 
-    // Loader unpack and repack through the boot-image tool.
-    static std::optional<LoaderRecord>
-    loader_unpack(const QString& loader_path, const QString& chip_name = QStringLiteral("NULL"));
+    // Loader unpack and repack through the boot-image tool. The unpack refuses a loader that
+    // is no regular file or lies inside output/, and a listing naming files outside it.
+    static Outcome<LoaderRecord> loader_unpack(const QString& loader_path,
+                                               const QString& chip_name = QStringLiteral("NULL"));
     static WriteOutcome loader_pack(const LoaderRecord& record, bool rename = true);
 
     // Description tables; missing file: console line and no table.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "image/modify_ddr_bin.h"
 
 #include <QString>
@@ -9,8 +10,11 @@
 LoaderRecord new_loader_record();
 
 // Reads the boot-image tool's unpack listing into a new record: the component paths from its
-// "file=" lines and the flash-data and flash-boot components found among them. No record when
-// the listing reports an "Error", is too short for its layout or names no file where it must;
-// `failure` then says which.
-std::optional<LoaderRecord> parse_unpack_listing(const QString& listing,
-                                                 QString* failure = nullptr);
+// "file=" lines and the flash-data and flash-boot components found among them. BadListing when
+// the listing reports an "Error", is too short for its layout, or names no file where it must
+// or a name that is no plain file name in output/ ("/", "..", a control character).
+Outcome<LoaderRecord> parse_unpack_listing(const QString& listing);
+
+// After the unpack, and again before a pack: every component the record names must be a
+// regular file of its own directly in output/, not a link or anything else.
+std::optional<Failure> check_unpacked_components(const LoaderRecord& record);
