@@ -23,11 +23,11 @@ bool directly_inside(const QFileInfo& entry) {
 std::optional<Failure> prepare() {
     const QFileInfo dir(kDir);
     if (dir.isSymLink())
-        return unusable(QStringLiteral("it is a link to %1").arg(dir.symLinkTarget()));
+        return unusable(QStringLiteral("is a link to %1").arg(dir.symLinkTarget()));
     if (dir.exists() && !dir.isDir())
-        return unusable(QStringLiteral("it is not a folder"));
+        return unusable(QStringLiteral("is not a folder"));
     if (!dir.exists() && !QDir().mkdir(kDir))
-        return unusable(QStringLiteral("it could not be created"));
+        return unusable(QStringLiteral("could not be created"));
     return std::nullopt;
 }
 
@@ -37,7 +37,7 @@ std::optional<Failure> clear_name(const QString& path) {
     if (!entry.isSymLink() && !entry.exists())
         return std::nullopt;
     if (entry.isDir() && !entry.isSymLink())
-        return Failure{Failure::Kind::NotRegularFile, path, QStringLiteral("it is a folder")};
+        return Failure{Failure::Kind::NotRegularFile, path, QStringLiteral("is a folder")};
     QFile file(path);
     if (!file.remove())
         return Failure{Failure::Kind::WriteFailed, path, file.errorString()};
