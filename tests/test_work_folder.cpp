@@ -122,16 +122,18 @@ public:
         : fifo_(QFile::encodeName(fifo)) {
         thread_ = std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex_);
-            if (done_cv_.wait_for(lock, std::chrono::milliseconds(kPatienceMs),
-                                  [this] { return done_; }))
-                return;
-            fired_ = true;
-            if (!fifo_.isEmpty()) {
-                const int fd = ::open(fifo_.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    ::close(fd);
+            auto wait = std::chrono::milliseconds(kPatienceMs);
+            // Released once, the program may block on the next open or tool: keep releasing.
+            while (!done_cv_.wait_for(lock, wait, [this] { return done_; })) {
+                fired_ = true;
+                wait = std::chrono::milliseconds(200);
+                if (!fifo_.isEmpty()) {
+                    const int fd = ::open(fifo_.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+                kill_children();
             }
-            kill_children();
         });
     }
     ~HangGuard() { finish(); }
@@ -665,6 +667,7 @@ void WorkFolderTest::specialFileRefusedByTheStandIns_data() {
     const QString special = QStringLiteral("SPECIAL");
     const QString refused = QStringLiteral("is not a regular file");
     const QStringList pack = {"pack", "-c", "-ZE7560", "-v", "1.0", "-r", "0"};
+    const QStringList loaders = {"-3", "data.bin", "-3", "boot.bin"};
     for (const Special kind : {Special::Fifo, Special::Device, Special::Socket}) {
         const char* name = kind == Special::Fifo     ? "FIFO"
                            : kind == Special::Device ? "device"
@@ -678,14 +681,14 @@ void WorkFolderTest::specialFileRefusedByTheStandIns_data() {
         QTest::addRow("ldrjoin unpack of a %s", name)
             << "ldrjoin" << QStringList{"unpack", "-i", special, "-o", "output"} << kind << refused;
         QTest::addRow("ldrjoin pack of a %s component", name)
-            << "ldrjoin" << pack + QStringList{"-1", special,    "-2", "work.bin", "-3", "work.bin",
-                                               "-3", "work.bin", "-o", "out.bin"}
-            << kind << refused;
+            << "ldrjoin"
+            << pack + QStringList{"-1", special, "-2", "usb.bin", "-o", "out.bin"} + loaders << kind
+            << refused;
     }
     QTest::newRow("ldrjoin pack of a component past the size limit")
-        << "ldrjoin" << pack + QStringList{"-1", "work.bin", "-2", "huge.bin", "-3", "work.bin",
-                                           "-3", "work.bin", "-o", "out.bin"}
-        << Special::None << "holds";
+        << "ldrjoin"
+        << pack + QStringList{"-1", "work.bin", "-2", "huge.bin", "-o", "out.bin"} + loaders
+        << Special::None << "huge.bin holds 68157440 bytes, more than the 67108864";
 }
 
 void WorkFolderTest::specialFileRefusedByTheStandIns() {
@@ -693,7 +696,8 @@ void WorkFolderTest::specialFileRefusedByTheStandIns() {
     QFETCH(QStringList, arguments);
     QFETCH(Special, kind);
     QFETCH(QString, reason);
-    QVERIFY(QFile::copy(kDdrBin, QStringLiteral("work.bin")));
+    for (const char* component : {"work.bin", "usb.bin", "data.bin", "boot.bin"})
+        QVERIFY(QFile::copy(kDdrBin, QString::fromLatin1(component)));
     workspace_->write_file(QStringLiteral("apply.txt"), "uart_baud=115200\nend");
     // Sparse: 65 MiB of zeros that take no disk.
     workspace_->write_file(QStringLiteral("huge.bin"), QByteArray());
