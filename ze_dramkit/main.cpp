@@ -1,4 +1,3 @@
-#include "app/heap_setup.h"
 #include "app/login.h"
 #include "app/work_folder_claim.h"
 #include "image/work_folder_lock.h"
@@ -6,7 +5,6 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    keep_freed_heap();
     QApplication app(argc, argv);
     WorkFolderLock work_folder;
     if (!claim_work_folder(work_folder))
