@@ -123,7 +123,9 @@ std::optional<LoaderHeader> parse_loader_header(const QByteArray& image, QString
 
 bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
     QFile file(path);
-    return !regular_file::open_for_reading(file) && has_loader_magic(file.read(5));
+    if (regular_file::open_for_reading(file))
+        return false;
+    return has_loader_magic(file.read(5));
 }
 
 std::optional<LoaderHeader> modify_ddr_bin::get_loader_param(const QString& path,
