@@ -73,7 +73,6 @@ const QString kLoader = QStringLiteral("samples/ze7560_boot_loader.bin");
 const QString kDdrComponent = QStringLiteral("output/ze7560_ddr_v1.00.bin");
 const QString kVictim = QStringLiteral("outside/victim.bin");
 constexpr int kPatienceMs = 20000;
-constexpr rlim_t kToolMemory = 2ULL << 30;
 
 QByteArray read_all(const QString& path) {
     QFile file(path);
@@ -319,8 +318,20 @@ QProcess* start_program(QList<QProcess*>& programs, const QString& platform,
     programs.append(program);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    if (!display.isEmpty())
+    if (!display.isEmpty()) {
         environment.insert(QStringLiteral("DISPLAY"), display);
+        // On a real window system Qt asks the session bus about accessibility, and libdbus
+        // keeps a buffer to the end: not ours, so the leak checker of a sanitizer build is
+        // told to pass over it. The file lies outside the working folder, which must not change.
+        static QTemporaryDir suppressions_dir;
+        const QString suppressions = suppressions_dir.filePath(QStringLiteral("lsan.supp"));
+        QFile file(suppressions);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("leak:libdbus-1.so\n");
+        environment.insert(
+            QStringLiteral("LSAN_OPTIONS"),
+            QStringLiteral("suppressions=%1:print_suppressions=0").arg(suppressions));
+    }
     program->setProcessEnvironment(environment);
     program->setWorkingDirectory(QDir::currentPath());
     program->start(staged_dir() + QStringLiteral("/ze_dramkit"), {});
@@ -711,7 +722,8 @@ void WorkFolderTest::specialFileRefusedByTheStandIns() {
 #ifndef ZE_UNDER_ASAN
     // A stand-in that reads a device without end fails on its memory, not the machine's.
     run.setChildProcessModifier([] {
-        const rlimit limit{kToolMemory, kToolMemory};
+        const rlim_t two_gib = 2ULL << 30;
+        const rlimit limit{two_gib, two_gib};
         ::setrlimit(RLIMIT_AS, &limit);
     });
 #endif
