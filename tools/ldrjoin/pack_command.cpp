@@ -11,13 +11,13 @@ using namespace toolfmt;
 
 namespace {
 
+// Components are a few hundred kilobytes; anything far larger is refused without reading it.
+constexpr qint64 kMaxComponentSize = 64 * 1024 * 1024;
+
 int fail(const QString& reason) {
     print_line(QStringLiteral("ldrjoin: Error: %1").arg(reason));
     return 1;
 }
-
-// Components are DDR bins and boot code of a few megabytes at most.
-constexpr qint64 kMaxComponentSize = 64 * 1024 * 1024;
 
 // The entry name is the file's name without its last extension: ze7560_ddr_v1.00.bin keeps
 // its version dots.

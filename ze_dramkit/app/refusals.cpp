@@ -1,4 +1,5 @@
 #include "app/editor_texts.h"
+#include "app/failure_text.h"
 #include "app/login_ddrparam.h"
 
 void Ui_login_ddrparam::show_refusal(const Failure& failure) {
@@ -14,7 +15,7 @@ void Ui_login_ddrparam::show_refusal(const Failure& failure) {
         message = text(editor_text::kWorkDirUnusable).arg(failure.subject, failure.detail);
         break;
     default:
-        message = failure.describe();
+        message = failure_text(failure, language);
         break;
     }
     show_status(message);

@@ -39,7 +39,7 @@ LoaderRecord new_loader_record() {
     return record;
 }
 
-Outcome<LoaderRecord> parse_unpack_listing(const QString& listing) {
+Outcome<LoaderRecord> parse_unpack_listing(const QString& listing, const QString& dir) {
     // The tool's own verdict, case-sensitive and anywhere, a file name included.
     const qsizetype error_at = listing.indexOf(QLatin1String("Error"));
     if (error_at >= 0) {
@@ -78,9 +78,9 @@ Outcome<LoaderRecord> parse_unpack_listing(const QString& listing) {
             return bad_listing(
                 QStringLiteral("line %1 of the unpack listing names no file directly in %2: %3")
                     .arg(first + i)
-                    .arg(work_dir::kDir, name));
+                    .arg(dir, name));
         }
-        record.insert(keys.at(i), work_dir::kDir + QLatin1Char('/') + name);
+        record.insert(keys.at(i), dir + QLatin1Char('/') + name);
     }
 
     // Entry order decides: each flash component is the last path that carries its word.
@@ -94,12 +94,12 @@ Outcome<LoaderRecord> parse_unpack_listing(const QString& listing) {
     return record;
 }
 
-std::optional<Failure> check_unpacked_components(const LoaderRecord& record) {
+std::optional<Failure> check_unpacked_components(const LoaderRecord& record, const QString& dir) {
     for (const QString& key : kComponentKeys) {
         const QString path = record.value(key, kNull);
         if (path == kNull)
             continue;
-        if (const std::optional<Failure> refused = work_dir::require_own_file(path))
+        if (const std::optional<Failure> refused = work_dir::require_own_file(path, dir))
             return Failure{Failure::Kind::BadListing, path, refused->detail};
     }
     return std::nullopt;

@@ -14,8 +14,8 @@ Failure unusable(const QString& detail) {
     return Failure{Failure::Kind::WorkDirUnusable, kDir, detail};
 }
 
-bool directly_inside(const QFileInfo& entry) {
-    return entry.absolutePath() == QFileInfo(kDir).absoluteFilePath();
+bool directly_inside(const QFileInfo& entry, const QString& dir) {
+    return entry.absolutePath() == QFileInfo(dir).absoluteFilePath();
 }
 
 } // namespace
@@ -63,13 +63,13 @@ bool holds(const QString& path) {
     return !dir.isEmpty() && !file.isEmpty() && file.startsWith(dir + QLatin1Char('/'));
 }
 
-std::optional<Failure> require_own_file(const QString& path) {
+std::optional<Failure> require_own_file(const QString& path, const QString& dir) {
     const QFileInfo entry(path);
     const auto refused = [&](const QString& detail) {
         return Failure{Failure::Kind::NotRegularFile, path, detail};
     };
-    if (!directly_inside(entry))
-        return refused(QStringLiteral("does not lie directly in %1").arg(kDir));
+    if (!directly_inside(entry, dir))
+        return refused(QStringLiteral("does not lie directly in %1").arg(dir));
     if (entry.isSymLink())
         return refused(QStringLiteral("is a link to %1").arg(entry.symLinkTarget()));
     if (!entry.exists())
@@ -80,7 +80,7 @@ std::optional<Failure> require_own_file(const QString& path) {
 }
 
 std::optional<Failure> check_scratch_target(const QString& path) {
-    if (!directly_inside(QFileInfo(path)))
+    if (!directly_inside(QFileInfo(path), kDir))
         return std::nullopt;
     return require_own_file(path);
 }

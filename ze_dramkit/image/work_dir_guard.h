@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "image/work_dir.h"
 
 #include <QString>
 #include <optional>
@@ -22,9 +23,9 @@ std::optional<Failure> remove_links();
 // True when the path, links resolved, lies inside output/ at any depth.
 bool holds(const QString& path);
 
-// A path that names an entry directly inside output/ must be a regular file there, not a
+// A path that names an entry directly inside `dir` must be a regular file there, not a
 // link; nothing when it is one. NotRegularFile otherwise, `detail` saying what it is.
-std::optional<Failure> require_own_file(const QString& path);
+std::optional<Failure> require_own_file(const QString& path, const QString& dir = kDir);
 
 // A DDR bin about to be written in place: when it lies directly in output/ (a component of an
 // opened loader) it must still be a regular file there; a user's file elsewhere passes.
