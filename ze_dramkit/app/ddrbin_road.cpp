@@ -1,3 +1,4 @@
+#include "app/caller_dir.h"
 #include "app/editor_texts.h"
 #include "app/failure_text.h"
 #include "app/login_ddrparam.h"
@@ -30,6 +31,7 @@ void Ui_login_ddrparam::clicked_button_db_con() {
         pushButton_all->setVisible(true);
         return;
     }
+    ddr_bin_file_path = caller_dir::resolve(ddr_bin_file_path);
     if (!QFileInfo::exists(ddr_bin_file_path)) {
         show_status(text(editor_text::kFileMissing));
         return;
@@ -105,7 +107,8 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         show_error_message(text(editor_text::kGenerateFailedBox).arg(reason));
         return;
     }
-    show_status(text(editor_text::kGeneratedStatus).arg(written.value()));
+    const QString shown = caller_dir::note_written(written.value());
+    show_status(text(editor_text::kGeneratedStatus).arg(shown));
     const QString report = modify_ddr_bin::cpmpare_ddr_param();
-    show_information_message(text(editor_text::kGeneratedBox).arg(written.value(), report));
+    show_information_message(text(editor_text::kGeneratedBox).arg(shown, report));
 }

@@ -1,3 +1,4 @@
+#include "app/caller_dir.h"
 #include "app/editor_texts.h"
 #include "app/failure_text.h"
 #include "app/login_ddrparam.h"
@@ -57,6 +58,7 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         lineEdit_pack_args->setVisible(true);
         return;
     }
+    loader_file_path = caller_dir::resolve(loader_file_path);
     if (!QFileInfo::exists(loader_file_path)) {
         show_status(text(editor_text::kLoaderMissing));
         return;
@@ -141,9 +143,10 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         report_loader_failure(packed.failure());
         return;
     }
-    show_status(text(editor_text::kLoaderGeneratedStatus).arg(packed.value()));
+    const QString shown = caller_dir::note_written(packed.value());
+    show_status(text(editor_text::kLoaderGeneratedStatus).arg(shown));
     const QString report = modify_ddr_bin::cpmpare_ddr_param();
-    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(packed.value(), report));
+    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(shown, report));
 }
 
 void Ui_login_ddrparam::report_loader_failure(const Failure& failure) {
