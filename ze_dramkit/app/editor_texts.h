@@ -92,6 +92,15 @@ inline constexpr LangText kGenerateFailedStatus{"Error: Create ddr bin fail: %1"
                                                 "Error：生成ddr bin，失败：%1"};
 inline constexpr LangText kGenerateFailedBox{"Create ddr bin fail: %1", "生成ddr bin，失败：%1"};
 
+// Refusals before anything is opened or written. %1 the path; for the work folder %2 why.
+inline constexpr LangText kNotRegularFile{"Error: not a regular file: %1",
+                                          "Error：不是普通文件：%1"};
+inline constexpr LangText kLoaderInWorkDir{
+    "Error: the loader image lies in the work folder output; move it elsewhere: %1",
+    "Error：loader文件位于工作目录output中，请移到别处：%1"};
+inline constexpr LangText kWorkDirUnusable{"Error: the work folder %1 cannot be used: %2",
+                                           "Error：工作目录%1无法使用：%2"};
+
 // Loader road.
 inline constexpr LangText kLoaderUnsupported{"[%1]，unsupported.", "【%1】，暂不支持该功能。"};
 inline constexpr LangText kLoaderMissing{"Error: loader file does not exist",

@@ -81,6 +81,8 @@ private:
     void reveal_loader_controls();
     void hand_over_loader();
     void report_loader_failure(const Failure& failure);
+    // A path or folder refused before anything was opened: status bar and error box.
+    void show_refusal(const Failure& failure);
     // Run after a confirm obtained parameters, and after each file written from them.
     void remember_opened_file();
     void remember_written_values();
