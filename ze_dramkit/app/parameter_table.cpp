@@ -1,7 +1,7 @@
 #include "app/editor_texts.h"
 #include "app/empty_delegate.h"
 #include "app/login_ddrparam.h"
-#include "image/console_trace.h"
+#include "core/console_trace.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
 #include "params/effective_value.h"

@@ -1,8 +1,8 @@
-#include "image/console_trace.h"
+#include "core/console_trace.h"
+#include "core/tool_runner.h"
 #include "image/ddr_param_file.h"
 #include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
-#include "image/tool_runner.h"
 #include "image/work_dir.h"
 
 #include <QFile>
@@ -45,29 +45,30 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
 
     work_dir::ensure();
     // A failed dump must leave no dump file, never the one of an earlier DDR bin.
-    if (QFile::exists(work_dir::kDumpFile) && !QFile::remove(work_dir::kDumpFile)) {
+    if (QFile::exists(work_dir::dump_file()) && !QFile::remove(work_dir::dump_file())) {
         trace_line(QStringLiteral("dramkit dump failed: %1 could not be removed")
-                       .arg(work_dir::kDumpFile));
+                       .arg(work_dir::dump_file()));
         return dump;
     }
 
     const QString tool = work_dir::tool_path(kTool);
     work_dir::make_tool_executable(tool);
-    trace_line(QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::kDumpFile, ddr_bin_file_path));
+    trace_line(
+        QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::dump_file(), ddr_bin_file_path));
     const ToolRun run =
-        run_tool(tool, {QStringLiteral("-g"), work_dir::kDumpFile, ddr_bin_file_path});
+        run_tool(tool, {QStringLiteral("-g"), work_dir::dump_file(), ddr_bin_file_path});
     if (!run.started) {
         dump.unrunnable_tool = tool;
         trace_line(QStringLiteral("dramkit dump failed: ") + run.failure_reason());
     }
 
-    dump.params = modify_ddr_bin::read_param_file(work_dir::kDumpFile);
+    dump.params = modify_ddr_bin::read_param_file(work_dir::dump_file());
     return dump;
 }
 
 WriteOutcome modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
                                             const QString& ddr_bin_path, bool ddr_bin_path_rename) {
-    const QString written = ddr_param_file::write_apply_file(work_dir::kApplyFile, res_dict);
+    const QString written = ddr_param_file::write_apply_file(work_dir::apply_file(), res_dict);
     if (!written.isEmpty())
         return failed_write(written);
 
@@ -81,7 +82,7 @@ WriteOutcome modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
             return failed_write(copy_failure);
     }
 
-    const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::kApplyFile, target});
+    const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::apply_file(), target});
     if (!run.succeeded()) {
         // An unchanged copy left beside the input would pass for a generated DDR bin.
         if (ddr_bin_path_rename)
@@ -101,8 +102,8 @@ QString modify_ddr_bin::output_path(const QString& path) {
 QString modify_ddr_bin::cpmpare_ddr_param() {
     // Both files are compared as views into their texts: no set of strings is built for a
     // report that names a few changes among thousands of parameters.
-    const QString before_text = ddr_param_file::read_param_text(work_dir::kDumpFile);
-    const QString after_text = ddr_param_file::read_param_text(work_dir::kApplyFile);
+    const QString before_text = ddr_param_file::read_param_text(work_dir::dump_file());
+    const QString after_text = ddr_param_file::read_param_text(work_dir::apply_file());
     const QList<ddr_param_file::ParamLine> before = ddr_param_file::param_lines(before_text);
     const QList<ddr_param_file::ParamLine> after_lines = ddr_param_file::param_lines(after_text);
 

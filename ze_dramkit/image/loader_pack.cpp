@@ -1,8 +1,8 @@
-#include "image/console_trace.h"
+#include "core/console_trace.h"
+#include "core/tool_runner.h"
 #include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
 #include "image/pack_options.h"
-#include "image/tool_runner.h"
 #include "image/work_dir.h"
 
 #include <QFile>

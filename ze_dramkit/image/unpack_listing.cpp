@@ -1,6 +1,6 @@
 #include "image/unpack_listing.h"
 
-#include "image/tool_runner.h"
+#include "core/text_lines.h"
 #include "image/work_dir.h"
 
 namespace {
@@ -61,7 +61,8 @@ std::optional<LoaderRecord> parse_unpack_listing(const QString& listing, QString
                                      .arg(line));
             return std::nullopt;
         }
-        record.insert(keys.at(i), work_dir::kDir + QLatin1Char('/') + line.mid(at + marker.size()));
+        record.insert(keys.at(i),
+                      work_dir::dir() + QLatin1Char('/') + line.mid(at + marker.size()));
     }
 
     // Entry order decides: each flash component is the last path that carries its word.

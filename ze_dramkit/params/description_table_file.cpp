@@ -1,7 +1,6 @@
 #include "params/description_table_file.h"
 
-#include "image/console_trace.h"
-#include "image/modify_ddr_bin.h"
+#include "core/console_trace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,11 +25,4 @@ std::optional<csv_reader::CsvSpans> read_description_table(const QString& file_p
         return std::nullopt;
     }
     return csv_reader::split(csv_reader::decode_gbk(file.readAll()));
-}
-
-std::optional<CsvTable> modify_ddr_bin::get_cfg_file(const QString& file_path) {
-    const std::optional<csv_reader::CsvSpans> spans = read_description_table(file_path);
-    if (!spans)
-        return std::nullopt;
-    return csv_reader::to_table(*spans);
 }

@@ -1,0 +1,14 @@
+#include "image/modify_ddr_bin.h"
+
+#include "params/description_table_file.h"
+
+// The operations of modify_ddr_bin are defined beside the work they do: ddr_params.cpp (dump,
+// apply, change report), ddr_param_file.cpp (the reading rule), loader_header.cpp,
+// loader_unpack.cpp and loader_pack.cpp. The description table read is the parameter
+// directory's own; the class only hands its cells over.
+std::optional<CsvTable> modify_ddr_bin::get_cfg_file(const QString& file_path) {
+    const std::optional<csv_reader::CsvSpans> spans = read_description_table(file_path);
+    if (!spans)
+        return std::nullopt;
+    return csv_reader::to_table(*spans);
+}
