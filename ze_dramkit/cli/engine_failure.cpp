@@ -1,0 +1,107 @@
+#include "cli/engine_failure.h"
+
+#include "image/work_dir.h"
+
+#include <QFileInfo>
+
+namespace engine_failure {
+
+namespace {
+
+int status_of(Failure::Kind kind) {
+    switch (kind) {
+    case Failure::Kind::NotFound:
+    case Failure::Kind::NotRegularFile:
+    case Failure::Kind::ReadFailed:
+    case Failure::Kind::NoParameters:
+    case Failure::Kind::BadListing:
+    case Failure::Kind::LoaderInWorkDir:
+    case Failure::Kind::TableMissing:
+    case Failure::Kind::TableUnusable:
+        return exit_status::kBadInput;
+    case Failure::Kind::ToolUnrunnable:
+    case Failure::Kind::ToolFailed:
+    case Failure::Kind::ToolTimedOut:
+    case Failure::Kind::WriteFailed:
+    case Failure::Kind::VerifyMismatch:
+    case Failure::Kind::WorkDirUnusable:
+        break;
+    }
+    return exit_status::kToolFailure;
+}
+
+QString reason_of(Failure::Kind kind) {
+    switch (kind) {
+    case Failure::Kind::ToolUnrunnable:
+        return QStringLiteral("the tool is missing or cannot be started");
+    case Failure::Kind::ToolFailed:
+        return QStringLiteral("the tool failed");
+    case Failure::Kind::ToolTimedOut:
+        return QStringLiteral("the tool did not finish in time");
+    case Failure::Kind::NotFound:
+        return QStringLiteral("no such file");
+    case Failure::Kind::NotRegularFile:
+        return QStringLiteral("not a regular file");
+    case Failure::Kind::ReadFailed:
+        return QStringLiteral("cannot be read");
+    case Failure::Kind::WriteFailed:
+        return QStringLiteral("could not be written");
+    case Failure::Kind::VerifyMismatch:
+        return QStringLiteral("the written file does not hold what was asked");
+    case Failure::Kind::NoParameters:
+        return QStringLiteral("not a DDR bin or loader image: the DDR-bin tool found no "
+                              "parameters in it");
+    case Failure::Kind::BadListing:
+        return QStringLiteral("not a loader image the boot-image tool can unpack");
+    case Failure::Kind::LoaderInWorkDir:
+        return QStringLiteral("a loader inside the work folder cannot be opened");
+    case Failure::Kind::WorkDirUnusable:
+        return QStringLiteral("the work folder cannot be used");
+    case Failure::Kind::TableMissing:
+        return QStringLiteral("description table not found");
+    case Failure::Kind::TableUnusable:
+        return QStringLiteral("description table cannot be used");
+    }
+    return QString();
+}
+
+Failure tool_unrunnable_or(const QString& tool, Failure otherwise) {
+    if (!QFileInfo(tool).isExecutable())
+        return Failure{Failure::Kind::ToolUnrunnable, tool, QString()};
+    return otherwise;
+}
+
+} // namespace
+
+ExitError exit_error(const Failure& failure) {
+    QString message = failure.subject.isEmpty()
+                          ? reason_of(failure.kind)
+                          : failure.subject + QStringLiteral(": ") + reason_of(failure.kind);
+    if (!failure.detail.isEmpty())
+        message += QStringLiteral(": ") + failure.detail;
+    return ExitError{status_of(failure.kind), message};
+}
+
+Failure dump_failure(const DdrDump& dump, const QString& ddr_bin) {
+    if (!dump.unrunnable_tool.isEmpty())
+        return Failure{Failure::Kind::ToolUnrunnable, dump.unrunnable_tool, QString()};
+    return Failure{Failure::Kind::NoParameters, ddr_bin, QString()};
+}
+
+Failure unpack_failure(const QString& loader) {
+    return tool_unrunnable_or(work_dir::tool_path(QStringLiteral("ldrjoin")),
+                              Failure{Failure::Kind::BadListing, loader,
+                                      QStringLiteral("--verbose shows the tool's words")});
+}
+
+Failure write_failure(const WriteOutcome& outcome, const QString& target) {
+    return Failure{Failure::Kind::WriteFailed, target, outcome.error};
+}
+
+Failure view_failure(const DescriptionViewResult& result) {
+    if (result.problem.isEmpty())
+        return Failure{Failure::Kind::TableMissing, result.failed_table, QString()};
+    return Failure{Failure::Kind::TableUnusable, result.failed_table, result.problem};
+}
+
+} // namespace engine_failure
