@@ -18,10 +18,10 @@ QString component_name(const QString& path) {
 } // namespace
 
 InfoCommand::InfoCommand()
-    : Command(QStringLiteral("info"), QStringLiteral("FILE"),
+    : Command(QStringLiteral("info"), QStringLiteral("FILE [--chip C]"),
               QStringLiteral("The kind of image; for a loader its header fields, pack options "
                              "and components."),
-              false) {}
+              true) {}
 
 void InfoCommand::add_options(QCommandLineParser& parser) {
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("DDR bin or loader."));
@@ -29,7 +29,8 @@ void InfoCommand::add_options(QCommandLineParser& parser) {
 
 int InfoCommand::run(const QCommandLineParser& parser) {
     const QString path = positionals(parser, 1, 1).first();
-    const QString chip = chip_for_path(QString(), path);
+    // The chip gives the family prefix of the pack options.
+    const QString chip = chip_for_path(chip_option(parser), path);
     const OpenedImage image = open_image(path, chip);
 
     QString text =
