@@ -29,6 +29,11 @@ test -f "$scratch/root/usr/lib/ze_dramkit/resource/config/ddrbin_param.csv"
 test -f "$scratch/root/usr/share/applications/ze_dramkit.desktop"
 test -f "$scratch/root/usr/share/icons/hicolor/64x64/apps/ze_dramkit.png"
 
+# zdk on the PATH finds the installed tools and tables relative to itself.
+test -f "$scratch/root/usr/share/man/man1/zdk.1"
+baud=$("$scratch/root/usr/bin/zdk" get "$scratch/root/usr/lib/ze_dramkit/samples/ze7560_lpddr4x.bin" uart_baud)
+test "$baud" = 1500000
+
 display=":$(( ($$ % 500) + 100 ))"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 server_pid=$!
