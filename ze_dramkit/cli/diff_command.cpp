@@ -25,12 +25,15 @@ struct SetDiff {
 };
 
 SetDiff compare(const DdrParamSet& a, const DdrParamSet& b) {
+    // No value holds a line end, so this one marks a name B lacks with a single lookup.
+    const QString absent = QStringLiteral("\n");
     SetDiff diff;
     for (const DdrParamSet::Entry& entry : a.entries()) {
-        if (!b.contains(entry.first))
+        const QString other = b.value(entry.first, absent);
+        if (other == absent)
             diff.only_a.append(entry);
-        else if (b.value(entry.first) != entry.second)
-            diff.changed.append({entry.first, entry.second, b.value(entry.first)});
+        else if (other != entry.second)
+            diff.changed.append({entry.first, entry.second, other});
     }
     for (const DdrParamSet::Entry& entry : b.entries()) {
         if (!a.contains(entry.first))

@@ -16,6 +16,8 @@ public:
     bool contains(const QString& name) const { return index_.contains(name); }
     QString value(const QString& name, const QString& fallback = QString()) const;
     void clear();
+    // Room for `count` names, so a set read from a file of thousands of lines grows once.
+    void reserve(qsizetype count);
 
     qsizetype size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }
