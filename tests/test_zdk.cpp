@@ -492,6 +492,11 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
                                        << "zdk get: @ze7560_in.bin: no parameter uart_speed\n";
     QTest::newRow("unknown option") << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--fast"}
                                     << 2 << "zdk get: Unknown option 'fast'.";
+    QTest::newRow("output folder missing") << set_baud + QStringList{"-o", "@nowhere/x.bin"} << 2
+                                           << "zdk set: @nowhere/x.bin: cannot be created: ";
+    QTest::newRow("export folder missing")
+        << QStringList{"export", "@ze7560_in.bin", "-o", "@nowhere/p.txt"} << 2
+        << "zdk export: @nowhere/p.txt: cannot be created: ";
     QTest::newRow("two outputs") << set_baud + QStringList{"-o", "@x.bin", "--in-place"} << 2
                                  << "zdk set: -o and --in-place exclude each other\n";
     QTest::newRow("missing arguments") << QStringList{"diff", "@ze7560_in.bin"} << 2

@@ -26,8 +26,11 @@ int ExportCommand::run(const QCommandLineParser& parser) {
     // Written beside its place and renamed over it, so a failed export leaves the old file.
     const QString target = parser.value(output_);
     QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        throw bad_input(
+            QStringLiteral("%1: cannot be created: %2").arg(target, file.errorString()));
     const QByteArray bytes = lines.toLocal8Bit();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
         throw engine_failure::exit_error(
             Failure{Failure::Kind::WriteFailed, target, file.errorString()});
     }

@@ -23,10 +23,10 @@ public:
         QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                             QStringLiteral(".zdk-XXXXXX"));
         file.setAutoRemove(false);
-        if (!file.open()) {
-            throw engine_failure::exit_error(
-                Failure{Failure::Kind::WriteFailed, out, file.errorString()});
-        }
+        // Nothing has been tried yet: a folder that is missing or not writable is bad input.
+        if (!file.open())
+            throw bad_input(
+                QStringLiteral("%1: cannot be created: %2").arg(out, file.errorString()));
         path_ = file.fileName();
         // The "user" flags are our own access, which setPermissions would take for the owner's.
         file.setPermissions(QFile::permissions(mode_of) &
