@@ -59,14 +59,14 @@ EditingFixture::EditingFixture(int count)
         error_ = QStringLiteral("the synthetic DDR bin did not open: ") + session_.status();
         return;
     }
-    const DescriptionViewResult all = get_description_view(
+    const Outcome<DescriptionView> all = get_description_view(
         bench_description_table(), QStringLiteral("DRAM_TYPE_ALL"), kBenchLanguage);
-    const DescriptionViewResult common =
+    const Outcome<DescriptionView> common =
         get_description_view(bench_description_table(), QStringLiteral("COMMON"), kBenchLanguage);
-    all_labels = all.view.labels;
-    all_rows = bare_rows(all.view, editor().res_dict);
-    common_labels = common.view.labels;
-    common_rows = bare_rows(common.view, editor().res_dict);
+    all_labels = all.value().labels;
+    all_rows = bare_rows(all.value(), editor().res_dict);
+    common_labels = common.value().labels;
+    common_rows = bare_rows(common.value(), editor().res_dict);
 }
 
 bool EditingFixture::open() {

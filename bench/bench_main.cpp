@@ -8,7 +8,6 @@
 #include "bench_startup.h"
 #include "bench_zdk.h"
 
-#include "app/heap_setup.h"
 #include "modal_answerer.h"
 #include "params/chip_table.h"
 
@@ -151,11 +150,13 @@ void register_view(int n, const SyntheticWorkspace& space) {
         benchmark::RegisterBenchmark(("view/" + size).c_str(), [&space](benchmark::State& state) {
             space.enter();
             for (auto _ : state) {
-                const DescriptionViewResult result = get_description_view(
+                const Outcome<DescriptionView> result = get_description_view(
                     bench_description_table(), QStringLiteral("COMMON"), kBenchLanguage);
-                if (!result.ok() || result.view.rows.isEmpty())
+                if (!result.ok() || result.value().rows.isEmpty()) {
                     state.SkipWithError("no description view");
-                benchmark::DoNotOptimize(result.view.rows.size());
+                    break;
+                }
+                benchmark::DoNotOptimize(result.value().rows.size());
             }
         }));
     auto_iterated(benchmark::RegisterBenchmark(("view_floor/" + size).c_str(), [&space](
@@ -393,8 +394,6 @@ int main(int argc, char** argv) {
         return run_memory_child(argc, argv, QString::fromLocal8Bit(argv[2]),
                                 QString::fromLocal8Bit(argv[3]), QByteArray(argv[4]).toInt());
     }
-    // The in-process cases run with the heap set up as the program sets it up.
-    keep_freed_heap();
     QString markdown;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {

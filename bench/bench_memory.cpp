@@ -1,7 +1,5 @@
 #include "bench_memory.h"
 
-#include "app/heap_setup.h"
-
 #include "bench_bare_table.h"
 #include "bench_fixture.h"
 
@@ -51,10 +49,10 @@ int show_bare(const QString& ddr_bin, int count) {
     QStringList labels;
     {
         const DdrParamSet values = modify_ddr_bin::get_ddr_params(ddr_bin, kBenchChip).params;
-        const DescriptionViewResult all = get_description_view(
+        const Outcome<DescriptionView> all = get_description_view(
             bench_description_table(), QStringLiteral("DRAM_TYPE_ALL"), kBenchLanguage);
-        labels = all.view.labels;
-        rows = bare_rows(all.view, values);
+        labels = all.value().labels;
+        rows = bare_rows(all.value(), values);
     }
     // The editor window's table: same size, in a window of the editor's size.
     QMainWindow window;
@@ -72,9 +70,6 @@ int show_bare(const QString& ddr_bin, int count) {
 int run_memory_child(int argc, char** argv, const QString& mode, const QString& workspace,
                      int count) {
     const bool product = mode == QLatin1String("product");
-    // Only the product child sets its heap up as the program does; the floor stays plain.
-    if (product)
-        keep_freed_heap();
     QApplication app(argc, argv);
     QDir::setCurrent(workspace);
     const QString ddr_bin = QStringLiteral("synthetic/ze7560_synthetic_%1.bin").arg(count);

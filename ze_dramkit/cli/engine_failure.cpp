@@ -98,10 +98,4 @@ Failure write_failure(const WriteOutcome& outcome, const QString& target) {
     return Failure{Failure::Kind::WriteFailed, target, outcome.error};
 }
 
-Failure view_failure(const DescriptionViewResult& result) {
-    if (result.problem.isEmpty())
-        return Failure{Failure::Kind::TableMissing, result.failed_table, QString()};
-    return Failure{Failure::Kind::TableUnusable, result.failed_table, result.problem};
-}
-
 } // namespace engine_failure

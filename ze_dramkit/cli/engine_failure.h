@@ -3,7 +3,6 @@
 #include "cli/exit_error.h"
 #include "core/failure.h"
 #include "image/modify_ddr_bin.h"
-#include "params/description_view.h"
 
 // The one place where the engine's failures become zdk's English messages and exit statuses.
 // Operations that do not yet return a Failure have theirs built here from their older result
@@ -17,6 +16,5 @@ Failure dump_failure(const DdrDump& dump, const QString& ddr_bin);
 // An unpack that gave no record: the tool could not run, or the file is no loader it reads.
 Failure unpack_failure(const QString& loader);
 Failure write_failure(const WriteOutcome& outcome, const QString& target);
-Failure view_failure(const DescriptionViewResult& result);
 
 } // namespace engine_failure

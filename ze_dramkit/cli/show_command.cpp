@@ -105,19 +105,20 @@ int ShowCommand::run(const QCommandLineParser& parser) {
     const QString chip = chip_for_path(chip_option(parser), path);
     const OpenedImage image = open_image(path, chip);
 
-    DescriptionViewResult result = get_description_view(
+    Outcome<DescriptionView> result = get_description_view(
         chip_table::description_table(chip),
         type == QLatin1String("ALL") ? QStringLiteral("DRAM_TYPE_ALL") : type,
         lang == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("中文"));
     if (!result.ok())
-        throw engine_failure::exit_error(engine_failure::view_failure(result));
+        throw engine_failure::exit_error(result.failure());
+    DescriptionView& view = result.value();
     // The value column shows the file's values, as the parameter table does.
-    for (QStringList& row : result.view.rows)
+    for (QStringList& row : view.rows)
         row[kValue] = image.params.value(row.at(kName));
 
     if (format == QLatin1String("json"))
-        output::write_json(as_json(result.view));
+        output::write_json(as_json(view));
     else
-        output::write(format == QLatin1String("csv") ? as_csv(result.view) : as_text(result.view));
+        output::write(format == QLatin1String("csv") ? as_csv(view) : as_text(view));
     return exit_status::kOk;
 }

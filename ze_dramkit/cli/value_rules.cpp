@@ -3,27 +3,12 @@
 #include "cli/dram_types.h"
 #include "cli/engine_failure.h"
 #include "params/chip_table.h"
-#include "params/description_table_file.h"
 #include "params/description_view.h"
 #include "params/effective_value.h"
 
 namespace {
 
 enum ViewColumn { kName = 0, kEffective = 2 };
-
-// Read once for all nine types, with the same refusals as the description view.
-csv_reader::CsvSpans usable_table(const QString& path) {
-    DescriptionViewResult failed;
-    failed.failed = true;
-    failed.failed_table = path;
-    std::optional<csv_reader::CsvSpans> table = read_description_table(path);
-    if (!table)
-        throw engine_failure::exit_error(engine_failure::view_failure(failed));
-    failed.problem = description_table_problem(*table);
-    if (!failed.problem.isEmpty())
-        throw engine_failure::exit_error(engine_failure::view_failure(failed));
-    return std::move(*table);
-}
 
 QString row_refusal(const QString& name, const QString& value, const QString& current,
                     const QString& effective) {
@@ -54,12 +39,15 @@ QString row_refusal(const QString& name, const QString& value, const QString& cu
 } // namespace
 
 ValueRules ValueRules::for_chip(const QString& chip) {
-    const csv_reader::CsvSpans generic = usable_table(chip_table::generic_description_table());
-    const csv_reader::CsvSpans own = usable_table(chip_table::description_table(chip));
+    // Read once for all nine types.
+    const Outcome<DescriptionTables> tables =
+        read_description_tables(chip_table::description_table(chip));
+    if (!tables.ok())
+        throw engine_failure::exit_error(tables.failure());
     ValueRules rules;
     for (const QString& type : kDramTypes) {
-        const DescriptionView view =
-            build_description_view(generic, own, type, QStringLiteral("English"));
+        const DescriptionView view = build_description_view(
+            tables.value().generic, tables.value().chip, type, QStringLiteral("English"));
         for (const QStringList& row : view.rows)
             rules.effective_values_[row.at(kName)].append(row.at(kEffective));
     }

@@ -7,8 +7,5 @@
 // loader_unpack.cpp and loader_pack.cpp. The description table read is the parameter
 // directory's own; the class only hands its cells over.
 std::optional<CsvTable> modify_ddr_bin::get_cfg_file(const QString& file_path) {
-    const std::optional<csv_reader::CsvSpans> spans = read_description_table(file_path);
-    if (!spans)
-        return std::nullopt;
-    return csv_reader::to_table(*spans);
+    return read_description_table(file_path);
 }

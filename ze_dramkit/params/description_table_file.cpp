@@ -1,12 +1,13 @@
 #include "params/description_table_file.h"
 
 #include "core/console_trace.h"
+#include "params/csv_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-std::optional<csv_reader::CsvSpans> read_description_table(const QString& file_path) {
+std::optional<CsvTable> read_description_table(const QString& file_path) {
     if (!QFileInfo::exists(file_path)) {
         trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
         trace_line(QString());
@@ -24,5 +25,5 @@ std::optional<csv_reader::CsvSpans> read_description_table(const QString& file_p
         trace_line(QString());
         return std::nullopt;
     }
-    return csv_reader::split(csv_reader::decode_gbk(file.readAll()));
+    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()));
 }

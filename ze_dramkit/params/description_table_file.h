@@ -1,10 +1,11 @@
 #pragma once
 
-#include "params/csv_reader.h"
+#include "params/csv_table.h"
 
 #include <QString>
 #include <optional>
 
-// Reads a description table file (GBK) into views of its cells. A path where nothing exists
-// writes the console line and gives no table, as get_cfg_file does, which wraps this.
-std::optional<csv_reader::CsvSpans> read_description_table(const QString& file_path);
+// Reads a description table file (GBK). A path where nothing exists writes the console line
+// "get_cfg_file error, file_path not exist" and gives no table; modify_ddr_bin::get_cfg_file
+// hands this on.
+std::optional<CsvTable> read_description_table(const QString& file_path);
