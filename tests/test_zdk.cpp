@@ -37,6 +37,8 @@ private slots:
     void export_then_apply_carries_the_values_over();
     void bad_input_is_refused_and_left_unchanged_data();
     void bad_input_is_refused_and_left_unchanged();
+    void a_failed_write_leaves_every_file_as_it_was_data();
+    void a_failed_write_leaves_every_file_as_it_was();
     void sixteen_runs_at_once_each_write_their_own_file();
 
 private:
@@ -506,6 +508,9 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
     QTest::newRow("missing tool") << set_baud + QStringList{"--resources", "@notools"} << 3
                                   << "zdk set: @notools/tools/dramkit: the tool is missing or "
                                      "cannot be started\n";
+    QTest::newRow("resources without tables")
+        << set_baud + QStringList{"--resources", "@notools/tools"} << 2
+        << "zdk set: @notools/tools: no tools folder in it\n";
     QTest::newRow("resource folder missing") << set_baud + QStringList{"--resources", "@nowhere"}
                                              << 2 << "zdk set: @nowhere: no such resource folder\n";
 }
@@ -553,6 +558,60 @@ void TestZdk::bad_input_is_refused_and_left_unchanged() {
             .entryList({QStringLiteral("*_new.bin"), QStringLiteral("x.bin"), QStringLiteral(".*")},
                        QDir::Files | QDir::Hidden);
     QCOMPARE(written, QStringList());
+}
+
+void TestZdk::a_failed_write_leaves_every_file_as_it_was_data() {
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("where");
+    QTest::addColumn<QString>("target");
+    // Each stand-in does its reading work and fails the write it is asked for.
+    QTest::newRow("DDR bin beside") << "ze7560_lpddr4x.bin"
+                                    << "dramkit" << QStringList{} << "ze7560_in_new.bin";
+    QTest::newRow("DDR bin -o over a file")
+        << "ze7560_lpddr4x.bin"
+        << "dramkit" << QStringList{"-o", "@old.bin"} << "old.bin";
+    QTest::newRow("loader beside, pack fails") << "ze7560_boot_loader.bin"
+                                               << "ldrjoin" << QStringList{} << "ze7560_in_new.bin";
+    QTest::newRow("loader -o, pack fails")
+        << "ze7560_boot_loader.bin"
+        << "ldrjoin" << QStringList{"-o", "@old.bin"} << "old.bin";
+}
+
+void TestZdk::a_failed_write_leaves_every_file_as_it_was() {
+    QFETCH(QString, sample);
+    QFETCH(QString, tool);
+    QFETCH(QStringList, where);
+    QFETCH(QString, target);
+    const QString input = copy_of(sample, QStringLiteral("ze7560_in.bin"));
+    ws_->write_file(QStringLiteral("old.bin"), "the caller's own file\n");
+    const QString real = staged_dir() + QStringLiteral("/resource/tools/") + tool;
+    const QByteArray reading = tool == QLatin1String("dramkit") ? "-g" : "unpack";
+    ws_->write_script(QStringLiteral("resource/tools/") + tool,
+                      "if [ \"$1\" = " + reading + " ]; then exec " + real.toLocal8Bit() +
+                          " \"$@\"; fi\necho 'disk full' >&2\nexit 1\n");
+    for (QString& argument : where) {
+        if (argument.startsWith(QLatin1Char('@')))
+            argument = ws_->file(argument.mid(1));
+    }
+    const QByteArray before = hash(input);
+    const QByteArray old_before = hash(ws_->file(QStringLiteral("old.bin")));
+
+    const Run run =
+        zdk(QStringList{QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                        QStringLiteral("--resources"), ws_->file(QStringLiteral("resource"))} +
+            where);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(QStringLiteral("zdk set: ") + ws_->file(target) +
+                              QStringLiteral(": could not be written: ")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("exited with code 1")), qPrintable(run.err));
+    QCOMPARE(hash(input), before);
+    QCOMPARE(hash(ws_->file(QStringLiteral("old.bin"))), old_before);
+    QStringList present = QDir(ws_->path()).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    QCOMPARE(present, (QStringList{QStringLiteral("old.bin"), QStringLiteral("ze7560_in.bin")}));
 }
 
 void TestZdk::sixteen_runs_at_once_each_write_their_own_file() {

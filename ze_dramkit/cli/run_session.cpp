@@ -18,12 +18,14 @@ QStringList resource_candidates() {
             here + QStringLiteral("/../share/ze_dramkit/resource")};
 }
 
-QString first_folder(const QStringList& candidates, const QString& sub) {
+QString first_folder(const QStringList& candidates, const QString& sub, bool named) {
     for (const QString& candidate : candidates) {
         const QString folder = candidate + QLatin1Char('/') + sub;
         if (QFileInfo(folder).isDir())
             return QDir::cleanPath(folder);
     }
+    if (named)
+        throw bad_input(QStringLiteral("%1: no %2 folder in it").arg(candidates.first(), sub));
     throw ExitError{exit_status::kToolFailure,
                     QStringLiteral("no resource/%1 folder beside the program, in "
                                    "../lib/ze_dramkit or in ../share/ze_dramkit; name the "
@@ -50,8 +52,8 @@ RunSession::RunSession(const QString& resources, bool verbose)
     }
 
     EngineContext context;
-    context.tool_dir = first_folder(candidates, QStringLiteral("tools"));
-    context.config_dir = first_folder(candidates, QStringLiteral("config"));
+    context.tool_dir = first_folder(candidates, QStringLiteral("tools"), !resources.isEmpty());
+    context.config_dir = first_folder(candidates, QStringLiteral("config"), !resources.isEmpty());
     context.work_dir = work_.path();
     set_engine_context(context);
 }
