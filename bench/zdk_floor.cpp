@@ -56,10 +56,12 @@ int main(int argc, char** argv) {
         const QString apply = work.path() + QStringLiteral("/gen_param_new.txt");
         const QString target = file.chopped(4) + QStringLiteral("_new.bin");
         QFile apply_file(apply);
-        QFile::remove(target);
+        QFile source(file);
+        QFile copy(target);
         if (!apply_file.open(QIODevice::WriteOnly) ||
             apply_file.write(lines + last.toUtf8() + "\nend") < 0 || !apply_file.flush() ||
-            !QFile::copy(file, target) || !run(tool, {apply, target}))
+            !source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) ||
+            copy.write(source.readAll()) < 0 || !copy.flush() || !run(tool, {apply, target}))
             return 1;
         return dump(tool, work.path(), target).isEmpty() ? 1 : 0;
     }

@@ -36,9 +36,9 @@ int ApplyCommand::run(const QCommandLineParser& parser) {
     if (saved.isEmpty())
         throw bad_input(QStringLiteral("%1: no name=value lines in it").arg(params_path));
 
-    const QString given_chip = chip_option(parser);
-    const OpenedImage image = open_image(path, chip_for_path(given_chip, path));
-    QList<edit_run::Edit> edits;
+    EditRun edit(chip_option(parser), path, saved.names(), writer_.forced());
+    const OpenedImage image = open_image(path, edit.chip());
+    QList<EditRun::Edit> edits;
     QStringList left_out;
     for (const DdrParamSet::Entry& entry : saved.entries()) {
         if (image.params.contains(entry.first))
@@ -46,8 +46,7 @@ int ApplyCommand::run(const QCommandLineParser& parser) {
         else
             left_out.append(entry.first);
     }
-    edit_run::store(image, edits, edit_run::chip_for_edit(given_chip, path, image.is_loader()),
-                    writer_);
+    edit.store(image, edits, writer_);
     for (const QString& name : left_out)
         output::write(QStringLiteral("not in %1: %2\n").arg(path, name));
     return exit_status::kOk;

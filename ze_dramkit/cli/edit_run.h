@@ -2,24 +2,34 @@
 
 #include "cli/image_writer.h"
 #include "cli/opened_image.h"
+#include "cli/value_rules.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+#include <future>
 
 // What `set` and `apply` share: choosing the chip, checking the values, writing and reporting.
-namespace edit_run {
+class EditRun {
+public:
+    using Edit = QPair<QString, QString>;
 
-using Edit = QPair<QString, QString>;
+    // The chip is --chip, else the one the path names, else "Other". Unless forced, the chip's
+    // rules for `names` are read in the background while the image is unpacked and dumped.
+    EditRun(const QString& given_chip, const QString& path, const QStringList& names, bool forced);
 
-// The chip the values are checked against and a loader is packed for: --chip, else the one
-// the path names, else "Other". A loader needs a named chip: its pack options depend on it.
-QString chip_for_edit(const QString& given, const QString& path, bool is_loader);
+    const QString& chip() const { return chip_; }
 
-// Refuses names the image lacks and, unless forced, values its description tables do not
-// allow (all of them in one message); writes the image with the edits and prints the change
-// report. Throws ExitError.
-void store(const OpenedImage& image, const QList<Edit>& edits, const QString& chip,
-           const ImageWriter& writer);
+    // Refuses a loader whose chip was neither given nor named by its path (its pack options
+    // depend on the chip), names the image lacks and, unless forced, values the description
+    // tables do not allow, all of them in one message; then writes the image with the edits and
+    // prints the change report. Throws ExitError.
+    void store(const OpenedImage& image, const QList<Edit>& edits, const ImageWriter& writer);
 
-} // namespace edit_run
+private:
+    QString given_chip_;
+    QString path_;
+    QString chip_;
+    std::future<ValueRules> rules_;
+};

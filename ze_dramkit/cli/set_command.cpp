@@ -22,18 +22,18 @@ int SetCommand::run(const QCommandLineParser& parser) {
     QStringList arguments = positionals(parser, 2);
     writer_.read_options(parser);
     const QString path = arguments.takeFirst();
-    QList<edit_run::Edit> edits;
+    QList<EditRun::Edit> edits;
+    QStringList names;
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         if (equals <= 0)
             throw bad_input(QStringLiteral("%1: expected NAME=VALUE").arg(argument));
         edits.append({argument.left(equals), argument.mid(equals + 1)});
+        names.append(edits.last().first);
     }
-    const QString given_chip = chip_option(parser);
     // The unpack builds the pack options from the chip, so it is chosen before the file is read.
-    const QString chip = chip_for_path(given_chip, path);
-    const OpenedImage image = open_image(path, chip);
-    edit_run::store(image, edits, edit_run::chip_for_edit(given_chip, path, image.is_loader()),
-                    writer_);
+    EditRun edit(chip_option(parser), path, names, writer_.forced());
+    const OpenedImage image = open_image(path, edit.chip());
+    edit.store(image, edits, writer_);
     return exit_status::kOk;
 }

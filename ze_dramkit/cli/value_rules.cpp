@@ -6,9 +6,25 @@
 #include "params/description_view.h"
 #include "params/effective_value.h"
 
+#include <QSet>
+
 namespace {
 
 enum ViewColumn { kName = 0, kEffective = 2 };
+// A description table names its parameter in its first column.
+constexpr qsizetype kTableName = 0;
+
+// The rows that name one of `names` in the column `name_column`, in file order. The merge takes
+// a parameter's blanks from the first generic row of its name, which the kept rows still hold.
+CsvTable rows_naming(const CsvTable& table, qsizetype name_column, const QSet<QString>& names) {
+    CsvTable kept;
+    kept.header = table.header;
+    for (const QStringList& row : table.rows) {
+        if (name_column >= 0 && name_column < row.size() && names.contains(row.at(name_column)))
+            kept.rows.append(row);
+    }
+    return kept;
+}
 
 QString row_refusal(const QString& name, const QString& value, const QString& current,
                     const QString& effective) {
@@ -38,16 +54,22 @@ QString row_refusal(const QString& name, const QString& value, const QString& cu
 
 } // namespace
 
-ValueRules ValueRules::for_chip(const QString& chip) {
-    // Read once for all nine types.
+ValueRules ValueRules::for_chip(const QString& chip, const QStringList& names) {
     const Outcome<DescriptionTables> tables =
         read_description_tables(chip_table::description_table(chip));
     if (!tables.ok())
         throw engine_failure::exit_error(tables.failure());
+    // Only the rows of the values asked for are merged, once for each of the nine types.
+    const QSet<QString> asked(names.cbegin(), names.cend());
+    const CsvTable& chip_rows = tables.value().chip;
+    const CsvTable& generic_rows = tables.value().generic;
+    const CsvTable own = rows_naming(chip_rows, kTableName, asked);
+    const CsvTable generic = rows_naming(
+        generic_rows, generic_rows.header.indexOf(chip_rows.header.at(kTableName)), asked);
     ValueRules rules;
     for (const QString& type : kDramTypes) {
-        const DescriptionView view = build_description_view(
-            tables.value().generic, tables.value().chip, type, QStringLiteral("English"));
+        const DescriptionView view =
+            build_description_view(generic, own, type, QStringLiteral("English"));
         for (const QStringList& row : view.rows)
             rules.effective_values_[row.at(kName)].append(row.at(kEffective));
     }

@@ -10,9 +10,9 @@
 // must satisfy each merged row that names its parameter.
 class ValueRules {
 public:
-    // Reads the chip's description table and the generic one; throws ExitError when either
-    // is missing or unusable.
-    static ValueRules for_chip(const QString& chip);
+    // The rules for the named parameters, from the chip's description table and the generic
+    // one; throws ExitError when either is missing or unusable.
+    static ValueRules for_chip(const QString& chip, const QStringList& names);
 
     // Why NAME=VALUE may not be stored in a set that holds `current`, or empty when it may.
     // An options row takes only its allowed values, a fixed row no other value, a range row a
