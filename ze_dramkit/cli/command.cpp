@@ -1,20 +1,9 @@
 #include "cli/command.h"
 
 #include "cli/exit_error.h"
+#include "cli/output.h"
 #include "cli/run_session.h"
 #include "params/chip_table.h"
-
-#include <cstdio>
-
-namespace {
-
-void print(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-} // namespace
 
 Command::Command(QString name, QString synopsis, QString summary, bool uses_chip)
     : name_(std::move(name))
@@ -49,13 +38,13 @@ int Command::execute(const QStringList& arguments) {
             QString text = parser.helpText();
             text.replace(0, text.indexOf(QLatin1Char('\n')),
                          QStringLiteral("Usage: zdk %1 %2").arg(name_, synopsis_));
-            print(stdout, text);
+            output::write(text);
             return exit_status::kOk;
         }
         const RunSession session(parser.value(resources), parser.isSet(verbose));
         return run(parser);
     } catch (const ExitError& error) {
-        print(stderr, QStringLiteral("zdk %1: %2\n").arg(name_, error.message));
+        output::write_error(QStringLiteral("zdk %1: %2\n").arg(name_, error.message));
         return error.status;
     }
 }

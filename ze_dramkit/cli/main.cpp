@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -61,7 +60,6 @@ int main(int argc, char* argv[]) {
     const QString problem = first.isEmpty()
                                 ? QStringLiteral("zdk: no command given\n")
                                 : QStringLiteral("zdk: unknown command %1\n").arg(first);
-    const QByteArray bytes = (problem + overview(commands)).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    output::write_error(problem + overview(commands));
     return exit_status::kBadInput;
 }

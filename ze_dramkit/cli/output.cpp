@@ -6,16 +6,25 @@
 
 namespace output {
 
+namespace {
+
+void put(std::FILE* stream, const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
 void write(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
+    put(stdout, text.toUtf8());
+}
+
+void write_error(const QString& text) {
+    put(stderr, text.toUtf8());
 }
 
 void write_json(const QJsonDocument& document) {
-    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
+    put(stdout, document.toJson(QJsonDocument::Indented));
 }
 
 QString param_lines(const OrderedTextMap& params) {

@@ -5,10 +5,11 @@
 #include <QJsonDocument>
 #include <QString>
 
-// Results go to standard output, UTF-8, nothing else with them.
+// Results go to standard output, UTF-8, nothing else with them; errors to standard error.
 namespace output {
 
 void write(const QString& text);
+void write_error(const QString& text);
 void write_json(const QJsonDocument& document);
 
 // A parameter set as the "name=value" lines that `export` writes and `apply` reads.
