@@ -474,7 +474,7 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
                             << "zdk info: @fifo.bin: not a regular file\n";
     QTest::newRow("not an image") << QStringList{"set", "@notes.bin", "uart_baud=115200"} << 2
                                   << "zdk set: @notes.bin: not a DDR bin or loader image: the "
-                                     "DDR-bin tool found no parameters in it\n";
+                                     "DDR-bin tool refused it: exited with code 1: ";
     QTest::newRow("unknown chip") << set_baud + QStringList{"--chip", "ZE9999"} << 2
                                   << "zdk set: unknown chip ZE9999; the chip table names ZE7710,";
     QTest::newRow("unusable description table")
@@ -603,10 +603,11 @@ void TestZdk::a_failed_write_leaves_every_file_as_it_was() {
             where);
     QCOMPARE(run.status, 3);
     QCOMPARE(run.out, QString());
-    QVERIFY2(run.err.contains(QStringLiteral("zdk set: ") + ws_->file(target) +
-                              QStringLiteral(": could not be written: ")),
+    QVERIFY2(run.err.endsWith(QStringLiteral("zdk set: ") + ws_->file(target) +
+                              QStringLiteral(": not written: ") +
+                              ws_->file(QStringLiteral("resource/tools/")) + tool +
+                              QStringLiteral(": the tool failed: exited with code 1\n")),
              qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("exited with code 1")), qPrintable(run.err));
     QCOMPARE(hash(input), before);
     QCOMPARE(hash(ws_->file(QStringLiteral("old.bin"))), old_before);
     QStringList present = QDir(ws_->path()).entryList(QDir::Files | QDir::Hidden);

@@ -1,6 +1,7 @@
 #include "app/login_ddrparam.h"
 
 #include "app/app_globals.h"
+#include "app/caller_dir.h"
 #include "app/drop_path.h"
 #include "app/editor_texts.h"
 #include "app/empty_delegate.h"
@@ -94,7 +95,7 @@ void Ui_login_ddrparam::show_error_message(const QString& text) {
 }
 
 QString Ui_login_ddrparam::choose_file() {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), QString(),
+    return QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), caller_dir::path(),
                                         QStringLiteral("binary file(*.bin);;All Files(*)"));
 }
 

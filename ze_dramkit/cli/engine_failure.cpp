@@ -49,8 +49,7 @@ QString reason_of(Failure::Kind kind) {
     case Failure::Kind::VerifyMismatch:
         return QStringLiteral("the written file does not hold what was asked");
     case Failure::Kind::NoParameters:
-        return QStringLiteral("not a DDR bin or loader image: the DDR-bin tool found no "
-                              "parameters in it");
+        return QStringLiteral("not a DDR bin or loader image");
     case Failure::Kind::BadListing:
         return QStringLiteral("not a loader image the boot-image tool can unpack");
     case Failure::Kind::LoaderInWorkDir:
@@ -82,10 +81,17 @@ ExitError exit_error(const Failure& failure) {
     return ExitError{status_of(failure.kind), message};
 }
 
-Failure dump_failure(const DdrDump& dump, const QString& ddr_bin) {
-    if (!dump.unrunnable_tool.isEmpty())
-        return Failure{Failure::Kind::ToolUnrunnable, dump.unrunnable_tool, QString()};
-    return Failure{Failure::Kind::NoParameters, ddr_bin, QString()};
+Failure dump_failure(const DdrDump& dump, const QString& file) {
+    const Failure failure = dump.failure.value_or(Failure{Failure::Kind::NoParameters, file, {}});
+    if (failure.kind == Failure::Kind::ToolFailed) {
+        return Failure{Failure::Kind::NoParameters, file,
+                       QStringLiteral("the DDR-bin tool refused it: ") + failure.detail};
+    }
+    if (failure.kind == Failure::Kind::NoParameters) {
+        return Failure{Failure::Kind::NoParameters, file,
+                       QStringLiteral("the DDR-bin tool found no parameters in it")};
+    }
+    return failure;
 }
 
 Failure unpack_failure(const QString& loader) {
@@ -94,8 +100,11 @@ Failure unpack_failure(const QString& loader) {
                                       QStringLiteral("--verbose shows the tool's words")});
 }
 
-Failure write_failure(const WriteOutcome& outcome, const QString& target) {
-    return Failure{Failure::Kind::WriteFailed, target, outcome.error};
+ExitError write_error(const Failure& failure, const QString& target) {
+    ExitError error = exit_error(failure);
+    if (failure.subject != target)
+        error.message = target + QStringLiteral(": not written: ") + error.message;
+    return error;
 }
 
 } // namespace engine_failure

@@ -11,10 +11,12 @@ namespace engine_failure {
 
 ExitError exit_error(const Failure& failure);
 
-// A dump that gave no parameters: the tool could not run, or the file is no DDR bin.
-Failure dump_failure(const DdrDump& dump, const QString& ddr_bin);
+// A dump that gave no parameters, named after `file`, the image the caller gave: a DDR-bin
+// tool that ran and refused it says that it is no DDR bin, which is bad input.
+Failure dump_failure(const DdrDump& dump, const QString& file);
 // An unpack that gave no record: the tool could not run, or the file is no loader it reads.
 Failure unpack_failure(const QString& loader);
-Failure write_failure(const WriteOutcome& outcome, const QString& target);
+// A write that did not happen, named after the file it was to write.
+ExitError write_error(const Failure& failure, const QString& target);
 
 } // namespace engine_failure

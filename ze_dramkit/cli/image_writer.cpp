@@ -69,10 +69,10 @@ private:
     bool committed_ = false;
 };
 
-QString written_or_throw(const WriteOutcome& outcome, const QString& target) {
+QString written_or_throw(const Outcome<QString>& outcome, const QString& target) {
     if (!outcome.ok())
-        throw engine_failure::exit_error(engine_failure::write_failure(outcome, target));
-    return outcome.path;
+        throw engine_failure::write_error(outcome.failure(), target);
+    return outcome.value();
 }
 
 } // namespace

@@ -6,54 +6,76 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
-// Staged: resource/ beside the program. Installed: the tools under lib/, the tables under share/.
-QStringList resource_candidates() {
-    const QString here = QCoreApplication::applicationDirPath();
-    return {here + QStringLiteral("/resource"),
-            here + QStringLiteral("/../lib/ze_dramkit/resource"),
-            here + QStringLiteral("/../share/ze_dramkit/resource")};
+const QStringList kTools = {QStringLiteral("dramkit"), QStringLiteral("ldrjoin")};
+
+QString folder_in(const QString& parent, const QString& sub) {
+    const QString folder = QDir::cleanPath(parent + QLatin1Char('/') + sub);
+    if (!QFileInfo(folder).isDir())
+        throw bad_input(QStringLiteral("%1: no %2 folder in it").arg(parent, sub));
+    return folder;
 }
 
-QString first_folder(const QStringList& candidates, const QString& sub, bool named) {
-    for (const QString& candidate : candidates) {
-        const QString folder = candidate + QLatin1Char('/') + sub;
-        if (QFileInfo(folder).isDir())
-            return QDir::cleanPath(folder);
+// As the launcher sets up a window's folder: the maker's own tool, when the user put it in
+// the per-user tools folder, takes the place of the installed stand-in.
+QString linked_tools(const QString& into, const QString& installed) {
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/ze_dramkit/tools/");
+    if (!QDir().mkdir(into))
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: the private tools folder cannot be made").arg(into)};
+    for (const QString& tool : kTools) {
+        const QFileInfo users(own + tool);
+        const QString chosen = users.isFile() && users.isExecutable()
+                                   ? users.absoluteFilePath()
+                                   : installed + QLatin1Char('/') + tool;
+        if (!QFile::link(chosen, into + QLatin1Char('/') + tool))
+            throw ExitError{exit_status::kToolFailure,
+                            QStringLiteral("%1: cannot be linked into %2").arg(chosen, into)};
     }
-    if (named)
-        throw bad_input(QStringLiteral("%1: no %2 folder in it").arg(candidates.first(), sub));
-    throw ExitError{exit_status::kToolFailure,
-                    QStringLiteral("no resource/%1 folder beside the program, in "
-                                   "../lib/ze_dramkit or in ../share/ze_dramkit; name the "
-                                   "resource folder with --resources")
-                        .arg(sub)};
+    return into;
 }
 
 } // namespace
 
 RunSession::RunSession(const QString& resources, bool verbose)
-    : work_(QDir::tempPath() + QStringLiteral("/zdk-XXXXXX")) {
+    : root_(QDir::tempPath() + QStringLiteral("/zdk-XXXXXX")) {
     set_trace_stream(verbose ? stderr : nullptr);
-
-    QStringList candidates = resource_candidates();
-    if (!resources.isEmpty()) {
-        if (!QFileInfo(resources).isDir())
-            throw bad_input(QStringLiteral("%1: no such resource folder").arg(resources));
-        candidates = {resources};
-    }
-    if (!work_.isValid()) {
+    if (!resources.isEmpty() && !QFileInfo(resources).isDir())
+        throw bad_input(QStringLiteral("%1: no such resource folder").arg(resources));
+    if (!root_.isValid() || !QDir(root_.path()).mkdir(QStringLiteral("work"))) {
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: no private work folder could be made: %2")
-                            .arg(QDir::tempPath(), work_.errorString())};
+                            .arg(QDir::tempPath(), root_.errorString())};
     }
 
     EngineContext context;
-    context.tool_dir = first_folder(candidates, QStringLiteral("tools"), !resources.isEmpty());
-    context.config_dir = first_folder(candidates, QStringLiteral("config"), !resources.isEmpty());
-    context.work_dir = work_.path();
+    context.work_dir = root_.filePath(QStringLiteral("work"));
+    // Staged, resource/ lies beside the program; installed, the tools lie under lib/ and the
+    // description tables under share/.
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString lib_tools = here + QStringLiteral("/../lib/ze_dramkit/tools");
+    if (!resources.isEmpty()) {
+        context.tool_dir = folder_in(resources, QStringLiteral("tools"));
+        context.config_dir = folder_in(resources, QStringLiteral("config"));
+    } else if (QFileInfo(here + QStringLiteral("/resource/tools")).isDir()) {
+        context.tool_dir = here + QStringLiteral("/resource/tools");
+        context.config_dir = here + QStringLiteral("/resource/config");
+    } else if (QFileInfo(lib_tools).isDir()) {
+        context.tool_dir =
+            linked_tools(root_.filePath(QStringLiteral("tools")), QDir::cleanPath(lib_tools));
+        context.config_dir = QDir::cleanPath(here + QStringLiteral("/../share/ze_dramkit/config"));
+    } else {
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: no resource/ beside the program and no installed "
+                                       "../lib/ze_dramkit/tools; name the resource folder with "
+                                       "--resources")
+                            .arg(here)};
+    }
     set_engine_context(context);
 }

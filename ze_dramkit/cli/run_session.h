@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 
 // One zdk run's own engine context: the tools and description tables it was installed with
-// and a private work directory that no other run shares and that is removed when the run ends.
+// and a private work directory that no other run shares. Everything the run made lies in one
+// temporary folder, removed when the run ends.
 class RunSession {
 public:
     // `resources`: the --resources folder, or empty to look beside the program.
@@ -12,8 +13,6 @@ public:
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
-    QString work_dir() const { return work_.path(); }
-
 private:
-    QTemporaryDir work_;
+    QTemporaryDir root_;
 };
