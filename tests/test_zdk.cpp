@@ -28,6 +28,7 @@ private slots:
     void help_version_and_verbose();
     void set_writes_where_asked_data();
     void set_writes_where_asked();
+    void an_output_link_stays_a_link();
     void set_refuses_what_the_tables_do_not_allow_data();
     void set_refuses_what_the_tables_do_not_allow();
     void force_stores_what_was_given();
@@ -287,6 +288,23 @@ void TestZdk::set_writes_where_asked() {
     expected.sort();
     present.sort();
     QCOMPARE(present, expected);
+}
+
+void TestZdk::an_output_link_stays_a_link() {
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("boards"))));
+    ws_->write_file(QStringLiteral("boards/a.bin"), "an older build\n");
+    QVERIFY(QFile::link(ws_->file(QStringLiteral("boards/a.bin")),
+                        ws_->file(QStringLiteral("current.bin"))));
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=921600"),
+                         QStringLiteral("-o"), ws_->file(QStringLiteral("current.bin"))});
+    QCOMPARE(run.status, 0);
+    QVERIFY(QFileInfo(ws_->file(QStringLiteral("current.bin"))).isSymLink());
+    QCOMPARE(value_in(ws_->file(QStringLiteral("boards/a.bin")), QStringLiteral("uart_baud")),
+             QStringLiteral("921600"));
+    QCOMPARE(QDir(ws_->file(QStringLiteral("boards"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("a.bin")});
 }
 
 void TestZdk::set_refuses_what_the_tables_do_not_allow_data() {

@@ -3,68 +3,56 @@
 #include "cli/engine_failure.h"
 #include "params/chip_table.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include "image/safe_file.h"
 
-#include <filesystem>
+#include <QFileInfo>
 
 namespace {
 
-// A file beside OUT that becomes OUT only once the tool has written it; removed otherwise, so a
-// failed run leaves OUT as it was.
+// A temporary file beside OUT (beside the file it links to, for a link) that becomes OUT
+// only once the engine has written and checked it; discarded otherwise, so a failed run leaves
+// OUT as it was. Written the engine's safe way, as every file of the user is.
 class StagedOutput {
 public:
-    // The new file takes the mode of `mode_of`, the input it replaces or stands for.
-    StagedOutput(const QString& out, const QString& mode_of)
-        : out_(out) {
-        const QFileInfo info(out);
-        QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                            QStringLiteral(".zdk-XXXXXX"));
-        file.setAutoRemove(false);
-        // Nothing has been tried yet: a folder that is missing or not writable is bad input.
-        if (!file.open())
-            throw bad_input(
-                QStringLiteral("%1: cannot be created: %2").arg(out, file.errorString()));
-        path_ = file.fileName();
-        // The "user" flags are our own access, which setPermissions would take for the owner's.
-        file.setPermissions(QFile::permissions(mode_of) &
-                            ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
+    // Holds a copy of `input` when `copy_input`, for the tool to write into; else it is empty.
+    StagedOutput(const QString& out, const QString& input, bool copy_input)
+        : out_(out)
+        , target_(safe_file::resolved_target(out)) {
+        const QFileInfo folder(QFileInfo(target_).absolutePath());
+        // Nothing has been tried yet: a folder that is not there is bad input.
+        if (!folder.isDir()) {
+            throw bad_input(QStringLiteral("%1: cannot be created: the folder %2 does not exist")
+                                .arg(out, folder.filePath()));
+        }
+        if (const std::optional<Failure> refused = safe_file::refuse_unwritable(target_))
+            throw engine_failure::write_error(*refused, out_);
+        // A new file is its owner's to write; a replaced one keeps its mode.
+        const int mode = QFileInfo::exists(target_) ? safe_file::file_mode(target_)
+                                                    : (safe_file::file_mode(input) | 0600) & 0777;
+        const Outcome<QString> temp = copy_input ? safe_file::temp_copy(input, target_, mode)
+                                                 : safe_file::temp_file(target_, mode);
+        if (!temp.ok())
+            throw engine_failure::write_error(temp.failure(), out_);
+        path_ = temp.value();
     }
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
     ~StagedOutput() {
         if (!committed_)
-            QFile::remove(path_);
+            safe_file::discard(path_);
     }
 
     const QString& path() const { return path_; }
 
-    // A copy of `from` for the tool to write into.
-    void fill_from(const QString& from) {
-        QFile source(from);
-        QFile target(path_);
-        if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly) ||
-            target.write(source.readAll()) != source.size() || !target.flush()) {
-            throw engine_failure::exit_error(
-                Failure{Failure::Kind::WriteFailed, out_, target.errorString()});
-        }
-    }
-
     void commit() {
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(path_).toStdString(),
-                                QFile::encodeName(out_).toStdString(), error);
-        if (error) {
-            throw engine_failure::exit_error(
-                Failure{Failure::Kind::WriteFailed, out_, QString::fromStdString(error.message())});
-        }
         committed_ = true;
+        if (const std::optional<Failure> failure = safe_file::commit(path_, target_))
+            throw engine_failure::write_error(*failure, out_);
     }
 
 private:
     QString out_;
+    QString target_;
     QString path_;
     bool committed_ = false;
 };
@@ -102,8 +90,7 @@ QString ImageWriter::write_ddr_bin(const OpenedImage& image, const DdrParamSet& 
         return written_or_throw(modify_ddr_bin::update_ddr_bin(params, image.path, !in_place_set_),
                                 target);
     }
-    StagedOutput staged(output_path_, image.path);
-    staged.fill_from(image.path);
+    StagedOutput staged(output_path_, image.path, true);
     written_or_throw(modify_ddr_bin::update_ddr_bin(params, staged.path(), false), output_path_);
     staged.commit();
     return output_path_;
@@ -123,7 +110,7 @@ QString ImageWriter::write_loader(const OpenedImage& image, const DdrParamSet& p
         const QString target = in_place_set_ ? image.path : modify_ddr_bin::output_path(image.path);
         return written_or_throw(modify_ddr_bin::loader_pack(record, !in_place_set_), target);
     }
-    StagedOutput staged(output_path_, image.path);
+    StagedOutput staged(output_path_, image.path, false);
     record.insert(loader_key::kFilePath, staged.path());
     written_or_throw(modify_ddr_bin::loader_pack(record, false), output_path_);
     staged.commit();
