@@ -1,7 +1,10 @@
+#include "app/busy_cursor.h"
 #include "app/caller_dir.h"
 #include "app/editor_texts.h"
 #include "app/failure_text.h"
 #include "app/login_ddrparam.h"
+#include "image/regular_file.h"
+#include "image/work_dir_guard.h"
 #include "params/chip_table.h"
 
 #include <QFileInfo>
@@ -34,6 +37,14 @@ void Ui_login_ddrparam::clicked_button_db_con() {
         show_status(text(editor_text::kFileMissing));
         return;
     }
+    // Nothing opens a FIFO or device, not even the loader test, and output/ must be ours.
+    std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
+    if (!refused)
+        refused = work_dir::prepare();
+    if (refused) {
+        show_refusal(*refused);
+        return;
+    }
     if (modify_ddr_bin::check_if_loadr_file(ddr_bin_file_path)) {
         hand_over_loader();
         return;
@@ -41,14 +52,19 @@ void Ui_login_ddrparam::clicked_button_db_con() {
     pushButton_ld_gen->hide();
     lineEdit_pack_args->hide();
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    const DdrDump dump = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    }();
     res_dict = dump.params;
     if (dump.check_code != 0)
         show_warning_message(text(editor_text::kChipCheck).arg(chip_name));
-    if (res_dict.isEmpty())
+    if (res_dict.isEmpty()) {
         report_no_parameters(dump);
-    else
+    } else {
         show_status(text(editor_text::kParamsObtained));
+        remember_opened_file();
+    }
 
     if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
                                      QStringLiteral("COMMON"))) {
@@ -83,16 +99,26 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
     }
     if (!update_ddr_params_by_tableWidget(false))
         return;
-    const Outcome<QString> written =
-        modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, !radioButton->isChecked());
+    if (const std::optional<Failure> stray = work_dir::check_scratch_target(ddr_bin_file_path)) {
+        const QString reason = failure_text(*stray, language);
+        show_status(text(editor_text::kGenerateFailedStatus).arg(reason));
+        show_error_message(text(editor_text::kGenerateFailedBox).arg(reason));
+        return;
+    }
+    const Outcome<QString> written = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path,
+                                              !radioButton->isChecked());
+    }();
     if (!written.ok()) {
         const QString reason = failure_text(written.failure(), language);
         show_status(text(editor_text::kGenerateFailedStatus).arg(reason));
         show_error_message(text(editor_text::kGenerateFailedBox).arg(reason));
         return;
     }
+    remember_written_values();
     const QString shown = caller_dir::note_written(written.value());
     show_status(text(editor_text::kGeneratedStatus).arg(shown));
-    const QString report = modify_ddr_bin::cpmpare_ddr_param();
+    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
     show_information_message(text(editor_text::kGeneratedBox).arg(shown, report));
 }

@@ -1,8 +1,10 @@
+#include "app/busy_cursor.h"
 #include "app/caller_dir.h"
 #include "app/editor_texts.h"
 #include "app/failure_text.h"
 #include "app/login_ddrparam.h"
 #include "image/safe_file.h"
+#include "image/unpack_listing.h"
 #include "params/chip_table.h"
 
 #include <QFileInfo>
@@ -10,6 +12,13 @@
 namespace {
 
 const QString kRevealPackArgsWord = QStringLiteral("wyst_nolep");
+
+// Failures that concern the path or the folder rather than the loader's content.
+bool is_refusal(const Failure& failure) {
+    return failure.kind == Failure::Kind::NotRegularFile ||
+           failure.kind == Failure::Kind::LoaderInWorkDir ||
+           failure.kind == Failure::Kind::WorkDirUnusable;
+}
 
 } // namespace
 
@@ -55,16 +64,28 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         show_status(text(editor_text::kLoaderMissing));
         return;
     }
-    loader_params_dict = modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
-    if (!loader_params_dict) {
+    Outcome<LoaderRecord> unpacked = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
+    }();
+    if (!unpacked.ok()) {
+        loader_params_dict.reset();
+        if (is_refusal(unpacked.failure())) {
+            show_refusal(unpacked.failure());
+            return;
+        }
         show_status(text(editor_text::kUnpackFailedStatus));
         show_error_message(text(editor_text::kUnpackFailedBox));
         return;
     }
+    loader_params_dict = std::move(unpacked.value());
     loader_file_path = loader_params_dict->value(loader_key::kFilePath);
     ddr_bin_file_path = loader_params_dict->value(loader_key::k471);
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    const DdrDump dump = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    }();
     res_dict = dump.params;
     if (dump.check_code != 0)
         show_warning_message(text(editor_text::kLoaderChipCheck).arg(chip_name));
@@ -73,6 +94,7 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         report_no_parameters(dump);
         return;
     }
+    remember_opened_file();
     if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
                                      QStringLiteral("COMMON"))) {
         // As on the DDR-bin road: the rows left in the table belong to another file.
@@ -97,6 +119,12 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
     if (!update_ddr_params_by_tableWidget(false))
         return;
     LoaderRecord& record = loader_params_dict ? *loader_params_dict : loader_params_dict.emplace();
+    // The components are written in place: one swapped for a link since the unpack would
+    // carry the write outside output/.
+    if (const std::optional<Failure> stray = check_unpacked_components(record)) {
+        report_loader_failure(*stray);
+        return;
+    }
     // A loader the user cannot write is refused before any tool has run.
     if (radioButton->isChecked() && record.contains(loader_key::kFilePath)) {
         if (const std::optional<Failure> refused =
@@ -106,8 +134,10 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         }
     }
     // The 471 component is always written in place; the overwrite choice is for the loader.
-    const Outcome<QString> component =
-        modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
+    const Outcome<QString> component = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
+    }();
     if (!component.ok()) {
         report_loader_failure(component.failure());
         return;
@@ -118,14 +148,18 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         show_status(text(editor_text::kNoLoader));
         return;
     }
-    const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+    const Outcome<QString> packed = [this, &record] {
+        BusyCursor busy;
+        return modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+    }();
     if (!packed.ok()) {
         report_loader_failure(packed.failure());
         return;
     }
+    remember_written_values();
     const QString shown = caller_dir::note_written(packed.value());
     show_status(text(editor_text::kLoaderGeneratedStatus).arg(shown));
-    const QString report = modify_ddr_bin::cpmpare_ddr_param();
+    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
     show_information_message(text(editor_text::kLoaderGeneratedBox).arg(shown, report));
 }
 

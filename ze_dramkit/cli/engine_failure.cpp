@@ -1,9 +1,5 @@
 #include "cli/engine_failure.h"
 
-#include "image/work_dir.h"
-
-#include <QFileInfo>
-
 namespace engine_failure {
 
 namespace {
@@ -64,12 +60,6 @@ QString reason_of(Failure::Kind kind) {
     return QString();
 }
 
-Failure tool_unrunnable_or(const QString& tool, Failure otherwise) {
-    if (!QFileInfo(tool).isExecutable())
-        return Failure{Failure::Kind::ToolUnrunnable, tool, QString()};
-    return otherwise;
-}
-
 } // namespace
 
 ExitError exit_error(const Failure& failure) {
@@ -94,10 +84,12 @@ Failure dump_failure(const DdrDump& dump, const QString& file) {
     return failure;
 }
 
-Failure unpack_failure(const QString& loader) {
-    return tool_unrunnable_or(work_dir::tool_path(QStringLiteral("ldrjoin")),
-                              Failure{Failure::Kind::BadListing, loader,
-                                      QStringLiteral("--verbose shows the tool's words")});
+Failure unpack_failure(const Failure& failure, const QString& loader) {
+    if (failure.kind == Failure::Kind::ToolFailed) {
+        return Failure{Failure::Kind::BadListing, loader,
+                       QStringLiteral("the boot-image tool refused it: ") + failure.detail};
+    }
+    return failure;
 }
 
 ExitError write_error(const Failure& failure, const QString& target) {

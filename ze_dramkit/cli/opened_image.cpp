@@ -45,9 +45,11 @@ OpenedImage open_image(const QString& path, const QString& chip) {
     image.path = path;
     image.ddr_bin = path;
     if (modify_ddr_bin::check_if_loadr_file(path)) {
-        image.record = modify_ddr_bin::loader_unpack(path, chip);
-        if (!image.record)
-            throw engine_failure::exit_error(engine_failure::unpack_failure(path));
+        const Outcome<LoaderRecord> unpacked = modify_ddr_bin::loader_unpack(path, chip);
+        if (!unpacked.ok())
+            throw engine_failure::exit_error(
+                engine_failure::unpack_failure(unpacked.failure(), path));
+        image.record = unpacked.value();
         image.header = modify_ddr_bin::get_loader_param(path);
         image.ddr_bin = image.record->value(loader_key::k471);
     }

@@ -24,11 +24,6 @@ bool is_linux() {
     return QSysInfo::kernelType().compare(QLatin1String("linux"), Qt::CaseInsensitive) == 0;
 }
 
-bool ensure() {
-    QDir here;
-    return here.exists(dir()) || here.mkdir(dir());
-}
-
 QString tool_path(const QString& tool) {
     const QString folder = engine_context().tool_dir;
     if (is_linux())

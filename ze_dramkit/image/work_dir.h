@@ -14,9 +14,6 @@ QString apply_file();
 // True when the operating system's name is "linux", compared case-insensitively.
 bool is_linux();
 
-// Creates the work directory (one level) when it is missing; false when it cannot be made.
-bool ensure();
-
 // <tool folder>/<tool> on Linux, <tool folder>\<tool>.exe elsewhere.
 QString tool_path(const QString& tool);
 
