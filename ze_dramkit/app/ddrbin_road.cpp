@@ -117,8 +117,5 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         return;
     }
     remember_written_values();
-    const QString shown = caller_dir::note_written(written.value());
-    show_status(text(editor_text::kGeneratedStatus).arg(shown));
-    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
-    show_information_message(text(editor_text::kGeneratedBox).arg(shown, report));
+    report_generated(editor_text::kGeneratedStatus, editor_text::kGeneratedBox, written.value());
 }

@@ -136,6 +136,18 @@ inline constexpr LangText kLoaderFailedStatus{"Error: Create loader fail: %1",
                                               "Error：生成loader，失败：%1"};
 inline constexpr LangText kLoaderFailedBox{"Create loader fail: %1", "生成loader，失败：%1"};
 
+// Either road, a file written into the working folder that could not be listed as kept: the
+// launcher would remove it with the folder. %1 is the file, %2 the system's words.
+inline constexpr LangText kUnkeptStatus{
+    "Warning: %1 was written, but could not be recorded as kept (%2); copy it elsewhere "
+    "before closing this window.",
+    "Warning：已写入%1，但无法记录为保留文件（%2）；请在关闭本窗口前将其复制到其他位置。"};
+inline constexpr LangText kUnkeptLine{
+    "The file could not be recorded as kept (%2): copy %1 elsewhere before closing this "
+    "window, or the next start removes it with the working folder.",
+    "无法将该文件记录为保留文件（%2）：请在关闭本窗口前将%1复制到其他位置，否则下次启动时它会随"
+    "工作目录一起被删除。"};
+
 // Why a step failed, the reason inside the failure texts above. %1 is the file, folder or tool
 // concerned, %2 the detail: the system's or the tool's own words, or NAME=VALUE.
 inline constexpr LangText kReasonToolUnrunnable{"cannot run %1", "无法运行%1"};

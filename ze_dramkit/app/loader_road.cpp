@@ -157,10 +157,8 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         return;
     }
     remember_written_values();
-    const QString shown = caller_dir::note_written(packed.value());
-    show_status(text(editor_text::kLoaderGeneratedStatus).arg(shown));
-    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
-    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(shown, report));
+    report_generated(editor_text::kLoaderGeneratedStatus, editor_text::kLoaderGeneratedBox,
+                     packed.value());
 }
 
 void Ui_login_ddrparam::report_loader_failure(const Failure& failure) {
