@@ -6,6 +6,7 @@
 #include "bench_memory.h"
 #include "bench_report.h"
 #include "bench_startup.h"
+#include "bench_zdk.h"
 
 #include "modal_answerer.h"
 #include "params/chip_table.h"
@@ -424,12 +425,13 @@ int main(int argc, char** argv) {
     MapWatcher watcher;
     register_startup(watcher);
     register_memory(fixtures[kMemorySize]->space());
+    register_zdk(kRepetitions);
 
     MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const QList<ComparisonResult> results = compare(collector, comparisons());
+    const QList<ComparisonResult> results = compare(collector, comparisons() + zdk_comparisons());
     const QString report = performance_report(results, collector.failures(), kRepetitions);
     std::printf("\n%s", report.toUtf8().constData());
     if (!markdown.isEmpty()) {

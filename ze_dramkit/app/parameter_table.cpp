@@ -5,7 +5,7 @@
 #include "app/table_key_guard.h"
 #include "app/value_combo_box.h"
 #include "app/value_marks.h"
-#include "image/console_trace.h"
+#include "core/console_trace.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
 #include "params/effective_value.h"
