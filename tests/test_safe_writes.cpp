@@ -143,11 +143,9 @@ void prepare(const Workspace& ws) {
                                          QFileDevice::ExeOther);
 }
 
-// Runs the current row again as the unprivileged user `nobody`, for whom permission bits
-// hold; true when it was handed on (the caller then stops), with its verdict recorded.
-bool handed_to_unprivileged_user() {
-    if (geteuid() != 0)
-        return false;
+// Runs the current row again in a child started through `launcher` (which ends with the
+// program to start), and records the child's verdict.
+void run_row_in_child(const QStringList& launcher) {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(QStringLiteral("/"));
@@ -155,22 +153,53 @@ bool handed_to_unprivileged_user() {
     env.insert(QStringLiteral("HOME"), QDir::tempPath());
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=%1").arg(kNobody),
-                 QStringLiteral("--regid=%1").arg(kNobody), QStringLiteral("--clear-groups"),
-                 QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("%1:%2").arg(QString::fromLatin1(QTest::currentTestFunction()),
-                                             QString::fromLatin1(QTest::currentDataTag()))});
+    QStringList arguments = launcher.mid(1);
+    arguments << QCoreApplication::applicationFilePath()
+              << QStringLiteral("%1:%2").arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                             QString::fromLatin1(QTest::currentDataTag()));
+    child.start(launcher.first(), arguments);
     const bool ended = child.waitForFinished(300000);
     const QString output = QString::fromLocal8Bit(child.readAll());
-    [&] {
-        QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(output));
-        QVERIFY2(output.contains(QStringLiteral(" 0 failed, 0 skipped")) &&
-                     output.contains(QStringLiteral("PASS   : TestSafeWrites::")),
-                 qPrintable(output));
-    }();
+    QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral(" 0 failed, 0 skipped")) &&
+                 output.contains(QStringLiteral("PASS   : TestSafeWrites::")),
+             qPrintable(output));
+}
+
+// Runs the current row again as the unprivileged user `nobody`, for whom permission bits
+// hold; true when it was handed on (the caller then stops), with its verdict recorded.
+bool handed_to_unprivileged_user() {
+    if (geteuid() != 0)
+        return false;
+    run_row_in_child({QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(kNobody),
+                      QStringLiteral("--regid=%1").arg(kNobody), QStringLiteral("--clear-groups"),
+                      QStringLiteral("--")});
     return true;
+}
+
+// An ordinary user may not mount a tmpfs, but is root in a user and mount namespace of its
+// own: the row runs again there. Tells whether the row may mount here (as root), was handed
+// on, or cannot have a small disk at all (`refusal` then says why, for the caller's skip).
+enum class SmallDiskHere { Yes, HandedOn, Refused };
+SmallDiskHere small_disk_here(QString* refusal) {
+    if (geteuid() == 0)
+        return SmallDiskHere::Yes;
+    const QStringList launcher{QStringLiteral("unshare"), QStringLiteral("--user"),
+                               QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                               QStringLiteral("--")};
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(launcher.first(), launcher.mid(1) << QStringLiteral("true"));
+    if (!probe.waitForFinished() || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(probe.readAll()).trimmed();
+        *refusal = QStringLiteral("no mount namespace for an ordinary user: ") +
+                   (said.isEmpty() ? probe.errorString() : said);
+        return SmallDiskHere::Refused;
+    }
+    run_row_in_child(launcher);
+    return SmallDiskHere::HandedOn;
 }
 
 } // namespace
@@ -249,8 +278,12 @@ void TestSafeWrites::generationFaults() {
     std::optional<SmallDisk> disk;
     QString input = road == Road::DdrBin ? kBin : kLoader;
     if (fault == Fault::FullDisk) {
-        if (geteuid() != 0)
-            QSKIP("mounting a tmpfs needs root");
+        QString refusal;
+        const SmallDiskHere here = small_disk_here(&refusal);
+        if (here == SmallDiskHere::Refused)
+            QSKIP(qPrintable(refusal));
+        if (here == SmallDiskHere::HandedOn)
+            return;
         disk.emplace(kDisk);
         if (!disk->mounted())
             QSKIP(qPrintable(QStringLiteral("tmpfs refused: ") + disk->refusal()));
@@ -362,8 +395,12 @@ void TestSafeWrites::dumpFaults() {
     prepare(ws);
     std::optional<SmallDisk> disk;
     if (fault == DumpFault::FullDisk) {
-        if (geteuid() != 0)
-            QSKIP("mounting a tmpfs needs root");
+        QString refusal;
+        const SmallDiskHere here = small_disk_here(&refusal);
+        if (here == SmallDiskHere::Refused)
+            QSKIP(qPrintable(refusal));
+        if (here == SmallDiskHere::HandedOn)
+            return;
         disk.emplace(QStringLiteral("output"));
         if (!disk->mounted())
             QSKIP(qPrintable(QStringLiteral("tmpfs refused: ") + disk->refusal()));
