@@ -3,6 +3,8 @@
 #include "trace_capture.h"
 #include "workspace.h"
 
+#include "image/safe_file.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QProcess>
@@ -216,6 +218,7 @@ private slots:
     void overwriteKeepsTheFilesIdentity();
     void bytesThatAreNotTextSurvive();
     void killedGenerationLeavesNoHalfFile();
+    void pendingListSurvivesAFailedRewrite();
 };
 
 void TestSafeWrites::generationFaults_data() {
@@ -554,6 +557,35 @@ void TestSafeWrites::killedGenerationLeavesNoHalfFile() {
     QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
     QVERIFY(!QFile::exists(QStringLiteral("samples/zu2600_ddr3_new.bin")));
     QCOMPARE(file_bytes(kBin), input_before);
+}
+
+// Three files in flight, and the pending list cannot be written out again when one of them is
+// done (here a file-size limit below the list's size; a full disk alike): the list still names
+// the other two, which the next start removes.
+void TestSafeWrites::pendingListSurvivesAFailedRewrite() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    const QString name = QStringLiteral("samples/") + QString(120, QLatin1Char('b'));
+    QStringList temps;
+    for (const QString& target : {name + QStringLiteral("1.bin"), name + QStringLiteral("2.bin"),
+                                  name + QStringLiteral("3.bin")}) {
+        const Outcome<QString> temp = safe_file::temp_file(target, 0644);
+        QVERIFY(temp.ok());
+        temps << temp.value();
+    }
+    QCOMPARE(temp_files(QStringLiteral("samples")).size(), 3);
+
+    struct rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 200;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    safe_file::discard(temps.first());
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QCOMPARE(temp_files(QStringLiteral("samples")).size(), 2);
+    safe_file::remove_left_temp_files();
+    QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
 }
 
 namespace {

@@ -107,6 +107,21 @@ bool close_checked(QFile& file) {
     return file.error() == QFileDevice::NoError;
 }
 
+// Renames `from` over `to` in one step; the reason when it could not.
+std::optional<QString> rename_over(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
+                    reinterpret_cast<const wchar_t*>(to.utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return std::nullopt;
+    return QStringLiteral("the file could not be replaced");
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return std::nullopt;
+    return system_reason(errno);
+#endif
+}
+
 std::optional<Failure> note_pending(const QString& temp) {
     if (std::optional<Failure> unusable = work_dir::prepare())
         return unusable;
@@ -130,10 +145,16 @@ void forget_pending(const QString& temp) {
             kept += line + '\n';
     }
     journal.close();
-    if (kept.isEmpty())
+    if (kept.isEmpty()) {
         QFile::remove(journal_path());
-    else
-        write_file(journal_path(), kept, false);
+        return;
+    }
+    // Written aside and renamed over the list: a write that fails (a full disk) keeps the old
+    // list, and with it the files still in flight; the done one is merely listed too long.
+    const QString fresh = journal_path() + QStringLiteral(".new");
+    QFile::remove(fresh);
+    if (!write_file(fresh, kept, false))
+        rename_over(fresh, journal_path());
 }
 
 // Opens a new temporary file beside the target, registered before anything is written to it.
@@ -253,19 +274,9 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
         return write_failure(target, reason);
     }
     file.close();
-#ifdef Q_OS_WIN
-    const bool renamed = MoveFileExW(reinterpret_cast<const wchar_t*>(temp.utf16()),
-                                     reinterpret_cast<const wchar_t*>(target.utf16()),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    const QString reason = renamed ? QString() : QStringLiteral("the file could not be replaced");
-#else
-    const bool renamed =
-        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0;
-    const QString reason = renamed ? QString() : system_reason(errno);
-#endif
-    if (!renamed) {
+    if (const std::optional<QString> reason = rename_over(temp, target)) {
         discard(temp);
-        return write_failure(target, reason);
+        return write_failure(target, *reason);
     }
     sync_folder(target);
     forget_pending(temp);
