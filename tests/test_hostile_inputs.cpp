@@ -185,13 +185,18 @@ void HostileInputsTest::refusedInput() {
 
     QCOMPARE(session.status(), status);
     QCOMPARE(answerer.texts().size(), 1);
-    // A DDR bin the tool refuses: the tool's own words on a second line of the box.
+    // A file the tool refuses: the tool's own words on a second line of the box.
     const QStringList lines = answerer.texts().first().split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), box);
-    if (box.contains(QStringLiteral("DDR"))) {
+    if (!box.startsWith(QStringLiteral("Error: not a regular file: "))) {
+        const QString tool = box.contains(QStringLiteral("DDR")) ? QStringLiteral("dramkit")
+                                                                 : QStringLiteral("ldrjoin");
+        const QString words = tool == QLatin1String("dramkit") ? QStringLiteral("dramkit: ")
+                                                               : QStringLiteral("ldrjoin: Error: ");
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.last().startsWith(QStringLiteral("resource/tools/dramkit exited with code "
-                                                        "1: dramkit: in/ze7560.bin")),
+        QVERIFY2(lines.last().startsWith(QStringLiteral("resource/tools/%1 exited with code 1: "
+                                                        "%2in/ze7560.bin")
+                                             .arg(tool, words)),
                  qPrintable(lines.last()));
     } else {
         QCOMPARE(lines.size(), 1);

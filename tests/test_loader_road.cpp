@@ -240,7 +240,11 @@ void LoaderRoadTest::rejectedLoader() {
     // No five-byte test on this road: the boot-image tool itself refuses a DDR bin.
     session.confirm_loader(QStringLiteral("samples/ze7560_lpddr4x.bin"));
     QCOMPARE(session.status(), status);
-    QCOMPARE(answerer.texts(), QStringList({box}));
+    // The tool's own words on the box's second line.
+    QCOMPARE(answerer.texts(),
+             QStringList({box + QStringLiteral("\nresource/tools/ldrjoin exited with code 1: "
+                                               "ldrjoin: Error: samples/ze7560_lpddr4x.bin: not "
+                                               "a loader image: the tag is not BOOT or LDR")}));
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Error"));
     QVERIFY(!session.editor().loader_params_dict.has_value());
     QVERIFY(session.editor().res_dict.isEmpty());

@@ -186,19 +186,20 @@ void TestLoaderUnpack::unpack_fails_data() {
     QTest::addColumn<QString>("reason");
 
     const QByteArray good = small_loader();
-    QTest::newRow("missing tool") << QByteArray() << good
-                                  << "resource/tools/ldrjoin could not be started";
+    QTest::newRow("missing tool") << QByteArray() << good << "resource/tools/ldrjoin";
     QTest::newRow("non-zero exit")
         << QByteArray("cat listing.txt\necho bad image\nexit 2\n") << good
-        << "resource/tools/ldrjoin exited with code 2: bad image";
+        << "resource/tools/ldrjoin: exited with code 2: bad image";
     QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << good
-                           << "resource/tools/ldrjoin crashed";
-    QTest::newRow("listing reports Error") << QByteArray("echo 'Error: not a loader'\n") << good
-                                           << "the unpack listing reports: Error: not a loader";
-    QTest::newRow("header cut short") << kListingLdrjoin << good.left(45)
-                                      << "the loader header needs 46 bytes, the file holds 45";
+                           << "resource/tools/ldrjoin: crashed";
+    QTest::newRow("listing reports Error")
+        << QByteArray("echo 'Error: not a loader'\n") << good
+        << "ldr.bin: the unpack listing reports: Error: not a loader";
+    QTest::newRow("header cut short")
+        << kListingLdrjoin << good.left(45)
+        << "ldr.bin: the loader header needs 46 bytes, the file holds 45";
     QTest::newRow("entry cut short")
-        << kListingLdrjoin << good.left(57) << "the 472 entry at offset 4 is cut short";
+        << kListingLdrjoin << good.left(57) << "ldr.bin: the 472 entry at offset 4 is cut short";
 }
 
 void TestLoaderUnpack::unpack_fails() {

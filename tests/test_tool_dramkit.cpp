@@ -87,7 +87,7 @@ void TestToolDramkit::dump_of_each_sample() {
     QDir().mkdir(QStringLiteral("output"));
 
     const ToolRun run = dramkit({QStringLiteral("-g"), kDump, bin});
-    QVERIFY2(run.succeeded(), qPrintable(run.failure_reason()));
+    QVERIFY2(run.succeeded(), qPrintable(run.failure().describe()));
     const QByteArray dump = ws.read_file(kDump);
     QVERIFY(dump.endsWith('\n'));
     QVERIFY(!dump.contains('\r'));
@@ -149,7 +149,7 @@ void TestToolDramkit::dump_apply_dump_round_trip() {
     ws.write_file(kApply, apply);
 
     const ToolRun run = dramkit({kApply, bin});
-    QVERIFY2(run.succeeded(), qPrintable(run.failure_reason()));
+    QVERIFY2(run.succeeded(), qPrintable(run.failure().describe()));
     QVERIFY(run.output.contains(QLatin1String("3 of")));
     QCOMPARE(QFile::permissions(bin), permissions);
     // The temporary file beside the bin has been renamed into place, not left behind.

@@ -131,7 +131,7 @@ void TestToolFormats::synthetic_set() {
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("dramkit")),
                                  {QStringLiteral("-g"), QStringLiteral("output/gen_param.txt"),
                                   QStringLiteral("set/ze7710_synthetic_%1.bin").arg(count)});
-    QVERIFY2(run.succeeded(), qPrintable(run.failure_reason()));
+    QVERIFY2(run.succeeded(), qPrintable(run.failure().describe()));
     const QStringList dump =
         QString::fromLatin1(ws.read_file(QStringLiteral("output/gen_param.txt")))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);

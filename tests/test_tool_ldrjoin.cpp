@@ -116,7 +116,7 @@ void TestToolLdrjoin::unpack_listing_layouts() {
 
     const ToolRun run = ldrjoin({QStringLiteral("unpack"), QStringLiteral("-i"), loader,
                                  QStringLiteral("-o"), QStringLiteral("output")});
-    QVERIFY2(run.succeeded(), qPrintable(run.failure_reason()));
+    QVERIFY2(run.succeeded(), qPrintable(run.failure().describe()));
     QVERIFY(run.output.endsWith(QLatin1Char('\n')));
     QVERIFY(!run.output.contains(QLatin1String("Error")));
     const QStringList lines = listing_lines(run);
@@ -170,7 +170,7 @@ void TestToolLdrjoin::pack_unpack_round_trip() {
         pack << (i < 2 ? flags[i] : QStringLiteral("-3")) << QStringLiteral("output/") + files[i];
     pack << QStringLiteral("-o") << QStringLiteral("new.bin");
     const ToolRun packed = ldrjoin(pack);
-    QVERIFY2(packed.succeeded(), qPrintable(packed.failure_reason()));
+    QVERIFY2(packed.succeeded(), qPrintable(packed.failure().describe()));
 
     QCOMPARE(pack_options_from(ws.read_file(QStringLiteral("new.bin")), family), options);
     QVERIFY(ldrjoin({QStringLiteral("unpack"), QStringLiteral("-i"), QStringLiteral("new.bin"),
@@ -221,7 +221,7 @@ void TestToolLdrjoin::packed_header_bytes() {
     pack << options.split(QLatin1Char(' ')) << write_components(ws) << QStringLiteral("-o")
          << QStringLiteral("new.bin");
     const ToolRun run = ldrjoin(pack);
-    QVERIFY2(run.succeeded(), qPrintable(run.failure_reason()));
+    QVERIFY2(run.succeeded(), qPrintable(run.failure().describe()));
     const QByteArray bytes = ws.read_file(QStringLiteral("new.bin"));
 
     QCOMPARE(bytes.left(4), tag);

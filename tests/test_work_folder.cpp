@@ -1,6 +1,6 @@
 #include "app/work_folder_claim.h"
-#include "editor_session.h"
 #include "core/tool_runner.h"
+#include "editor_session.h"
 #include "image/work_folder_lock.h"
 #include "modal_answerer.h"
 #include "trace_capture.h"
@@ -523,9 +523,15 @@ void WorkFolderTest::hostileListingFailsTheUnpack() {
     EditorSession session(kChip, QStringLiteral("English"));
     ModalAnswerer answerer;
     session.confirm_ddr_bin(kLoader);
-    QCOMPARE(status_and_boxes(session, answerer),
-             (QStringList{"Error: loader unpack fail, please check file is loader.",
-                          "loader unpack fail, please check file is loader."}));
+    // The reason on the box's second line, naming the loader.
+    const QStringList shown = status_and_boxes(session, answerer);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first(),
+             QStringLiteral("Error: loader unpack fail, please check file is loader."));
+    const QStringList box = shown.last().split(QLatin1Char('\n'));
+    QCOMPARE(box.size(), 2);
+    QCOMPARE(box.first(), QStringLiteral("loader unpack fail, please check file is loader."));
+    QVERIFY2(box.last().contains(reason), qPrintable(box.last()));
     QVERIFY2(trace.text().contains(QStringLiteral("ldrjoin unpack error\n")) &&
                  trace.text().contains(reason),
              qPrintable(trace.text()));

@@ -74,8 +74,10 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
             show_refusal(unpacked.failure());
             return;
         }
+        // As for a failed dump: the status as it always was, the reason on the box's second line.
         show_status(text(editor_text::kUnpackFailedStatus));
-        show_error_message(text(editor_text::kUnpackFailedBox));
+        show_error_message(text(editor_text::kUnpackFailedBox) + QLatin1Char('\n') +
+                           failure_text(unpacked.failure(), language));
         return;
     }
     loader_params_dict = std::move(unpacked.value());

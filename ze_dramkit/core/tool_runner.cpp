@@ -10,26 +10,6 @@ QString ToolRun::last_output_line() const {
     return lines.isEmpty() ? QString() : lines.last().trimmed();
 }
 
-QString ToolRun::failure_reason() const {
-    QString reason;
-    if (!started)
-        reason = QStringLiteral("%1 could not be started").arg(program);
-    else if (timed_out)
-        return QStringLiteral("%1 did not finish within %2 s")
-            .arg(program)
-            .arg(kToolTimeLimitSeconds);
-    else if (crashed)
-        reason = QStringLiteral("%1 crashed").arg(program);
-    else if (exit_code != 0)
-        reason = QStringLiteral("%1 exited with code %2").arg(program).arg(exit_code);
-    else
-        return QString();
-    const QString line = last_output_line();
-    if (!line.isEmpty())
-        reason += QStringLiteral(": ") + line;
-    return reason;
-}
-
 Failure ToolRun::failure() const {
     if (!started)
         return Failure{Failure::Kind::ToolUnrunnable, program, QString()};

@@ -21,9 +21,7 @@ struct ToolRun {
     bool succeeded() const { return started && !timed_out && !crashed && exit_code == 0; }
     // The last non-empty output line, which is where the tools put their reason.
     QString last_output_line() const;
-    // Why the run failed, in plain words for a message: "<program> exited with code 2: <line>".
-    QString failure_reason() const;
-    // The same as a failure: ToolUnrunnable, ToolTimedOut or ToolFailed with the tool as the
+    // Why the run failed: ToolUnrunnable, ToolTimedOut or ToolFailed with the tool as the
     // subject and its reason (exit code or crash, and its last line) as the detail.
     Failure failure() const;
 };

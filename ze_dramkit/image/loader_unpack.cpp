@@ -1,15 +1,18 @@
 #include "core/console_trace.h"
+#include "core/tool_runner.h"
 #include "image/modify_ddr_bin.h"
 #include "image/pack_options.h"
 #include "image/regular_file.h"
-#include "core/tool_runner.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
 
 namespace {
 
-Failure unpack_failed(Failure failure) {
+// A failure found in the listing or the header is about the loader: it names the loader.
+Failure unpack_failed(Failure failure, const QString& loader_path) {
+    if (failure.subject.isEmpty())
+        failure.subject = loader_path;
     trace_line(QStringLiteral("ldrjoin unpack error"));
     trace_line(failure.describe());
     return failure;
@@ -32,28 +35,25 @@ std::optional<Failure> refuse_before_unpack(const QString& loader_path) {
 Outcome<LoaderRecord> modify_ddr_bin::loader_unpack(const QString& loader_path,
                                                     const QString& chip_name) {
     if (std::optional<Failure> refused = refuse_before_unpack(loader_path))
-        return unpack_failed(*refused);
+        return unpack_failed(*refused, loader_path);
     const QString tool = work_dir::tool_path(QStringLiteral("ldrjoin"));
     work_dir::make_tool_executable(tool);
     const ToolRun run = run_tool(tool, {QStringLiteral("unpack"), QStringLiteral("-i"), loader_path,
                                         QStringLiteral("-o"), work_dir::dir()});
-    if (!run.succeeded()) {
-        return unpack_failed(
-            Failure{run.started ? Failure::Kind::ToolFailed : Failure::Kind::ToolUnrunnable,
-                    QString(), run.failure_reason()});
-    }
+    if (!run.succeeded())
+        return unpack_failed(run.failure(), loader_path);
 
     Outcome<LoaderRecord> record = parse_unpack_listing(run.output);
     if (!record.ok())
-        return unpack_failed(record.failure());
+        return unpack_failed(record.failure(), loader_path);
     if (std::optional<Failure> stray = check_unpacked_components(record.value()))
-        return unpack_failed(*stray);
+        return unpack_failed(*stray, loader_path);
     record.value().insert(loader_key::kFilePath, loader_path);
 
     QString failure;
     const std::optional<LoaderHeader> header = get_loader_param(loader_path, &failure);
     if (!header)
-        return unpack_failed(Failure{Failure::Kind::ReadFailed, QString(), failure});
+        return unpack_failed(Failure{Failure::Kind::ReadFailed, QString(), failure}, loader_path);
     trace_line(QStringLiteral("uiTag:  ") + header->uiTag);
     trace_line(QStringLiteral("ussize:  ") + header->ussize);
     trace_line(QStringLiteral("dwVersion:  ") + header->dwVersion);
