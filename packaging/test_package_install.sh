@@ -209,9 +209,9 @@ generate_ddr_bin() {
     answer_box "$1" Information
 }
 # As a person does: choose the chip (so many rows below the first) and submit the start
-# window, type the DDR bin's name relative to the terminal's directory, confirm, generate. The
-# forms place every widget at a fixed position.
-open_and_generate() {
+# window, type the DDR bin's name relative to the terminal's directory, confirm (and generate).
+# The forms place every widget at a fixed position.
+open_file() {
     start=$(shown_window "$1")
     if [ "$5" -gt 0 ]; then
         DISPLAY="$1" xdotool mousemove --window "$start" 250 155 click 1 sleep 0.5 \
@@ -221,6 +221,9 @@ open_and_generate() {
     editor=$(shown_window "$1" "$start")
     confirm_path "$1" "$4"
     wait_for_file "$2/output/gen_param.txt"
+}
+open_and_generate() {
+    open_file "$@"
     generate_ddr_bin "$1" "$3/${4%.bin}_new.bin"
 }
 
@@ -294,4 +297,31 @@ start_in "$scratch/board-b" "$display_b"; pid_d=$started
 shown_window "$display_b" >/dev/null
 [ -d "$folder_c/output" ] || fail "a running window's folder was removed"
 [ "$(ls -d "$work/windows"/*/ | wc -l)" = 3 ] || fail "unexpected folders: $(ls "$work/windows")"
+
+# A window killed while the maker's dramkit writes a new DDR bin leaves its temporary file
+# beside the user's; the next start, in a fresh folder, removes it.
+cat >"$work/tools/dramkit" <<EOF
+#!/bin/sh
+if [ "\$1" = -g ]; then exec "$root/usr/lib/ze_dramkit/tools/dramkit" "\$@"; fi
+echo \$\$ >"$home/apply.pid"
+exec sleep 600
+EOF
+kill "$pid_c"
+wait "$pid_c" 2>/dev/null || true
+start_in "$scratch/board-a" "$display_a"; pid_e=$started
+open_file "$display_a" "$(folder_of "$pid_e")" "$scratch/board-a" ze7710_lpddr5.bin 0
+DISPLAY="$display_a" xdotool mousemove --window "$editor" 610 41 click 1
+wait_for_file "$home/apply.pid"
+kill -KILL "$pid_e"
+wait "$pid_e" 2>/dev/null || true
+kill -KILL "$(cat "$home/apply.pid")"
+left=$(ls -A "$scratch/board-a" | grep '^\.ze7710_lpddr5_new\.bin\.tmp-') ||
+    fail "the killed generation left no temporary file: $(ls -A "$scratch/board-a")"
+start_in "$scratch/board-a" "$display_a"; pid_f=$started
+shown_window "$display_a" >/dev/null
+for _ in $(seq 1 50); do
+    [ -e "$scratch/board-a/$left" ] || break
+    sleep 0.2
+done
+[ ! -e "$scratch/board-a/$left" ] || fail "the next start left the killed run's $left"
 echo "package checked and started: $(basename "$deb")"

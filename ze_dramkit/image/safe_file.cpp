@@ -30,7 +30,7 @@ namespace {
 constexpr qint64 kChunk = 1 << 20;
 // In the work directory: output/.pending-writes for the window.
 QString journal_path() {
-    return work_dir::dir() + QStringLiteral("/.pending-writes");
+    return work_dir::dir() + QStringLiteral("/" ZE_PENDING_LIST);
 }
 
 // Past a file-size limit the kernel kills a writer with SIGXFSZ; ignored, the write fails
