@@ -1,9 +1,9 @@
 #include "core/console_trace.h"
+#include "core/tool_runner.h"
 #include "image/ddr_param_file.h"
 #include "image/modify_ddr_bin.h"
 #include "image/regular_file.h"
 #include "image/safe_file.h"
-#include "core/tool_runner.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
 #include "image/write_verify.h"
@@ -79,7 +79,8 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
 
     const QString tool = work_dir::tool_path(kTool);
     work_dir::make_tool_executable(tool);
-    trace_line(QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::dump_file(), ddr_bin_file_path));
+    trace_line(
+        QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::dump_file(), ddr_bin_file_path));
     const ToolRun run =
         run_tool(tool, {QStringLiteral("-g"), work_dir::dump_file(), ddr_bin_file_path});
     if (!run.succeeded()) {
@@ -116,18 +117,11 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
     if (!temp.ok())
         return failed_write(temp.failure());
 
-    const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::apply_file(), temp.value()});
-    std::optional<Failure> failure;
-    if (!run.succeeded())
-        failure = run.failure();
-    else
-        failure = write_verify::ddr_bin(temp.value(), shown);
-    if (!failure)
-        failure = safe_file::commit(temp.value(), target);
-    if (failure) {
-        safe_file::discard(temp.value());
+    const ToolRun run =
+        run_tool(work_dir::tool_path(kTool), {work_dir::apply_file(), temp.value()});
+    if (const std::optional<Failure> failure =
+            write_verify::keep_if_verified(run, write_verify::ddr_bin, temp.value(), shown, target))
         return failed_write(*failure);
-    }
     return shown;
 }
 

@@ -1,8 +1,8 @@
 #include "core/console_trace.h"
+#include "core/tool_runner.h"
 #include "image/modify_ddr_bin.h"
 #include "image/pack_options.h"
 #include "image/safe_file.h"
-#include "core/tool_runner.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir.h"
 #include "image/write_verify.h"
@@ -67,16 +67,8 @@ Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool re
         return pack_failed(temp.failure());
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("ldrjoin")),
                                  pack_options::pack_arguments(record, temp.value()));
-    std::optional<Failure> failure;
-    if (!run.succeeded())
-        failure = run.failure();
-    else
-        failure = write_verify::loader(temp.value(), shown);
-    if (!failure)
-        failure = safe_file::commit(temp.value(), target);
-    if (failure) {
-        safe_file::discard(temp.value());
+    if (const std::optional<Failure> failure =
+            write_verify::keep_if_verified(run, write_verify::loader, temp.value(), shown, target))
         return pack_failed(*failure);
-    }
     return shown;
 }

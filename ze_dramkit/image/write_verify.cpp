@@ -1,5 +1,7 @@
 #include "image/write_verify.h"
 
+#include "image/safe_file.h"
+
 #include "core/console_trace.h"
 #include "core/tool_runner.h"
 #include "image/unpack_listing.h"
@@ -88,6 +90,18 @@ std::optional<Failure> loader(const QString& written, const QString& target) {
     if (std::optional<Failure> stray = work_dir::require_own_file(ddr, components))
         return Failure{Failure::Kind::BadListing, ddr, stray->detail};
     return dump_and_compare(ddr, components, target);
+}
+
+std::optional<Failure>
+keep_if_verified(const ToolRun& run,
+                 std::optional<Failure> (*check)(const QString&, const QString&),
+                 const QString& temp, const QString& shown, const QString& target) {
+    if (const std::optional<Failure> failure =
+            run.succeeded() ? check(temp, shown) : run.failure()) {
+        safe_file::discard(temp);
+        return failure;
+    }
+    return safe_file::commit(temp, target);
 }
 
 } // namespace write_verify

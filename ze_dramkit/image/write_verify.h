@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "core/tool_runner.h"
 #include "image/modify_ddr_bin.h"
 
 #include <QString>
@@ -21,5 +22,13 @@ std::optional<Failure> ddr_bin(const QString& written, const QString& target);
 
 // Unpacks the loader image `written` and dumps and compares its 471 component likewise.
 std::optional<Failure> loader(const QString& written, const QString& target);
+
+// The end of every write for the user: the tool that filled `temp` must have succeeded and
+// `check(temp, shown)` must find what was asked; then `temp` replaces `target`. On any
+// failure `temp` is gone and the user's files are as they were.
+std::optional<Failure>
+keep_if_verified(const ToolRun& run,
+                 std::optional<Failure> (*check)(const QString&, const QString&),
+                 const QString& temp, const QString& shown, const QString& target);
 
 } // namespace write_verify
