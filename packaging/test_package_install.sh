@@ -309,6 +309,7 @@ EOF
 kill "$pid_c"
 wait "$pid_c" 2>/dev/null || true
 start_in "$scratch/board-a" "$display_a"; pid_e=$started
+shown_window "$display_a" >/dev/null
 open_file "$display_a" "$(folder_of "$pid_e")" "$scratch/board-a" ze7710_lpddr5.bin 0
 DISPLAY="$display_a" xdotool mousemove --window "$editor" 610 41 click 1
 wait_for_file "$home/apply.pid"
