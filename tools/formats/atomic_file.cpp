@@ -1,17 +1,14 @@
 #include "formats/atomic_file.h"
 
+#include "core/file_write.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <csignal>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,20 +16,6 @@
 
 namespace toolfmt {
 namespace {
-
-QString system_reason() {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-QString temp_name(const QString& path) {
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(
-            "abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return path.left(slash + 1) + QLatin1Char('.') + path.mid(slash + 1) + QStringLiteral(".tmp-") +
-           suffix;
-}
 
 // The file written replaces the target with the target's own mode.
 bool keep_mode(QFile& file, const QString& path) {
@@ -46,37 +29,6 @@ bool keep_mode(QFile& file, const QString& path) {
         return true;
     return ::fchmod(file.handle(), info.st_mode & 07777) == 0;
 #endif
-}
-
-bool sync(QFile& file) {
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-bool rename_over(const QString& from, const QString& to) {
-#ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
-                       reinterpret_cast<const wchar_t*>(to.utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
-
-// A short write (the disk filled, a size limit) is followed by another, which then fails with
-// the reason that the short one did not give.
-bool write_all(QFile& file, const QByteArray& bytes) {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
 }
 
 // Opens without waiting on a FIFO that took the file's place after it was looked at.
@@ -110,32 +62,29 @@ bool open_regular(QFile& in, QString* error) {
 } // namespace
 
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error) {
-#ifndef Q_OS_WIN
-    // Past a file-size limit a write is to fail like any other, not to kill the tool.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    file_write::ignore_file_size_signal();
     // Every step is checked on its own: a buffered write that fails for want of space is
     // otherwise only seen, if at all, when the file is closed.
     QFile out;
     do
-        out.setFileName(temp_name(path));
+        out.setFileName(file_write::temp_name(path));
     while (QFileInfo::exists(out.fileName()));
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
         return false;
     }
     QString reason;
-    if (!write_all(out, bytes))
+    if (!file_write::write_all(out, bytes))
         reason = out.errorString();
-    else if (!keep_mode(out, path) || !sync(out))
-        reason = system_reason();
+    else if (!keep_mode(out, path) || !file_write::sync(out))
+        reason = file_write::system_reason(errno);
     if (reason.isEmpty()) {
         out.close();
         if (out.error() != QFileDevice::NoError)
             reason = out.errorString();
     }
-    if (reason.isEmpty() && !rename_over(out.fileName(), path))
-        reason = system_reason();
+    if (reason.isEmpty())
+        reason = file_write::rename_over(out.fileName(), path).value_or(QString());
     if (!reason.isEmpty()) {
         out.close();
         QFile::remove(out.fileName());

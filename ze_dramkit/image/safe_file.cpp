@@ -1,5 +1,6 @@
 #include "image/safe_file.h"
 
+#include "core/file_write.h"
 #include "image/regular_file.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
@@ -7,18 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstring>
-#include <mutex>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
-#else
-#include <csignal>
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,35 +27,8 @@ QString journal_path() {
     return work_dir::dir() + QStringLiteral("/" ZE_PENDING_LIST);
 }
 
-// Past a file-size limit the kernel kills a writer with SIGXFSZ; ignored, the write fails
-// with "File too large" and is reported like any other.
-void ignore_file_size_signal() {
-#ifndef Q_OS_WIN
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
-#endif
-}
-
 Failure write_failure(const QString& subject, const QString& detail) {
     return Failure{Failure::Kind::WriteFailed, subject, detail};
-}
-
-QString temp_name(const QString& target) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
-    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-    return target.left(slash + 1) + QLatin1Char('.') + target.mid(slash + 1) +
-           QStringLiteral(".tmp-") + suffix;
-}
-
-bool sync_file(QFile& file) {
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
 }
 
 // Syncs the folder that holds a renamed file, so the new name survives a power cut too.
@@ -88,38 +55,10 @@ bool set_mode(QFile& file, int mode) {
 #endif
 }
 
-// Writes all of `bytes`. A short write (the disk filled, a size limit) is followed by another
-// one, which then fails with the reason that the short one did not give.
-bool write_all(QFile& file, const QByteArray& bytes) {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 // Closes the file and tells whether everything written reached it.
 bool close_checked(QFile& file) {
     file.close();
     return file.error() == QFileDevice::NoError;
-}
-
-// Renames `from` over `to` in one step; the reason when it could not.
-std::optional<QString> rename_over(const QString& from, const QString& to) {
-#ifdef Q_OS_WIN
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
-                    reinterpret_cast<const wchar_t*>(to.utf16()),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return std::nullopt;
-    return QStringLiteral("the file could not be replaced");
-#else
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return std::nullopt;
-    return system_reason(errno);
-#endif
 }
 
 std::optional<Failure> note_pending(const QString& temp) {
@@ -129,7 +68,7 @@ std::optional<Failure> note_pending(const QString& temp) {
     if (!journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return write_failure(journal_path(), journal.errorString());
     const QByteArray line = QFile::encodeName(QFileInfo(temp).absoluteFilePath()) + '\n';
-    if (!write_all(journal, line) || !close_checked(journal))
+    if (!file_write::write_all(journal, line) || !close_checked(journal))
         return write_failure(journal_path(), journal.errorString());
     return std::nullopt;
 }
@@ -154,15 +93,15 @@ void forget_pending(const QString& temp) {
     const QString fresh = journal_path() + QStringLiteral(".new");
     QFile::remove(fresh);
     if (!write_file(fresh, kept, false))
-        rename_over(fresh, journal_path());
+        file_write::rename_over(fresh, journal_path());
 }
 
 // Opens a new temporary file beside the target, registered before anything is written to it.
 Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
-    ignore_file_size_signal();
+    file_write::ignore_file_size_signal();
     // A name that exists already is another run's file: draw again.
     do
-        file.setFileName(temp_name(target));
+        file.setFileName(file_write::temp_name(target));
     while (QFileInfo::exists(file.fileName()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return write_failure(target, file.errorString());
@@ -172,7 +111,7 @@ Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
         return *noted;
     }
     if (!set_mode(file, mode)) {
-        const QString reason = system_reason(errno);
+        const QString reason = file_write::system_reason(errno);
         file.close();
         discard(file.fileName());
         return write_failure(target, reason);
@@ -181,10 +120,6 @@ Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
 }
 
 } // namespace
-
-QString system_reason(int error_number) {
-    return QString::fromLocal8Bit(std::strerror(error_number));
-}
 
 QString resolved_target(const QString& path) {
     const QFileInfo info(path);
@@ -198,7 +133,7 @@ std::optional<Failure> refuse_unwritable(const QString& path) {
 #ifndef Q_OS_WIN
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
-        return write_failure(path, system_reason(errno));
+        return write_failure(path, file_write::system_reason(errno));
 #else
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
@@ -208,7 +143,7 @@ std::optional<Failure> refuse_unwritable(const QString& path) {
 }
 
 std::optional<Failure> write_file(const QString& path, const QByteArray& bytes, bool text_mode) {
-    ignore_file_size_signal();
+    file_write::ignore_file_size_signal();
     QFile file(path);
     QIODevice::OpenMode open_mode =
         QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
@@ -216,9 +151,10 @@ std::optional<Failure> write_file(const QString& path, const QByteArray& bytes, 
         open_mode |= QIODevice::Text;
     if (!file.open(open_mode))
         return write_failure(path, file.errorString());
-    if (!write_all(file, bytes) || !sync_file(file) || !close_checked(file)) {
-        const QString reason =
-            file.error() == QFileDevice::NoError ? system_reason(errno) : file.errorString();
+    if (!file_write::write_all(file, bytes) || !file_write::sync(file) || !close_checked(file)) {
+        const QString reason = file.error() == QFileDevice::NoError
+                                   ? file_write::system_reason(errno)
+                                   : file.errorString();
         file.close();
         QFile::remove(path);
         return write_failure(path, reason);
@@ -243,7 +179,7 @@ Outcome<QString> temp_copy(const QString& from, const QString& target, int mode)
                 failure = Failure{Failure::Kind::ReadFailed, from, source.errorString()};
             break;
         }
-        if (!write_all(file, chunk))
+        if (!file_write::write_all(file, chunk))
             failure = write_failure(target, file.errorString());
     }
     if (!failure && !close_checked(file))
@@ -268,13 +204,13 @@ Outcome<QString> temp_file(const QString& target, int mode) {
 
 std::optional<Failure> commit(const QString& temp, const QString& target) {
     QFile file(temp);
-    if (!file.open(QIODevice::ReadOnly) || !sync_file(file)) {
+    if (!file.open(QIODevice::ReadOnly) || !file_write::sync(file)) {
         const QString reason = file.errorString();
         discard(temp);
         return write_failure(target, reason);
     }
     file.close();
-    if (const std::optional<QString> reason = rename_over(temp, target)) {
+    if (const std::optional<QString> reason = file_write::rename_over(temp, target)) {
         discard(temp);
         return write_failure(target, *reason);
     }

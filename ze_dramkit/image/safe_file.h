@@ -12,9 +12,6 @@
 // work directory, so a start after a killed run can remove them.
 namespace safe_file {
 
-// The system's words for an error number, such as "No space left on device".
-QString system_reason(int error_number);
-
 // The file a write to `path` must replace: the file a symbolic link points to, else `path`.
 QString resolved_target(const QString& path);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+// The low-level steps of writing a file that replaces another in one go, shared by the
+// program's safe writes and the stand-in tools' own: a temporary name beside the target,
+// checked writes, a sync and a rename over the target.
+namespace file_write {
+
+// The system's words for an error number, such as "No space left on device".
+QString system_reason(int error_number);
+
+// A fresh temporary name beside `target`: ".NAME.tmp-XXXXXX" in the target's folder.
+QString temp_name(const QString& target);
+
+// Past a file-size limit the kernel kills a writer with SIGXFSZ; ignored, the write fails
+// with "File too large" and is reported like any other.
+void ignore_file_size_signal();
+
+// Writes all of `bytes`. A short write (the disk filled, a size limit) is followed by another
+// one, which then fails with the reason that the short one did not give.
+bool write_all(QFile& file, const QByteArray& bytes);
+
+// Flushes the open file's contents to the disk.
+bool sync(QFile& file);
+
+// Renames `from` over `to` in one step; the reason when it could not.
+std::optional<QString> rename_over(const QString& from, const QString& to);
+
+} // namespace file_write
