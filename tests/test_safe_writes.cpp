@@ -181,12 +181,18 @@ bool handed_to_unprivileged_user() {
 }
 
 // An ordinary user may not mount a tmpfs, but is root in a user and mount namespace of its
-// own: the row runs again there. Tells whether the row may mount here (as root), was handed
-// on, or cannot have a small disk at all (`refusal` then says why, for the caller's skip).
+// own: the row runs again there. Tells whether `disk` is mounted at `dir` here (as root), the
+// row was handed on, or it cannot have a small disk at all (`refusal` says why, for a skip).
 enum class SmallDiskHere { Yes, HandedOn, Refused };
-SmallDiskHere small_disk_here(QString* refusal) {
-    if (geteuid() == 0)
-        return SmallDiskHere::Yes;
+SmallDiskHere small_disk_here(const QString& dir, std::optional<SmallDisk>* disk,
+                              QString* refusal) {
+    if (geteuid() == 0) {
+        disk->emplace(dir);
+        if ((*disk)->mounted())
+            return SmallDiskHere::Yes;
+        *refusal = QStringLiteral("tmpfs refused: ") + (*disk)->refusal();
+        return SmallDiskHere::Refused;
+    }
     const QStringList launcher{QStringLiteral("unshare"), QStringLiteral("--user"),
                                QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
                                QStringLiteral("--")};
@@ -282,14 +288,12 @@ void TestSafeWrites::generationFaults() {
     QString input = road == Road::DdrBin ? kBin : kLoader;
     if (fault == Fault::FullDisk) {
         QString refusal;
-        const SmallDiskHere here = small_disk_here(&refusal);
-        if (here == SmallDiskHere::Refused)
-            QSKIP(qPrintable(refusal));
-        if (here == SmallDiskHere::HandedOn)
+        const SmallDiskHere here = small_disk_here(kDisk, &disk, &refusal);
+        if (here != SmallDiskHere::Yes) {
+            if (here == SmallDiskHere::Refused)
+                QSKIP(qPrintable(refusal));
             return;
-        disk.emplace(kDisk);
-        if (!disk->mounted())
-            QSKIP(qPrintable(QStringLiteral("tmpfs refused: ") + disk->refusal()));
+        }
         input = kDisk + QStringLiteral("/zu2600_ddr3.bin");
         QVERIFY(QFile::copy(kBin, input));
     }
@@ -399,14 +403,12 @@ void TestSafeWrites::dumpFaults() {
     std::optional<SmallDisk> disk;
     if (fault == DumpFault::FullDisk) {
         QString refusal;
-        const SmallDiskHere here = small_disk_here(&refusal);
-        if (here == SmallDiskHere::Refused)
-            QSKIP(qPrintable(refusal));
-        if (here == SmallDiskHere::HandedOn)
+        const SmallDiskHere here = small_disk_here(QStringLiteral("output"), &disk, &refusal);
+        if (here != SmallDiskHere::Yes) {
+            if (here == SmallDiskHere::Refused)
+                QSKIP(qPrintable(refusal));
             return;
-        disk.emplace(QStringLiteral("output"));
-        if (!disk->mounted())
-            QSKIP(qPrintable(QStringLiteral("tmpfs refused: ") + disk->refusal()));
+        }
         disk->fill();
     }
     if (fault == DumpFault::UnwritableWorkFolder) {
