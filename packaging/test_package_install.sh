@@ -303,7 +303,7 @@ shown_window "$display_b" >/dev/null
 cat >"$work/tools/dramkit" <<EOF
 #!/bin/sh
 if [ "\$1" = -g ]; then exec "$root/usr/lib/ze_dramkit/tools/dramkit" "\$@"; fi
-echo \$\$ >"$home/apply.pid"
+echo \$\$ >"$home/apply.pid.new" && mv "$home/apply.pid.new" "$home/apply.pid"
 exec sleep 600
 EOF
 kill "$pid_c"
