@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 BENCH_DIR ?= build-bench
 
 APT_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev \
-                xvfb xauth x11-utils desktop-file-utils dpkg-dev libxcb1-dev libxcb-damage0-dev
+                xvfb xauth x11-utils desktop-file-utils dpkg-dev libbenchmark-dev libxcb1-dev
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev
 CLANG := -DCMAKE_CXX_COMPILER=clang++-14
 
@@ -74,7 +74,9 @@ fuzz: deps-clang
 	fuzz/run_fuzzers.sh $(FUZZ_DIR)/fuzz fuzz/corpus $(FUZZ_SECONDS)
 
 # Start-up is timed on a real X server, so the whole run sits under a private Xvfb.
+# The start-up clock reads the X server's DAMAGE extension.
 bench: deps
+	$(call apt_ensure,libxcb-damage0-dev)
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DZE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target ze_bench
 	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \

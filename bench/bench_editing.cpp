@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -72,17 +73,18 @@ QList<CaseResult> table_cases(EditingFixture& f, BenchContext& context) {
             return expecting(seconds, floor.table().rowCount() == all_rows);
         };
     };
-    results += run_pairs(QStringLiteral("table display (ALL)"), size, 1.3, kPairs, display,
+    results += run_pairs(QStringLiteral("table display (ALL)"), size, 1.3, bench_pairs(), display,
                          floor_display(FloorTable::Cells::combo_boxes));
     if (results.last().product)
         context.figures.insert(QStringLiteral("display/") + key, *results.last().product);
     results += run_pairs(QStringLiteral("price of the combo boxes: floor ÷ the floor with plain "
                                         "items"),
-                         size, 0, kContextPairs, floor_display(FloorTable::Cells::combo_boxes),
+                         size, 0, std::min(kContextPairs, bench_pairs()),
+                         floor_display(FloorTable::Cells::combo_boxes),
                          floor_display(FloorTable::Cells::plain_items));
 
     results += run_pairs(
-        QStringLiteral("type switch (ALL to ALL)"), size, 1.3, kPairs,
+        QStringLiteral("type switch (ALL to ALL)"), size, 1.3, bench_pairs(),
         [&] {
             const auto seconds =
                 app.time_to_last_paint(table, [&] { editor.clicked_button_all(); });
@@ -99,7 +101,7 @@ QList<CaseResult> table_cases(EditingFixture& f, BenchContext& context) {
     const QString ddr_bin = f.space().ddr_bin();
     const int count = f.space().count();
     results += run_pairs(
-        QStringLiteral("open (COMMON)"), size, 1.3, kPairs,
+        QStringLiteral("open (COMMON)"), size, 1.3, bench_pairs(),
         [&] {
             const auto seconds = app.time_to_last_paint(table, [&] {
                 editor.lineEdit_ddrbin->setText(ddr_bin);
@@ -121,7 +123,7 @@ QList<CaseResult> table_cases(EditingFixture& f, BenchContext& context) {
 
     // The description view is weighed against the open it is part of.
     QList<double> views;
-    for (int run = 0; run < kPairs; ++run) {
+    for (int run = 0; run < bench_pairs(); ++run) {
         const BenchClock::time_point start = BenchClock::now();
         const DescriptionViewResult view = get_description_view(
             bench_description_table(), QStringLiteral("COMMON"), kBenchLanguage);
@@ -138,7 +140,7 @@ QList<CaseResult> table_cases(EditingFixture& f, BenchContext& context) {
     share.product = median(views);
     share.floor = results.last().product;
     share.runs = static_cast<int>(views.size());
-    if (views.size() != kPairs || !share.floor)
+    if (views.size() != bench_pairs() || !share.floor)
         share.failure = QStringLiteral("the case failed");
     else
         share.ratio = *share.product / *share.floor;
@@ -160,7 +162,7 @@ QList<CaseResult> generate_cases(EditingFixture& f) {
         return {failed(name, size, QStringLiteral("the change report misses the edited value"))};
     const QString target = f.space().new_ddr_bin();
     return {run_pairs(
-        name, size, 1.3, kPairs,
+        name, size, 1.3, bench_pairs(),
         [&] {
             QString shown;
             const auto seconds =
@@ -218,7 +220,8 @@ void add_editing_cases(BenchPlan& plan) {
                 if (!f.ok())
                     return {failed(QStringLiteral("editing cases"), QString::number(n), f.error())};
                 f.space().enter();
-                return table_cases(f, context) + generate_cases(f);
+                QList<CaseResult> results = table_cases(f, context);
+                return results + generate_cases(f);
             });
     }
     for (int n : kGrowthSizes)

@@ -1,6 +1,7 @@
 // Times every editing path of the program beside its floor, prints the table and, with
 // --markdown=<file>, writes it there, keeping the file's closing note. --only=<text> runs the
-// case groups whose name holds the text ("editing/2000", "startup", "memory"...).
+// case groups whose name holds the text ("editing/2000", "startup", "memory"...), and
+// --pairs=<n> runs n pairs per case instead of 15, for a profile run.
 // A new case file defines add_<its>_cases(BenchPlan&) (declared in bench_plan.h) and adds one
 // line to the plan below.
 
@@ -11,6 +12,7 @@
 #include "bench_user_path.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
             markdown = QString::fromLocal8Bit(arg.mid(11));
         else if (arg.startsWith("--only="))
             only = QString::fromLocal8Bit(arg.mid(7));
+        else if (arg.startsWith("--pairs="))
+            set_bench_pairs(std::max(1, arg.mid(8).toInt()));
     }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");

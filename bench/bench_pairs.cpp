@@ -1,4 +1,5 @@
 #include "bench_pairs.h"
+#include "bench_plan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +23,17 @@ void progress(const CaseResult& result) {
     std::fflush(stdout);
 }
 
+int pairs_per_case = 15;
+
 } // namespace
+
+int bench_pairs() {
+    return pairs_per_case;
+}
+
+void set_bench_pairs(int pairs) {
+    pairs_per_case = pairs;
+}
 
 std::optional<double> median(QList<double> values) {
     return quantile(std::move(values), 0.5);

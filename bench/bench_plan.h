@@ -8,8 +8,10 @@
 #include <functional>
 #include <utility>
 
-// Product and floor run this many times each, as back-to-back pairs.
-inline constexpr int kPairs = 15;
+// Product and floor run this many times each, as back-to-back pairs; --pairs=N changes it
+// for a profile run.
+int bench_pairs();
+void set_bench_pairs(int pairs);
 
 // Figures that one case takes from another: the open beside which the description view is
 // weighed, the display at 8,000 against which the larger sets are weighed.

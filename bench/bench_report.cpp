@@ -91,7 +91,7 @@ QString performance_report(const QList<CaseResult>& results, const QString& clos
                .arg(cpu_model())
                .arg(QThread::idealThreadCount())
                .arg(load_average(), QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
-    out += QString::fromLatin1(kMethod).arg(kPairs);
+    out += QString::fromLatin1(kMethod).arg(bench_pairs());
     out += QStringLiteral("| case | size | product | floor | ratio | quartiles | target | |\n");
     out += QStringLiteral("|---|---|---:|---:|---:|---|---:|---|\n");
     for (const CaseResult& result : results) {

@@ -144,7 +144,7 @@ void add_startup_cases(BenchPlan& plan) {
         }
         const QString stage = QStringLiteral(ZE_STAGE_DIR);
         return {run_pairs(
-            name, QStringLiteral("—"), 1.3, kPairs,
+            name, QStringLiteral("—"), 1.3, bench_pairs(),
             [&] {
                 return watcher.time_to_first_paint(stage + QStringLiteral("/ze_dramkit"), {},
                                                    stage);

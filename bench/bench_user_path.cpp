@@ -47,7 +47,7 @@ QList<CaseResult> user_path_case(int n) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QString::fromLatin1(kUserPathChildFlag), space.path(), space.ddr_bin(),
-                 QString::number(kPairs)});
+                 QString::number(bench_pairs())});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0) {
         result.failure = QStringLiteral("the xcb child failed");
@@ -63,14 +63,14 @@ QList<CaseResult> user_path_case(int n) {
         dumps.append(match.captured(2).toDouble() * 1000.0);
         ratios.append(opens.last() / dumps.last());
     }
-    if (opens.size() != kPairs) {
+    if (opens.size() != bench_pairs()) {
         result.failure = QStringLiteral("the xcb child reported %1 pairs").arg(opens.size());
         return {result};
     }
     result.product = median(opens);
     result.floor = median(dumps);
     result.ratio = median(ratios);
-    result.runs = kPairs;
+    result.runs = bench_pairs();
     std::printf("%-58s %-22s done\n", qPrintable(name), qPrintable(result.size));
     return {result};
 }
