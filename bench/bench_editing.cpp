@@ -125,10 +125,10 @@ QList<CaseResult> table_cases(EditingFixture& f, BenchContext& context) {
     QList<double> views;
     for (int run = 0; run < bench_pairs(); ++run) {
         const BenchClock::time_point start = BenchClock::now();
-        const DescriptionViewResult view = get_description_view(
+        const Outcome<DescriptionView> view = get_description_view(
             bench_description_table(), QStringLiteral("COMMON"), kBenchLanguage);
         const BenchClock::time_point end = BenchClock::now();
-        if (!view.ok() || view.view.rows.size() != common_rows)
+        if (!view.ok() || view.value().rows.size() != common_rows)
             break;
         views.append(std::chrono::duration<double, std::milli>(end - start).count());
     }

@@ -85,14 +85,18 @@ EditingFixture::EditingFixture(int count)
     }
     if (space_.shipped())
         space_.set_count(static_cast<int>(editor().res_dict.size()));
-    const DescriptionViewResult all = get_description_view(
+    const Outcome<DescriptionView> all = get_description_view(
         bench_description_table(), QStringLiteral("DRAM_TYPE_ALL"), kBenchLanguage);
-    const DescriptionViewResult common =
+    const Outcome<DescriptionView> common =
         get_description_view(bench_description_table(), QStringLiteral("COMMON"), kBenchLanguage);
-    all_labels = all.view.labels;
-    all_rows = floor_rows(all.view, editor().res_dict);
-    common_labels = common.view.labels;
-    common_rows = floor_rows(common.view, editor().res_dict);
+    if (!all.ok() || !common.ok()) {
+        error_ = QStringLiteral("no description view");
+        return;
+    }
+    all_labels = all.value().labels;
+    all_rows = floor_rows(all.value(), editor().res_dict);
+    common_labels = common.value().labels;
+    common_rows = floor_rows(common.value(), editor().res_dict);
     const QWidget& shown = *editor().tableWidget;
     floor_ = std::make_unique<FloorTable>(
         editor().size(), QRect(shown.mapTo(&editor(), QPoint(0, 0)), shown.size()));

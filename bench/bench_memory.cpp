@@ -57,10 +57,12 @@ int show_floor(const QString& ddr_bin) {
     QStringList labels;
     {
         const DdrParamSet values = modify_ddr_bin::get_ddr_params(ddr_bin, kBenchChip).params;
-        const DescriptionViewResult all = get_description_view(
+        const Outcome<DescriptionView> all = get_description_view(
             bench_description_table(), QStringLiteral("DRAM_TYPE_ALL"), kBenchLanguage);
-        labels = all.view.labels;
-        rows = floor_rows(all.view, values);
+        if (!all.ok())
+            return report(0);
+        labels = all.value().labels;
+        rows = floor_rows(all.value(), values);
     }
     // The editor window's size and its table's place in it.
     FloorTable floor(QSize(1179, 913), QRect(10, 150, 1151, 741));

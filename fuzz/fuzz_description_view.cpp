@@ -7,8 +7,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::silence_qt();
     return 0;
@@ -18,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const QStringList kTypes{"COMMON", "LPDDR5", "LPDDR4", "LPDDR4X", "LPDDR3",
                                     "LPDDR2", "DDR4",   "DDR3",   "DDR2",    "DRAM_TYPE_ALL"};
     const QList<QByteArray> parts = fuzz::pieces(fuzz::bytes_of(data, size), 3);
-    const csv_reader::CsvSpans generic = csv_reader::split(csv_reader::decode_gbk(parts.value(0)));
-    const csv_reader::CsvSpans chip = csv_reader::split(csv_reader::decode_gbk(parts.value(1)));
+    const CsvTable generic = csv_reader::parse(csv_reader::decode_gbk(parts.value(0)));
+    const CsvTable chip = csv_reader::parse(csv_reader::decode_gbk(parts.value(1)));
     const QByteArray selector = parts.value(2);
     const int choice = selector.isEmpty() ? 0 : static_cast<quint8>(selector.at(0));
     const QString type = kTypes.at(choice % kTypes.size());
@@ -30,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QStringList& row : view.rows)
         FUZZ_CHECK(row.size() == 5);
     // Every table row but the header gives at most one view row.
-    const csv_reader::CsvSpans& source = type == kTypes.last() ? generic : chip;
-    FUZZ_CHECK(view.rows.size() <= std::max<qsizetype>(source.row_count() - 1, 0));
+    const CsvTable& source = type == kTypes.last() ? generic : chip;
+    FUZZ_CHECK(view.rows.size() <= source.rows.size());
     return 0;
 }

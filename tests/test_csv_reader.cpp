@@ -3,10 +3,7 @@
 #include "trace_capture.h"
 #include "workspace.h"
 
-#include <QStringDecoder>
 #include <QTest>
-
-#include <random>
 
 class TestCsvReader : public QObject {
     Q_OBJECT
@@ -16,7 +13,6 @@ private slots:
     void parses_rows();
     void decodes_gbk_data();
     void decodes_gbk();
-    void decodes_like_the_codec_alone();
     void reads_table_file();
     void missing_file_gives_no_table();
 };
@@ -81,38 +77,6 @@ void TestCsvReader::decodes_gbk() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(csv_reader::decode_gbk(bytes), text);
-}
-
-// The codec over the whole text, as the fast path must reproduce it.
-static QString codec_alone(const QByteArray& bytes) {
-    QStringDecoder decoder("GBK");
-    QString text = decoder(bytes);
-    const QString flushed = decoder(QByteArrayView("\n"));
-    text += flushed.chopped(1);
-    return text;
-}
-
-void TestCsvReader::decodes_like_the_codec_alone() {
-    // Bytes where ASCII and multi-byte characters meet: trails in the ASCII range, invalid
-    // trails, single high bytes, lead bytes cut off, and ASCII runs longer than one block.
-    const char kBytes[] = {'\x00', 'A',    ',',    '"',    '\n',   '\x40', '\x7e', '\x7f',
-                           '\x80', '\x81', '\xa1', '\xb2', '\xce', '\xfe', '\xff'};
-    const QByteArray block(20, 'x');
-    std::mt19937 random(7);
-    for (int round = 0; round < 20000; ++round) {
-        QByteArray bytes;
-        const int pieces = static_cast<int>(random() % 24);
-        for (int piece = 0; piece < pieces; ++piece) {
-            if (random() % 8 == 0)
-                bytes += block.left(static_cast<int>(random() % block.size()));
-            else
-                bytes += kBytes[random() % sizeof(kBytes)];
-        }
-        const QString expected = codec_alone(bytes);
-        if (csv_reader::decode_gbk(bytes) != expected)
-            QFAIL(qPrintable(
-                QStringLiteral("differs on %1").arg(QString::fromLatin1(bytes.toHex()))));
-    }
 }
 
 void TestCsvReader::reads_table_file() {

@@ -140,20 +140,22 @@ void TestDescriptionTables::views_carry_units_and_both_descriptions() {
 
     int types_with_rows = 0;
     for (const QString& type : kTypes) {
-        const DescriptionViewResult chinese = get_description_view(path, type, "中文");
-        const DescriptionViewResult english = get_description_view(path, type, "English");
+        const Outcome<DescriptionView> chinese = get_description_view(path, type, "中文");
+        const Outcome<DescriptionView> english = get_description_view(path, type, "English");
         QVERIFY(chinese.ok() && english.ok());
-        QCOMPARE(chinese.view.rows.size(), english.view.rows.size());
+        const QList<QStringList>& zh_rows = chinese.value().rows;
+        const QList<QStringList>& en_rows = english.value().rows;
+        QCOMPARE(zh_rows.size(), en_rows.size());
         if (type == QLatin1String("COMMON"))
-            QVERIFY(!chinese.view.rows.isEmpty());
-        if (chinese.view.rows.isEmpty())
+            QVERIFY(!zh_rows.isEmpty());
+        if (zh_rows.isEmpty())
             continue;
         ++types_with_rows;
 
         bool has_unit = false;
-        for (qsizetype i = 0; i < chinese.view.rows.size(); ++i) {
-            const QStringList& zh = chinese.view.rows.at(i);
-            const QStringList& en = english.view.rows.at(i);
+        for (qsizetype i = 0; i < zh_rows.size(); ++i) {
+            const QStringList& zh = zh_rows.at(i);
+            const QStringList& en = en_rows.at(i);
             QVERIFY2(!blank(zh.at(0)) && !blank(zh.at(4)) && !blank(en.at(4)),
                      qPrintable(type + QLatin1Char(' ') + zh.at(0)));
             QVERIFY2(zh.at(4) != en.at(4), qPrintable(zh.at(0)));
@@ -212,10 +214,10 @@ void TestDescriptionTables::sample_parameters_are_described() {
     }
     QVERIFY(types.size() > 1);
     for (const QString& type : types) {
-        const DescriptionViewResult result = get_description_view(chip_path, type, "English");
+        const Outcome<DescriptionView> result = get_description_view(chip_path, type, "English");
         QVERIFY2(result.ok(), qPrintable(chip_path));
         QHash<QString, QString> effective_of;
-        for (const QStringList& row : result.view.rows)
+        for (const QStringList& row : result.value().rows)
             effective_of.insert(row.at(0), row.at(2));
         for (const auto& [name, value] : dump.params.entries()) {
             if (generic_row.value(name).value(6) != type)

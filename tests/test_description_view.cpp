@@ -13,14 +13,16 @@ const QString kHeader =
     QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n");
 
 // Rows 1 and 2 share a name: under the chip "Other" the later row's blanks take the first
-// row's cells. Row 5 has a blank name, row 6 a type cell of one space.
+// row's cells. Row 5 has a blank name, row 6 a type cell of one space, row 7 a name of one
+// space.
 const QString kGeneric =
     kHeader + QStringLiteral("dram_drv,,1-7,ohm,驱动强度,drive strength,LPDDR4\n"
                              "dram_drv,,,,,,LPDDR3\n"
                              "lp4_freq,,200|400|800,MHz,LPDDR4频率,LPDDR4 frequency,COMMON\n"
                              "ddr3_fix,,——,,固定值,fixed value,DDR3\n"
                              ",,,,分隔行,separator,COMMON\n"
-                             "vendor_note,,,,厂商备注,vendor note, \n");
+                             "vendor_note,,,,厂商备注,vendor note, \n"
+                             " ,,,,空格名,space name,DDR4\n");
 
 // Everything blank; an own range and a unit of one space; a name the generic table lacks,
 // typed and untyped; a second type for dram_drv with its own unit; an own Chinese description
@@ -33,6 +35,9 @@ const QString kChip = kHeader + QStringLiteral("lp4_freq,,,,,,\n"
                                                "ddr3_fix,,,,自有说明,,\n");
 
 const QString kChipPath = QStringLiteral("chip.csv");
+
+const QStringList kTypes{"COMMON", "LPDDR5", "LPDDR4", "LPDDR4X", "LPDDR3",
+                         "LPDDR2", "DDR4",   "DDR3",   "DDR2"};
 
 void write_gbk(const Workspace& ws, const QString& relative, const QString& text) {
     QStringEncoder encoder("GBK");
@@ -62,11 +67,15 @@ private slots:
     void all_types_ignores_chip();
     void labels_data();
     void labels();
+    void generic_name_column_not_first_data();
+    void generic_name_column_not_first();
     void tables_are_read_at_every_call();
     void missing_table_data();
     void missing_table();
     void unusable_table_data();
     void unusable_table();
+    void chip_name_header_not_in_generic_data();
+    void chip_name_header_not_in_generic();
 };
 
 void TestDescriptionView::merged_rows_data() {
@@ -118,10 +127,10 @@ void TestDescriptionView::merged_rows() {
 
     Fixture fixture;
     QVERIFY(fixture.ws.isValid());
-    const DescriptionViewResult result = get_description_view(chip, type, language);
+    const Outcome<DescriptionView> result = get_description_view(chip, type, language);
     QVERIFY(result.ok());
-    QCOMPARE(result.view.rows, rows);
-    QCOMPARE(result.view.labels.size(), 5);
+    QCOMPARE(result.value().rows, rows);
+    QCOMPARE(result.value().labels.size(), 5);
 }
 
 void TestDescriptionView::all_types_ignores_chip_data() {
@@ -137,13 +146,13 @@ void TestDescriptionView::all_types_ignores_chip() {
     Fixture fixture;
     QVERIFY(fixture.ws.isValid());
     TraceCapture trace;
-    const DescriptionViewResult result = get_description_view(chip, "DRAM_TYPE_ALL", "English");
+    const Outcome<DescriptionView> result = get_description_view(chip, "DRAM_TYPE_ALL", "English");
     QVERIFY(result.ok());
-    QCOMPARE(result.view.rows, (Rows{{"dram_drv", " ", "1-7", "ohm", "drive strength"},
-                                     {"dram_drv", " ", " ", " ", " "},
-                                     {"lp4_freq", " ", "200|400|800", "MHz", "LPDDR4 frequency"},
-                                     {"ddr3_fix", " ", "——", " ", "fixed value"},
-                                     {"vendor_note", " ", " ", " ", "vendor note"}}));
+    QCOMPARE(result.value().rows, (Rows{{"dram_drv", " ", "1-7", "ohm", "drive strength"},
+                                        {"dram_drv", " ", " ", " ", " "},
+                                        {"lp4_freq", " ", "200|400|800", "MHz", "LPDDR4 frequency"},
+                                        {"ddr3_fix", " ", "——", " ", "fixed value"},
+                                        {"vendor_note", " ", " ", " ", "vendor note"}}));
     QCOMPARE(trace.text(), QString());
 }
 
@@ -177,20 +186,52 @@ void TestDescriptionView::labels() {
 
     Fixture fixture;
     QVERIFY(fixture.ws.isValid());
-    const DescriptionViewResult result = get_description_view(kChipPath, type, language);
+    const Outcome<DescriptionView> result = get_description_view(kChipPath, type, language);
     QVERIFY(result.ok());
-    QCOMPARE(result.view.labels, labels);
+    QCOMPARE(result.value().labels, labels);
+}
+
+void TestDescriptionView::generic_name_column_not_first_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<Rows>("rows");
+
+    QTest::newRow("unit and description filled")
+        << "LPDDR4"
+        << "中文"
+        << Rows{{"dram_drv", " ", "2-5", "ohm", "驱动强度"},
+                {"chip_only", " ", "0-3", " ", "芯片专有"}};
+    QTest::newRow("type filled") << "DDR3"
+                                 << "English" << Rows{{"ddr3_fix", " ", "——", " ", "fixed value"}};
+}
+
+void TestDescriptionView::generic_name_column_not_first() {
+    QFETCH(QString, type);
+    QFETCH(QString, language);
+    QFETCH(Rows, rows);
+
+    // The generic names stand under the chip table's first header, here in the second column;
+    // the first one holds ids that match no name.
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    write_gbk(fixture.ws, chip_table::generic_description_table(),
+              QStringLiteral("编号,参数名,有效值,单位,参数说明,params description,DRAM类型\n"
+                             "1,dram_drv,1-7,ohm,驱动强度,drive strength,LPDDR4\n"
+                             "2,ddr3_fix,——,,固定值,fixed value,DDR3\n"));
+    const Outcome<DescriptionView> result = get_description_view(kChipPath, type, language);
+    QVERIFY(result.ok());
+    QCOMPARE(result.value().rows, rows);
 }
 
 void TestDescriptionView::tables_are_read_at_every_call() {
     Fixture fixture;
     QVERIFY(fixture.ws.isValid());
-    QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").view.rows.size(), 2);
+    QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").value().rows.size(), 2);
 
     write_gbk(fixture.ws, chip_table::generic_description_table(),
               kHeader + "dram_drv,,1-7,mA,电流,current,LPDDR4\n");
     write_gbk(fixture.ws, kChipPath, kHeader + "dram_drv,,,,,,\n");
-    QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").view.rows,
+    QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").value().rows,
              (Rows{{"dram_drv", " ", "1-7", "mA", "电流"}}));
 }
 
@@ -222,11 +263,11 @@ void TestDescriptionView::missing_table() {
     if (!generic_present)
         QVERIFY(QFile::remove(chip_table::generic_description_table()));
     TraceCapture trace;
-    const DescriptionViewResult result = get_description_view(chip, type, "中文");
+    const Outcome<DescriptionView> result = get_description_view(chip, type, "中文");
     QVERIFY(!result.ok());
-    QCOMPARE(result.failed_table, missing);
-    QVERIFY(result.problem.isEmpty());
-    QVERIFY(result.view.rows.isEmpty());
+    QCOMPARE(result.failure().kind, Failure::Kind::TableMissing);
+    QCOMPARE(result.failure().subject, missing);
+    QVERIFY(result.failure().detail.isEmpty());
     QCOMPARE(trace.text(), QStringLiteral("get_cfg_file error, file_path not exist\n\n"));
 }
 
@@ -260,11 +301,44 @@ void TestDescriptionView::unusable_table() {
     QVERIFY(fixture.ws.isValid());
     const QString path = in_generic ? chip_table::generic_description_table() : kChipPath;
     fixture.ws.write_file(path, bytes);
-    const DescriptionViewResult result = get_description_view(kChipPath, "LPDDR4", "English");
+    const Outcome<DescriptionView> result = get_description_view(kChipPath, "LPDDR4", "English");
     QVERIFY(!result.ok());
-    QCOMPARE(result.failed_table, path);
-    QCOMPARE(result.problem, problem);
-    QVERIFY(result.view.rows.isEmpty());
+    QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
+    QCOMPARE(result.failure().subject, path);
+    QCOMPARE(result.failure().detail, problem);
+}
+
+void TestDescriptionView::chip_name_header_not_in_generic_data() {
+    QTest::addColumn<QString>("type");
+    for (const QString& type : kTypes)
+        QTest::newRow(qPrintable(type)) << type;
+    QTest::newRow("DRAM_TYPE_ALL") << QStringLiteral("DRAM_TYPE_ALL");
+}
+
+void TestDescriptionView::chip_name_header_not_in_generic() {
+    QFETCH(QString, type);
+
+    // No generic column is headed "名称", so no blank of the chip table could ever be filled.
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    write_gbk(fixture.ws, kChipPath,
+              QStringLiteral("名称,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
+                             "dram_drv,,,,,,\n"
+                             "lp4_freq,,200|400,MHz,频率,frequency,COMMON\n"));
+    TraceCapture trace;
+    const Outcome<DescriptionView> result = get_description_view(kChipPath, type, "中文");
+    QCOMPARE(trace.text(), QString());
+    if (type == QLatin1String("DRAM_TYPE_ALL")) {
+        // The view of all types reads no chip table.
+        QVERIFY(result.ok());
+        QCOMPARE(result.value().rows.size(), 5);
+        return;
+    }
+    QVERIFY(!result.ok());
+    QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
+    QCOMPARE(result.failure().subject, kChipPath);
+    QCOMPARE(result.failure().detail,
+             QStringLiteral("the generic description table has no column \"名称\""));
 }
 
 QTEST_GUILESS_MAIN(TestDescriptionView)

@@ -245,6 +245,7 @@ void HostileInputsTest::awkwardPathOpensAndWrites() {
 
 void HostileInputsTest::unusableDescriptionTable_data() {
     QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("problem");
 
     QStringEncoder gbk("GBK");
@@ -253,17 +254,28 @@ void HostileInputsTest::unusableDescriptionTable_data() {
     QByteArray wide = "bus_width";
     for (int i = 1; i < 10000; ++i)
         wide += ",x";
-    QTest::newRow("three columns")
-        << QByteArray("name,value,type\nbus_width,,COMMON\n") << "it has 3 columns, 7 expected";
+    const QString english = QStringLiteral("English");
+    QTest::newRow("three columns") << QByteArray("name,value,type\nbus_width,,COMMON\n") << english
+                                   << "it has 3 columns, 7 expected";
     QTest::newRow("invalid GBK") << header +
                                         "bus_width,,8|16|32,bit,\x81\x7f\xff,bus width,COMMON\n"
-                                 << "row 1 holds bytes that are not GBK";
+                                 << english << "row 1 holds bytes that are not GBK";
     QTest::newRow("10,000-cell row") << header + "pd_idle,,0-15,,,idle,COMMON\n" + wide + "\n"
-                                     << "row 2 has 10000 cells, 7 expected";
+                                     << english << "row 2 has 10000 cells, 7 expected";
+    // Blank cells and types would find no generic row: the view would silently lose rows.
+    const QByteArray unnamed =
+        gbk.encode(QStringLiteral("名称,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
+                                  "bus_width,,,,,,\n"));
+    const QString no_name_column =
+        QStringLiteral("the generic description table has no column \"名称\"");
+    QTest::newRow("first header not in generic table") << unnamed << english << no_name_column;
+    QTest::newRow("first header not in generic table, Chinese")
+        << unnamed << QStringLiteral("中文") << no_name_column;
 }
 
 void HostileInputsTest::unusableDescriptionTable() {
     QFETCH(QByteArray, table);
+    QFETCH(QString, language);
     QFETCH(QString, problem);
 
     const QString table_path = chip_table::description_table(kChip);
@@ -272,12 +284,13 @@ void HostileInputsTest::unusableDescriptionTable() {
     QVERIFY(QFile::copy(kDdrBin, input));
     const Snapshot before = snapshot(input);
 
-    EditorSession session(kChip, QStringLiteral("English"));
+    EditorSession session(kChip, language);
     ModalAnswerer answerer;
     session.confirm_ddr_bin(input);
-    QCOMPARE(
-        session.status(),
-        QStringLiteral("Error: description table %1 cannot be used: %2").arg(table_path, problem));
+    const QString message = language == QLatin1String("English")
+                                ? QStringLiteral("Error: description table %1 cannot be used: %2")
+                                : QStringLiteral("Error：参数描述表%1无法使用：%2");
+    QCOMPARE(session.status(), message.arg(table_path, problem));
     QCOMPARE(session.editor().tableWidget->rowCount(), 0);
     QVERIFY(snapshot(input) == before);
 }

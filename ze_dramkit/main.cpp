@@ -1,10 +1,8 @@
-#include "app/heap_setup.h"
 #include "app/login.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    keep_freed_heap();
     QApplication app(argc, argv);
     login window;
     window.show();

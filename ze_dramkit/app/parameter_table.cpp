@@ -37,15 +37,16 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
                                                     const QString& dram_type) {
     if (res_dict.isEmpty())
         return true;
-    const DescriptionViewResult result = get_description_view(cfg_path, dram_type, language);
+    const Outcome<DescriptionView> result = get_description_view(cfg_path, dram_type, language);
     if (!result.ok()) {
-        if (result.problem.isEmpty())
-            show_status(text(editor_text::kTableMissing).arg(result.failed_table));
+        const Failure& failure = result.failure();
+        if (failure.kind == Failure::Kind::TableMissing)
+            show_status(text(editor_text::kTableMissing).arg(failure.subject));
         else
-            show_status(text(editor_text::kTableUnusable).arg(result.failed_table, result.problem));
+            show_status(text(editor_text::kTableUnusable).arg(failure.subject, failure.detail));
         return false;
     }
-    const DescriptionView& view = result.view;
+    const DescriptionView& view = result.value();
 
     QTableWidget* table = tableWidget;
     table->setRowCount(0);

@@ -1,13 +1,12 @@
-#include "params/description_table_file.h"
-
 #include "image/console_trace.h"
 #include "image/modify_ddr_bin.h"
+#include "params/csv_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-std::optional<csv_reader::CsvSpans> read_description_table(const QString& file_path) {
+std::optional<CsvTable> modify_ddr_bin::get_cfg_file(const QString& file_path) {
     if (!QFileInfo::exists(file_path)) {
         trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
         trace_line(QString());
@@ -25,12 +24,5 @@ std::optional<csv_reader::CsvSpans> read_description_table(const QString& file_p
         trace_line(QString());
         return std::nullopt;
     }
-    return csv_reader::split(csv_reader::decode_gbk(file.readAll()));
-}
-
-std::optional<CsvTable> modify_ddr_bin::get_cfg_file(const QString& file_path) {
-    const std::optional<csv_reader::CsvSpans> spans = read_description_table(file_path);
-    if (!spans)
-        return std::nullopt;
-    return csv_reader::to_table(*spans);
+    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()));
 }

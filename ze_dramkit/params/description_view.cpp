@@ -1,11 +1,9 @@
 #include "params/description_view.h"
 
+#include "image/modify_ddr_bin.h"
 #include "params/chip_table.h"
-#include "params/description_table_file.h"
 
 #include <QHash>
-
-using csv_reader::CsvSpans;
 
 namespace {
 
@@ -14,79 +12,53 @@ enum Column { kName, kValue, kEffective, kUnit, kChinese, kEnglish, kType, kColu
 const QString kBlank = QStringLiteral(" ");
 const QString kAllTypes = QStringLiteral("DRAM_TYPE_ALL");
 
-// An empty cell, or one past a short row's end, reads as the blank mark.
-bool is_blank(QStringView cell) {
-    return cell.isEmpty() || cell == kBlank;
-}
-
-QStringView marked(QStringView cell) {
-    return cell.isEmpty() ? QStringView(kBlank) : cell;
-}
-
-// The header texts of the seven columns; missing ones are empty.
-QStringList header_of(const CsvSpans& table) {
-    QStringList header;
-    for (int column = 0; column < kColumnCount; ++column)
-        header.append(table.cell(0, column).toString());
-    for (qsizetype column = kColumnCount; column < table.cell_count(0); ++column)
-        header.append(table.cell(0, column).toString());
+// The header texts, at least the seven columns; missing ones are empty.
+QStringList header_of(const CsvTable& table) {
+    QStringList header = table.header;
+    while (header.size() < kColumnCount)
+        header.append(QString());
     return header;
 }
 
-// One row with its blank cells filled from the generic table, as views into the two tables.
-struct MergedRow {
-    QStringView cells[kColumnCount];
-};
+// An empty cell, or one past a short row's end, reads as the blank mark.
+QString marked(const QString& cell) {
+    return cell.isEmpty() ? kBlank : cell;
+}
 
-MergedRow own_row(const CsvSpans& table, qsizetype row) {
-    MergedRow merged;
-    for (int column = 0; column < kColumnCount; ++column)
-        merged.cells[column] = marked(table.cell(row, column));
-    return merged;
+QStringList marked(QStringList row) {
+    while (row.size() < kColumnCount)
+        row.append(QString());
+    for (QString& cell : row)
+        cell = marked(cell);
+    return row;
 }
 
 // Blank cells of the chip's rows take the generic table's cell from the first generic row of
-// the same name; a filled chip cell always wins. Only the names of the rows that may be shown
-// are looked for, so the generic table is read once without indexing all of it.
+// the same name; a filled chip cell always wins.
 class GenericRows {
 public:
-    GenericRows(const CsvSpans& generic, const QString& name_header,
-                const QList<QStringView>& names)
-        : generic_(generic) {
-        name_column_ = header_of(generic).indexOf(name_header);
-        if (name_column_ < 0 || names.isEmpty())
+    GenericRows(const CsvTable& generic, qsizetype name_column) {
+        if (name_column < 0)
             return;
-        first_row_of_.reserve(names.size());
-        for (const QStringView name : names)
-            first_row_of_.insert(name, kNotFound);
-        qsizetype unfound = first_row_of_.size();
-        for (qsizetype row = 1; row < generic.row_count() && unfound > 0; ++row) {
-            const auto entry = first_row_of_.find(marked(generic.cell(row, name_column_)));
-            if (entry != first_row_of_.end() && *entry == kNotFound) {
-                *entry = row;
-                --unfound;
-            }
+        for (const QStringList& row : generic.rows) {
+            const QString name = marked(row.value(name_column));
+            if (!first_row_of_.contains(name))
+                first_row_of_.insert(name, marked(row));
         }
     }
 
-    MergedRow merge(const CsvSpans& chip, qsizetype row) const {
-        MergedRow merged = own_row(chip, row);
-        const qsizetype source_row = first_row_of_.value(merged.cells[kName], kNotFound);
-        if (source_row == kNotFound)
-            return merged;
+    void fill_blanks(QStringList& cells) const {
+        const auto source = first_row_of_.constFind(cells.at(kName));
+        if (source == first_row_of_.cend())
+            return;
         for (int column = kEffective; column <= kType; ++column) {
-            const QStringView source = generic_.cell(source_row, column);
-            if (is_blank(merged.cells[column]) && !is_blank(source))
-                merged.cells[column] = source;
+            if (cells.at(column) == kBlank && source->at(column) != kBlank)
+                cells[column] = source->at(column);
         }
-        return merged;
     }
 
 private:
-    static constexpr qsizetype kNotFound = -1;
-    const CsvSpans& generic_;
-    qsizetype name_column_ = -1;
-    QHash<QStringView, qsizetype> first_row_of_;
+    QHash<QString, QStringList> first_row_of_;
 };
 
 class ViewBuilder {
@@ -103,10 +75,9 @@ public:
         }
     }
 
-    void add(const MergedRow& row) {
-        view_.rows.append({row.cells[kName].toString(), row.cells[kValue].toString(),
-                           row.cells[kEffective].toString(), row.cells[kUnit].toString(),
-                           row.cells[description_].toString()});
+    void add(const QStringList& cells) {
+        view_.rows.append({cells.at(kName), cells.at(kValue), cells.at(kEffective), cells.at(kUnit),
+                           cells.at(description_)});
     }
 
     DescriptionView take() { return std::move(view_); }
@@ -117,103 +88,92 @@ private:
 };
 
 // GBK cannot encode the replacement character, so each one marks bytes that did not decode.
-bool decoded_cleanly(const CsvSpans& table, qsizetype row) {
-    for (qsizetype column = 0; column < table.cell_count(row); ++column) {
-        if (table.cell(row, column).contains(QChar(QChar::ReplacementCharacter)))
+bool decoded_cleanly(const QStringList& cells) {
+    for (const QString& cell : cells) {
+        if (cell.contains(QChar(QChar::ReplacementCharacter)))
             return false;
     }
     return true;
 }
 
-// The table at `path` when it exists and can be used; otherwise `failure` names it.
-std::optional<CsvSpans> read_usable_table(const QString& path, DescriptionViewResult* failure) {
-    std::optional<CsvSpans> table = read_description_table(path);
-    if (!table) {
-        failure->failed_table = path;
-        failure->failed = true;
-        return std::nullopt;
-    }
+Outcome<CsvTable> read_usable_table(const QString& path) {
+    std::optional<CsvTable> table = modify_ddr_bin::get_cfg_file(path);
+    if (!table)
+        return Failure{Failure::Kind::TableMissing, path, QString()};
     const QString problem = description_table_problem(*table);
-    if (!problem.isEmpty()) {
-        failure->failed_table = path;
-        failure->failed = true;
-        failure->problem = problem;
-        return std::nullopt;
-    }
-    return table;
+    if (!problem.isEmpty())
+        return Failure{Failure::Kind::TableUnusable, path, problem};
+    return std::move(*table);
 }
 
 } // namespace
 
-QString description_table_problem(const CsvSpans& table) {
-    if (table.cell_count(0) != kColumnCount) {
+QString description_table_problem(const CsvTable& table) {
+    if (table.header.size() != kColumnCount) {
         return QStringLiteral("it has %1 columns, %2 expected")
-            .arg(table.cell_count(0))
+            .arg(table.header.size())
             .arg(int{kColumnCount});
     }
-    // One scan of the whole text; the rows are searched only to name the one that is bad.
-    const bool clean = !table.text().contains(QChar(QChar::ReplacementCharacter));
-    if (!clean && !decoded_cleanly(table, 0))
+    if (!decoded_cleanly(table.header))
         return QStringLiteral("its header row holds bytes that are not GBK");
-    for (qsizetype row = 1; row < table.row_count(); ++row) {
-        if (table.cell_count(row) > kColumnCount) {
+    for (qsizetype row = 0; row < table.rows.size(); ++row) {
+        const QStringList& cells = table.rows.at(row);
+        if (cells.size() > kColumnCount) {
             return QStringLiteral("row %1 has %2 cells, %3 expected")
-                .arg(row)
-                .arg(table.cell_count(row))
+                .arg(row + 1)
+                .arg(cells.size())
                 .arg(int{kColumnCount});
         }
-        if (!clean && !decoded_cleanly(table, row))
-            return QStringLiteral("row %1 holds bytes that are not GBK").arg(row);
+        if (!decoded_cleanly(cells))
+            return QStringLiteral("row %1 holds bytes that are not GBK").arg(row + 1);
     }
     return QString();
 }
 
-DescriptionView build_description_view(const CsvSpans& generic, const CsvSpans& chip,
+DescriptionView build_description_view(const CsvTable& generic, const CsvTable& chip,
                                        const QString& dram_type, const QString& language) {
     if (dram_type == kAllTypes) {
         ViewBuilder view(header_of(generic), language);
-        for (qsizetype row = 1; row < generic.row_count(); ++row) {
-            if (!is_blank(generic.cell(row, kName)))
-                view.add(own_row(generic, row));
+        for (const QStringList& row : generic.rows) {
+            const QStringList cells = marked(row);
+            if (cells.at(kName) != kBlank)
+                view.add(cells);
         }
         return view.take();
     }
 
-    // A chip row of another type stays out whatever the generic table holds; one of a blank
-    // type may take the type from there.
-    QList<qsizetype> rows;
-    QList<QStringView> names;
-    for (qsizetype row = 1; row < chip.row_count(); ++row) {
-        const QStringView type = chip.cell(row, kType);
-        if (is_blank(type) || type == dram_type) {
-            rows.append(row);
-            names.append(marked(chip.cell(row, kName)));
-        }
-    }
     const QStringList header = header_of(chip);
-    const GenericRows generic_rows(generic, header.at(kName), names);
+    const GenericRows generic_rows(generic, header_of(generic).indexOf(header.at(kName)));
     ViewBuilder view(header, language);
-    for (const qsizetype row : rows) {
-        const MergedRow merged = generic_rows.merge(chip, row);
-        if (merged.cells[kType] == dram_type)
-            view.add(merged);
+    // The type takes part in the merge: a chip row of a blank type belongs to the type of the
+    // generic row of its name.
+    for (const QStringList& row : chip.rows) {
+        QStringList cells = marked(row);
+        generic_rows.fill_blanks(cells);
+        if (cells.at(kType) == dram_type)
+            view.add(cells);
     }
     return view.take();
 }
 
-DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
-                                           const QString& language) {
-    DescriptionViewResult result;
-    const std::optional<CsvSpans> generic =
-        read_usable_table(chip_table::generic_description_table(), &result);
-    if (!generic)
-        return result;
-    std::optional<CsvSpans> chip;
-    if (dram_type != kAllTypes) {
-        chip = read_usable_table(chip_table_path, &result);
-        if (!chip)
-            return result;
+Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
+                                              const QString& dram_type, const QString& language) {
+    const Outcome<CsvTable> generic = read_usable_table(chip_table::generic_description_table());
+    if (!generic.ok())
+        return generic.failure();
+    if (dram_type == kAllTypes)
+        return build_description_view(generic.value(), CsvTable(), dram_type, language);
+
+    const Outcome<CsvTable> chip = read_usable_table(chip_table_path);
+    if (!chip.ok())
+        return chip.failure();
+    // The merge finds a chip row's generic row through the column headed like the chip
+    // table's name column; without one no blank could ever be filled.
+    const QString& name_header = chip.value().header.at(kName);
+    if (!generic.value().header.contains(name_header)) {
+        return Failure{
+            Failure::Kind::TableUnusable, chip_table_path,
+            QStringLiteral("the generic description table has no column \"%1\"").arg(name_header)};
     }
-    result.view = build_description_view(*generic, chip.value_or(CsvSpans()), dram_type, language);
-    return result;
+    return build_description_view(generic.value(), chip.value(), dram_type, language);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "params/csv_reader.h"
+#include "core/failure.h"
+#include "params/csv_table.h"
 
 #include <QList>
 #include <QString>
@@ -13,25 +14,16 @@ struct DescriptionView {
     QList<QStringList> rows;
 };
 
-// The view, or the path of the description table that could not be used: missing when
-// `problem` is empty, else unusable for the reason it gives.
-struct DescriptionViewResult {
-    DescriptionView view;
-    QString failed_table;
-    bool failed = false; // also for a table without a path, whose name is empty
-    QString problem;
-    bool ok() const { return !failed; }
-};
-
-DescriptionViewResult get_description_view(const QString& chip_table_path, const QString& dram_type,
-                                           const QString& language);
+// The view, or the description table that could not be used, as the failure's subject:
+// TableMissing when it could not be read, TableUnusable with the reason as its detail.
+Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
+                                              const QString& dram_type, const QString& language);
 
 // Why a table as read cannot describe parameters: not seven columns, a row longer than the
 // header, or bytes that were not GBK. Empty when it can.
-QString description_table_problem(const csv_reader::CsvSpans& table);
+QString description_table_problem(const CsvTable& table);
 
 // The view from tables already read; `chip` is not looked at under "DRAM_TYPE_ALL". Any
 // table gives five columns, whatever its shape.
-DescriptionView build_description_view(const csv_reader::CsvSpans& generic,
-                                       const csv_reader::CsvSpans& chip, const QString& dram_type,
-                                       const QString& language);
+DescriptionView build_description_view(const CsvTable& generic, const CsvTable& chip,
+                                       const QString& dram_type, const QString& language);
