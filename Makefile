@@ -74,9 +74,9 @@ fuzz: deps-clang
 	fuzz/run_fuzzers.sh $(FUZZ_DIR)/fuzz fuzz/corpus $(FUZZ_SECONDS)
 
 # Start-up is timed on a real X server, so the whole run sits under a private Xvfb.
-# The start-up clock reads the X server's DAMAGE extension.
+# The start-up clock reads the X server's DAMAGE extension; the user's click goes through XTEST.
 bench: deps
-	$(call apt_ensure,libxcb-damage0-dev)
+	$(call apt_ensure,libxcb-damage0-dev libxcb-xtest0-dev)
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DZE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target ze_bench
 	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \

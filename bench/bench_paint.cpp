@@ -42,7 +42,8 @@ bool BenchApplication::watched(QWidget* widget) const {
 }
 
 std::optional<double> BenchApplication::time_to_last_paint(QWidget& root,
-                                                           const std::function<void()>& action) {
+                                                           const std::function<void()>& action,
+                                                           bool until_handled) {
     QEventLoop loop;
     QTimer quiet;
     quiet.setSingleShot(true);
@@ -57,7 +58,8 @@ std::optional<double> BenchApplication::time_to_last_paint(QWidget& root,
     const BenchClock::time_point start = BenchClock::now();
     action();
     on_paint_ = [&quiet] { quiet.start(); };
-    quiet.start();
+    if (!until_handled)
+        quiet.start();
     limit.start(kPaintLimit);
     loop.exec();
     on_paint_ = nullptr;
@@ -95,6 +97,11 @@ std::optional<double> BenchApplication::time_to_box_painted(const std::function<
     if (!last_paint_)
         return std::nullopt;
     return seconds_between(start, *last_paint_);
+}
+
+void BenchApplication::handled() {
+    if (on_paint_)
+        on_paint_();
 }
 
 BenchApplication& bench_app() {

@@ -22,7 +22,11 @@ public:
     // Seconds from the start of the action to the end of the last paint of root or a widget in
     // it, the last being the one after which nothing there paints for kPaintQuiet (not counted).
     // No value when nothing painted.
-    std::optional<double> time_to_last_paint(QWidget& root, const std::function<void()>& action);
+    // With until_handled, the action only sends input to the window: the quiet time starts
+    // once handled() has been called, when the input has reached its handler.
+    std::optional<double> time_to_last_paint(QWidget& root, const std::function<void()>& action,
+                                             bool until_handled = false);
+    void handled();
 
     // The same for the message box that the action opens and waits on: once the box has
     // painted and kPaintQuiet passed without another paint of it, it is answered with OK.

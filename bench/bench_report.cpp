@@ -73,8 +73,8 @@ const char* const kMethod =
     "every row; the floor is a fresh process showing the same rows in the display floor's "
     "table.\n"
     "- **user path** (context): a child process of the benchmark on the xcb platform runs the "
-    "editor window, types the path, clicks OK (`QTest::mouseClick`) and stops at the last paint "
-    "of the table; the floor column is the stand-in's dump alone.\n\n";
+    "editor window, types the path, clicks OK through the X server (XTEST) and stops at the "
+    "last paint of the table; the floor column is the stand-in's dump alone.\n\n";
 
 } // namespace
 
