@@ -1,7 +1,8 @@
 // Times every editing path of the program beside its floor, prints the table and, with
 // --markdown=<file>, writes it there, keeping the file's closing note. --only=<text> runs the
 // case groups whose name holds the text ("editing/2000", "startup", "memory"...), and
-// --pairs=<n> runs n pairs per case instead of 15, for a profile run.
+// --pairs=<n> runs n pairs per case instead of 15. --profile-product=<case> and
+// --profile-floor=<case> run one side of the cases whose name begins so (see set_profile).
 // A new case file defines add_<its>_cases(BenchPlan&) (declared in bench_plan.h) and adds one
 // line to the plan below.
 
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
             markdown = QString::fromLocal8Bit(arg.mid(11));
         else if (arg.startsWith("--only="))
             only = QString::fromLocal8Bit(arg.mid(7));
+        else if (arg.startsWith("--profile-product="))
+            set_profile(QString::fromLocal8Bit(arg.mid(18)), false);
+        else if (arg.startsWith("--profile-floor="))
+            set_profile(QString::fromLocal8Bit(arg.mid(16)), true);
         else if (arg.startsWith("--pairs="))
             set_bench_pairs(std::max(1, arg.mid(8).toInt()));
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,7 @@ void progress(const CaseResult& result) {
 }
 
 int pairs_per_case = 15;
+std::optional<std::pair<QString, bool>> profile;
 
 } // namespace
 
@@ -33,6 +35,14 @@ int bench_pairs() {
 
 void set_bench_pairs(int pairs) {
     pairs_per_case = pairs;
+}
+
+void set_profile(const QString& case_prefix, bool floor_side) {
+    profile = std::make_pair(case_prefix, floor_side);
+}
+
+__attribute__((noinline)) std::optional<double> profiled_run(const Measure& measure) {
+    return measure();
 }
 
 std::optional<double> median(QList<double> values) {
@@ -47,6 +57,16 @@ CaseResult run_pairs(const QString& name, const QString& size, double target, in
     result.target = target;
     if (!seconds)
         result.unit = QStringLiteral("MiB");
+    if (profile) {
+        result.failure = QStringLiteral("not run in a profile run");
+        if (name.startsWith(profile->first)) {
+            result.failure = QStringLiteral("profiled");
+            for (int run = 0; run < pairs; ++run)
+                profiled_run(profile->second ? floor : product);
+        }
+        progress(result);
+        return result;
+    }
     const double scale = seconds ? 1000.0 : 1.0;
     QList<double> products, floors, ratios;
     for (int pair = 0; pair < pairs; ++pair) {

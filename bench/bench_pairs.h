@@ -26,6 +26,12 @@ struct CaseResult {
 
 std::optional<double> median(QList<double> values);
 
+// A profile run: only the cases whose name begins with the given text run, and of those only
+// one side, each run inside profiled_run() so a profiler can collect that alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='profiled_run*').
+void set_profile(const QString& case_prefix, bool floor_side);
+std::optional<double> profiled_run(const Measure& measure);
+
 // Runs product and floor back to back, pairs times, the order turning at every pair, and takes
 // the median of the per-pair ratios. Figures in seconds are shown in milliseconds.
 CaseResult run_pairs(const QString& name, const QString& size, double target, int pairs,
