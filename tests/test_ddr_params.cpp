@@ -1,5 +1,5 @@
-#include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
+#include "image/safe_file.h"
 #include "trace_capture.h"
 #include "workspace.h"
 
@@ -11,15 +11,20 @@ using Entries = QList<DdrParamSet::Entry>;
 
 namespace {
 
-// A stand-in dramkit that records its arguments, writes a two-line dump for "-g" and marks
-// the DDR bin it was asked to apply to.
-const QByteArray kRecordingDramkit = "printf '%s\\n' \"$@\" > dramkit_args.txt\n"
-                                     "if [ \"$1\" = -g ]; then printf 'a=1\\nb=2\\n' > \"$2\";\n"
-                                     "else printf APPLIED >> \"$2\"; fi\n"
-                                     "echo done\n";
+// A stand-in dramkit that records its arguments (a dump's in dump_args.txt, an apply's in
+// dramkit_args.txt), marks the DDR bin it was asked to apply to, and dumps the values it was
+// last asked to apply, or a two-line dump before any apply.
+const QByteArray kRecordingDramkit =
+    "if [ \"$1\" = -g ]; then printf '%s\\n' \"$@\" > dump_args.txt\n"
+    "  if [ -f applied.txt ]; then grep -v '^end$' applied.txt > \"$2\";\n"
+    "  else printf 'a=1\\nb=2\\n' > \"$2\"; fi\n"
+    "else printf '%s\\n' \"$@\" > dramkit_args.txt; cp \"$1\" applied.txt\n"
+    "  printf APPLIED >> \"$2\"; fi\n"
+    "echo done\n";
 
-QStringList recorded_arguments(const Workspace& ws) {
-    QString text = QString::fromUtf8(ws.read_file(QStringLiteral("dramkit_args.txt")));
+QStringList recorded_arguments(const Workspace& ws,
+                               const QString& file = QStringLiteral("dramkit_args.txt")) {
+    QString text = QString::fromUtf8(ws.read_file(file));
     text.chop(1);
     return text.split(QLatin1Char('\n'));
 }
@@ -162,8 +167,9 @@ void TestDdrParams::dump_runs_the_tool_and_traces_it() {
 
     QCOMPARE(dump.params.entries(), (Entries{{"a", "1"}, {"b", "2"}}));
     QCOMPARE(dump.check_code, 0);
-    QVERIFY(dump.unrunnable_tool.isEmpty());
-    QCOMPARE(recorded_arguments(ws), (QStringList{"-g", "output/gen_param.txt", bin}));
+    QVERIFY(!dump.failure);
+    QCOMPARE(recorded_arguments(ws, QStringLiteral("dump_args.txt")),
+             (QStringList{"-g", "output/gen_param.txt", bin}));
     QCOMPARE(trace.text(), QStringLiteral("ZE7710 my bins/ze7710 board.bin\n"
                                           "resource/tools/dramkit -g output/gen_param.txt "
                                           "\"my bins/ze7710 board.bin\"\n"
@@ -181,7 +187,9 @@ void TestDdrParams::dump_leaves_no_stale_parameters() {
                                                         QStringLiteral("ZE7560/ZE7561"));
     QVERIFY(dump.params.isEmpty());
     QCOMPARE(dump.check_code, -1);
-    QVERIFY(dump.unrunnable_tool.isEmpty());
+    QVERIFY(dump.failure);
+    QCOMPARE(dump.failure->kind, Failure::Kind::ToolFailed);
+    QCOMPARE(dump.failure->detail, QStringLiteral("exited with code 1: refused"));
     QVERIFY(!QFile::exists(QStringLiteral("output/gen_param.txt")));
 }
 
@@ -194,8 +202,10 @@ void TestDdrParams::dump_without_a_runnable_tool() {
     const DdrDump dump = modify_ddr_bin::get_ddr_params(QStringLiteral("d.bin"));
     QVERIFY(dump.params.isEmpty());
     QCOMPARE(dump.check_code, 0);
-    QCOMPARE(dump.unrunnable_tool, QStringLiteral("resource/tools/dramkit"));
-    QVERIFY(trace.text().contains(QStringLiteral("resource/tools/dramkit could not be started")));
+    QVERIFY(dump.failure);
+    QCOMPARE(dump.failure->kind, Failure::Kind::ToolUnrunnable);
+    QCOMPARE(dump.failure->subject, QStringLiteral("resource/tools/dramkit"));
+    QVERIFY(trace.text().contains(QStringLiteral("dramkit dump failed: resource/tools/dramkit\n")));
 }
 
 void TestDdrParams::apply_file_holds_the_set_and_end() {
@@ -220,18 +230,31 @@ void TestDdrParams::write_into_a_copy_or_in_place() {
     ws.write_file(QStringLiteral("bins/d_new.bin"), "STALE COPY");
     const DdrParamSet set = params_of({{"a", "1"}});
 
-    const WriteOutcome copy = modify_ddr_bin::update_ddr_bin(set, QStringLiteral("bins/d.bin"));
-    QCOMPARE(copy.error, QString());
-    QCOMPARE(copy.path, QStringLiteral("bins/d_new.bin"));
-    QCOMPARE(recorded_arguments(ws), (QStringList{"output/gen_param_new.txt", "bins/d_new.bin"}));
+    // The tool writes a temporary file beside the target, which then replaces the target.
+    const QRegularExpression copy_temp(QStringLiteral("^bins/\\.d_new\\.bin\\.tmp-\\w{6}$"));
+    const Outcome<QString> copy = modify_ddr_bin::update_ddr_bin(set, QStringLiteral("bins/d.bin"));
+    QVERIFY(copy.ok());
+    QCOMPARE(copy.value(), QStringLiteral("bins/d_new.bin"));
+    QStringList arguments = recorded_arguments(ws);
+    QCOMPARE(arguments.size(), 2);
+    QCOMPARE(arguments.first(), QStringLiteral("output/gen_param_new.txt"));
+    QVERIFY2(copy_temp.match(arguments.last()).hasMatch(), qPrintable(arguments.last()));
+    QCOMPARE(recorded_arguments(ws, QStringLiteral("dump_args.txt")).last(), arguments.last());
     QCOMPARE(ws.read_file(QStringLiteral("bins/d_new.bin")), QByteArray("ORIGINALAPPLIED"));
     QCOMPARE(ws.read_file(QStringLiteral("bins/d.bin")), QByteArray("ORIGINAL"));
+    QVERIFY(!QFile::exists(arguments.last()));
 
-    const WriteOutcome in_place =
+    const QRegularExpression in_place_temp(QStringLiteral("^bins/\\.d\\.bin\\.tmp-\\w{6}$"));
+    const Outcome<QString> in_place =
         modify_ddr_bin::update_ddr_bin(set, QStringLiteral("bins/d.bin"), false);
-    QCOMPARE(in_place.path, QStringLiteral("bins/d.bin"));
-    QCOMPARE(recorded_arguments(ws), (QStringList{"output/gen_param_new.txt", "bins/d.bin"}));
+    QVERIFY(in_place.ok());
+    QCOMPARE(in_place.value(), QStringLiteral("bins/d.bin"));
+    arguments = recorded_arguments(ws);
+    QCOMPARE(arguments.first(), QStringLiteral("output/gen_param_new.txt"));
+    QVERIFY2(in_place_temp.match(arguments.last()).hasMatch(), qPrintable(arguments.last()));
     QCOMPARE(ws.read_file(QStringLiteral("bins/d.bin")), QByteArray("ORIGINALAPPLIED"));
+    QCOMPARE(QDir(QStringLiteral("bins")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"d.bin", "d_new.bin"}));
 }
 
 void TestDdrParams::copy_keeps_bytes_and_mode() {
@@ -242,33 +265,41 @@ void TestDdrParams::copy_keeps_bytes_and_mode() {
     for (int i = 0; image.size() < (3 << 19); ++i)
         image += QByteArray::number(i) + ',';
     ws.write_file(QStringLiteral("big.bin"), image);
-    const QFile::Permissions mode =
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ExeGroup;
-    QVERIFY(QFile::setPermissions(QStringLiteral("big.bin"), mode));
 
-    QCOMPARE(copy_file(QStringLiteral("big.bin"), QStringLiteral("copy.bin")), QString());
+    const Outcome<QString> copy =
+        safe_file::temp_copy(QStringLiteral("big.bin"), QStringLiteral("dir/copy.bin"), 0640);
+    QVERIFY(!copy.ok());
+    QCOMPARE(copy.failure().kind, Failure::Kind::WriteFailed);
+    QCOMPARE(copy.failure().subject, QStringLiteral("dir/copy.bin"));
+
+    ws.write_file(QStringLiteral("copy.bin"), "KEEP");
+    const Outcome<QString> temp =
+        safe_file::temp_copy(QStringLiteral("big.bin"), QStringLiteral("copy.bin"), 0640);
+    QVERIFY(temp.ok());
+    QVERIFY(temp.value().startsWith(QStringLiteral(".copy.bin.tmp-")));
+    QCOMPARE(ws.read_file(temp.value()), image);
+    QCOMPARE(file_mode(temp.value()), 0640);
+    QCOMPARE(ws.read_file(QStringLiteral("copy.bin")), QByteArray("KEEP"));
+    QCOMPARE(safe_file::commit(temp.value(), QStringLiteral("copy.bin")), std::nullopt);
     QCOMPARE(ws.read_file(QStringLiteral("copy.bin")), image);
-    QCOMPARE(QFile::permissions(QStringLiteral("copy.bin")), QFile::permissions("big.bin"));
+    QVERIFY(!QFile::exists(temp.value()));
 
-    ws.write_file(QStringLiteral("taken.bin"), "KEEP");
-    QVERIFY(copy_file(QStringLiteral("big.bin"), QStringLiteral("taken.bin"))
-                .startsWith(QStringLiteral("big.bin could not be copied to taken.bin: ")));
-    QCOMPARE(ws.read_file(QStringLiteral("taken.bin")), QByteArray("KEEP"));
-
-    QVERIFY(copy_file(QStringLiteral("gone.bin"), QStringLiteral("new.bin"))
-                .startsWith(QStringLiteral("gone.bin could not be copied to new.bin: ")));
-    QVERIFY(!QFile::exists(QStringLiteral("new.bin")));
+    const Outcome<QString> gone =
+        safe_file::temp_copy(QStringLiteral("gone.bin"), QStringLiteral("new.bin"), 0600);
+    QVERIFY(!gone.ok());
+    QCOMPARE(gone.failure().kind, Failure::Kind::ReadFailed);
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), (QStringList{"big.bin", "copy.bin"}));
 }
 
 void TestDdrParams::write_fails_when_the_tool_fails_data() {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing tool") << QByteArray() << "resource/tools/dramkit could not be started";
+    QTest::newRow("missing tool") << QByteArray() << "resource/tools/dramkit";
     QTest::newRow("non-zero exit")
         << QByteArray("echo checksum mismatch\nexit 3\n")
-        << "resource/tools/dramkit exited with code 3: checksum mismatch";
-    QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << "resource/tools/dramkit crashed";
+        << "resource/tools/dramkit: exited with code 3: checksum mismatch";
+    QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << "resource/tools/dramkit: crashed";
 }
 
 void TestDdrParams::write_fails_when_the_tool_fails() {
@@ -283,17 +314,15 @@ void TestDdrParams::write_fails_when_the_tool_fails() {
         ws.write_script(QStringLiteral("resource/tools/dramkit"), script);
 
     TraceCapture trace;
-    const WriteOutcome outcome =
+    const Outcome<QString> outcome =
         modify_ddr_bin::update_ddr_bin(params_of({{"a", "1"}}), QStringLiteral("d.bin"));
     QVERIFY(!outcome.ok());
-    QVERIFY(outcome.path.isEmpty());
-    QCOMPARE(outcome.error, reason);
+    QCOMPARE(outcome.failure().describe(), reason);
     QVERIFY(!QFile::exists(QStringLiteral("d_new.bin")));
     QCOMPARE(ws.read_file(QStringLiteral("d.bin")), QByteArray("BIN"));
     QVERIFY(trace.text().contains(QStringLiteral("dramkit apply failed: ") + reason + '\n'));
-    // No unchanged copy is left to pass for a generated file; the input stays.
-    QVERIFY(!QFile::exists(QStringLiteral("d_new.bin")));
-    QCOMPARE(ws.read_file(QStringLiteral("d.bin")), QByteArray("BIN"));
+    // No unchanged copy is left to pass for a generated file, no temporary file either.
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), (QStringList{"d.bin"}));
 }
 
 void TestDdrParams::broken_write_runs_no_tool_data() {
@@ -301,9 +330,8 @@ void TestDdrParams::broken_write_runs_no_tool_data() {
     QTest::addColumn<bool>("apply_file_writable");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("input gone") << false << true << "d.bin could not be copied to d_new.bin";
-    QTest::newRow("apply file not writable")
-        << true << false << "output/gen_param_new.txt could not be written";
+    QTest::newRow("input gone") << false << true << "d.bin: ";
+    QTest::newRow("apply file not writable") << true << false << "output/gen_param_new.txt: ";
 }
 
 void TestDdrParams::broken_write_runs_no_tool() {
@@ -320,10 +348,11 @@ void TestDdrParams::broken_write_runs_no_tool() {
     ws.write_script(QStringLiteral("resource/tools/dramkit"), kRecordingDramkit);
 
     TraceCapture trace;
-    const WriteOutcome outcome =
+    const Outcome<QString> outcome =
         modify_ddr_bin::update_ddr_bin(params_of({{"a", "1"}}), QStringLiteral("d.bin"));
-    QVERIFY(outcome.path.isEmpty());
-    QVERIFY2(outcome.error.startsWith(reason), qPrintable(outcome.error));
+    QVERIFY(!outcome.ok());
+    QVERIFY2(outcome.failure().describe().startsWith(reason),
+             qPrintable(outcome.failure().describe()));
     QVERIFY(!QFile::exists(QStringLiteral("dramkit_args.txt")));
     QVERIFY(trace.text().contains(QStringLiteral("dramkit apply failed: ") + reason));
 }

@@ -19,7 +19,7 @@ void TestDdrParamsStandin::dump_edit_write_and_report() {
     const QByteArray original = ws.read_file(bin);
 
     const DdrDump dump = modify_ddr_bin::get_ddr_params(bin, QStringLiteral("ZE7710"));
-    QVERIFY(dump.unrunnable_tool.isEmpty());
+    QVERIFY(!dump.failure);
     QCOMPARE(dump.check_code, 0);
     QVERIFY(dump.params.size() > 100);
     QCOMPARE(dump.params.names().mid(0, 3), (QStringList{"lp5_freq", "lp4_freq", "lp4x_freq"}));
@@ -30,18 +30,18 @@ void TestDdrParamsStandin::dump_edit_write_and_report() {
     DdrParamSet edited = dump.params;
     edited.insert(QStringLiteral("lp4_freq"), QStringLiteral("1866"));
     edited.insert(QStringLiteral("lp5_freq"), QStringLiteral("3200"));
-    const WriteOutcome copy = modify_ddr_bin::update_ddr_bin(edited, bin);
-    QCOMPARE(copy.error, QString());
-    QCOMPARE(copy.path, QStringLiteral("samples/ze7710_lpddr5_new.bin"));
+    const Outcome<QString> copy = modify_ddr_bin::update_ddr_bin(edited, bin);
+    QVERIFY(copy.ok());
+    QCOMPARE(copy.value(), QStringLiteral("samples/ze7710_lpddr5_new.bin"));
     QCOMPARE(modify_ddr_bin::cpmpare_ddr_param(),
              QStringLiteral("ddr parameter modified\uFF1A\nlp5_freq: %1 => 3200\n"
                             "lp4_freq: %2 => 1866\n")
                  .arg(lp5, lp4));
     QCOMPARE(ws.read_file(bin), original);
-    QCOMPARE(modify_ddr_bin::get_ddr_params(copy.path).params, edited);
+    QCOMPARE(modify_ddr_bin::get_ddr_params(copy.value()).params, edited);
 
-    const WriteOutcome in_place = modify_ddr_bin::update_ddr_bin(edited, bin, false);
-    QCOMPARE(in_place.path, bin);
+    const Outcome<QString> in_place = modify_ddr_bin::update_ddr_bin(edited, bin, false);
+    QCOMPARE(in_place.value(), bin);
     QVERIFY(ws.read_file(bin) != original);
     QCOMPARE(modify_ddr_bin::get_ddr_params(bin).params, edited);
 }
@@ -55,10 +55,11 @@ void TestDdrParamsStandin::refused_values_fail_the_write() {
     const QByteArray original = ws.read_file(bin);
     params.insert(QStringLiteral("ddr3_freq"), QStringLiteral("99999999"));
 
-    const WriteOutcome outcome = modify_ddr_bin::update_ddr_bin(params, bin, false);
-    QVERIFY(outcome.path.isEmpty());
-    QVERIFY2(outcome.error.startsWith(QStringLiteral("resource/tools/dramkit exited with code ")),
-             qPrintable(outcome.error));
+    const Outcome<QString> outcome = modify_ddr_bin::update_ddr_bin(params, bin, false);
+    QVERIFY(!outcome.ok());
+    QVERIFY2(outcome.failure().describe().startsWith(
+                 QStringLiteral("resource/tools/dramkit: exited with code ")),
+             qPrintable(outcome.failure().describe()));
     QCOMPARE(ws.read_file(bin), original);
 }
 

@@ -183,7 +183,18 @@ void HostileInputsTest::refusedInput() {
     const qint64 elapsed = clock.elapsed();
 
     QCOMPARE(session.status(), status);
-    QCOMPARE(answerer.texts(), QStringList{box});
+    QCOMPARE(answerer.texts().size(), 1);
+    // A DDR bin the tool refuses: the tool's own words on a second line of the box.
+    const QStringList lines = answerer.texts().first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), box);
+    if (box.contains(QStringLiteral("DDR"))) {
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.last().startsWith(QStringLiteral("resource/tools/dramkit exited with code "
+                                                        "1: dramkit: in/ze7560.bin")),
+                 qPrintable(lines.last()));
+    } else {
+        QCOMPARE(lines.size(), 1);
+    }
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Error"));
     QVERIFY(session.editor().res_dict.isEmpty());
     QVERIFY(!session.editor().pushButton_db_gen->isEnabled());

@@ -7,9 +7,16 @@
 
 namespace {
 
-// A stand-in ldrjoin that records its arguments one per line and writes the output file.
-const QByteArray kRecordingLdrjoin = "printf '%s\\n' \"$@\" > ldrjoin_args.txt\n"
-                                     "for last; do :; done\nprintf PACKED > \"$last\"\n";
+// A stand-in ldrjoin that records a pack's arguments one per line and writes the output
+// file; the unpack that reads the new loader back lists its 471 component.
+const QByteArray kRecordingLdrjoin =
+    "if [ \"$1\" = unpack ]; then cp output/ddr.bin \"$5/ddr.bin\"\n"
+    "  printf 'u\\nu\\nu\\nfile=ddr.bin\\nfile=usb.bin\\nfile=FlashData.bin\\n"
+    "file=FlashBoot.bin\\nu\\n'; exit 0; fi\n"
+    "printf '%s\\n' \"$@\" > ldrjoin_args.txt\n"
+    "for last; do :; done\nprintf PACKED > \"$last\"\n";
+// The dump of the read-back 471 component: empty, as no apply file asks for anything here.
+const QByteArray kEmptyDumpDramkit = ": > \"$2\"\n";
 
 QStringList recorded_arguments(const Workspace& ws) {
     QString text = QString::fromUtf8(ws.read_file(QStringLiteral("ldrjoin_args.txt")));
@@ -68,14 +75,23 @@ void TestLoaderPack::pack_arguments_and_output_path() {
     Workspace ws;
     QVERIFY(ws.isValid());
     ws.write_script(QStringLiteral("resource/tools/ldrjoin"), kRecordingLdrjoin);
+    ws.write_script(QStringLiteral("resource/tools/dramkit"), kEmptyDumpDramkit);
 
-    const WriteOutcome outcome = modify_ddr_bin::loader_pack(unpacked_record(ws, loader), rename);
-    QCOMPARE(outcome.error, QString());
-    QCOMPARE(outcome.path, output);
-    QCOMPARE(recorded_arguments(ws),
+    const Outcome<QString> outcome =
+        modify_ddr_bin::loader_pack(unpacked_record(ws, loader), rename);
+    QVERIFY(outcome.ok());
+    QCOMPARE(outcome.value(), output);
+    // The tool packs into a temporary file beside the output, which then replaces it.
+    const QStringList arguments = recorded_arguments(ws);
+    QCOMPARE(arguments.mid(0, arguments.size() - 1),
              (QStringList{"pack", "-c", "-ZE7560", "-v", "1.5", "-n", "-r", "0", "-1",
                           "output/ddr.bin", "-2", "output/usb.bin", "-3", "output/FlashData.bin",
-                          "-3", "output/FlashBoot.bin", "-o", output}));
+                          "-3", "output/FlashBoot.bin", "-o"}));
+    const QFileInfo out(output);
+    QCOMPARE(QFileInfo(arguments.last()).path(), out.path());
+    QVERIFY2(QFileInfo(arguments.last()).fileName().startsWith('.' + out.fileName() + ".tmp-"),
+             qPrintable(arguments.last()));
+    QVERIFY(!QFile::exists(arguments.last()));
     QCOMPARE(ws.read_file(output), QByteArray("PACKED"));
     QCOMPARE(ws.read_file(QStringLiteral("output/FlashData.bin")), QByteArray("EDITED DDR"));
     QCOMPARE(ws.read_file(QStringLiteral("output/ddr.bin")), QByteArray("EDITED DDR"));
@@ -85,6 +101,7 @@ void TestLoaderPack::flash_data_shared_with_471_is_left_alone() {
     Workspace ws;
     QVERIFY(ws.isValid());
     ws.write_script(QStringLiteral("resource/tools/ldrjoin"), kRecordingLdrjoin);
+    ws.write_script(QStringLiteral("resource/tools/dramkit"), kEmptyDumpDramkit);
     LoaderRecord record = unpacked_record(ws, QStringLiteral("ldr.bin"));
     record.insert(loader_key::k471, QStringLiteral("output/FlashData.bin"));
 
@@ -112,12 +129,12 @@ void TestLoaderPack::pack_needs_both_flash_components() {
     record.insert(missing, QStringLiteral("null"));
 
     TraceCapture trace;
-    const WriteOutcome outcome = modify_ddr_bin::loader_pack(record);
-    QCOMPARE(outcome.error, reason);
-    QVERIFY(outcome.path.isEmpty());
+    const Outcome<QString> outcome = modify_ddr_bin::loader_pack(record);
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.failure().detail, reason);
     QVERIFY(!QFile::exists(QStringLiteral("ldrjoin_args.txt")));
     QCOMPARE(ws.read_file(QStringLiteral("output/FlashData.bin")), QByteArray("OLD DDR"));
-    QCOMPARE(trace.text(), QStringLiteral("ldrjoin pack failed: ") + reason + '\n');
+    QCOMPARE(trace.text(), QStringLiteral("ldrjoin pack failed: ldr.bin: ") + reason + '\n');
 }
 
 void TestLoaderPack::failed_pack_is_a_failure_data() {
@@ -125,15 +142,13 @@ void TestLoaderPack::failed_pack_is_a_failure_data() {
     QTest::addColumn<bool>("ddr_present");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing tool") << QByteArray() << true
-                                  << "resource/tools/ldrjoin could not be started";
+    QTest::newRow("missing tool") << QByteArray() << true << "resource/tools/ldrjoin";
     QTest::newRow("non-zero exit") << QByteArray("echo no room for the image\nexit 1\n") << true
-                                   << "resource/tools/ldrjoin exited with code 1: no room for the "
-                                      "image";
+                                   << "resource/tools/ldrjoin: exited with code 1: no room for "
+                                      "the image";
     QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << true
-                           << "resource/tools/ldrjoin crashed";
-    QTest::newRow("471 component gone")
-        << kRecordingLdrjoin << false << "output/ddr.bin does not exist";
+                           << "resource/tools/ldrjoin: crashed";
+    QTest::newRow("471 component gone") << kRecordingLdrjoin << false << "output/ddr.bin";
 }
 
 void TestLoaderPack::failed_pack_is_a_failure() {
@@ -150,10 +165,12 @@ void TestLoaderPack::failed_pack_is_a_failure() {
         QFile::remove(QStringLiteral("output/ddr.bin"));
 
     TraceCapture trace;
-    const WriteOutcome outcome = modify_ddr_bin::loader_pack(record);
-    QCOMPARE(outcome.error, reason);
-    QVERIFY(outcome.path.isEmpty());
+    const Outcome<QString> outcome = modify_ddr_bin::loader_pack(record);
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.failure().describe(), reason);
     QVERIFY(!QFile::exists(QStringLiteral("ldrjoin_args.txt")));
+    // Nothing is left beside the loader: no new file, no temporary one.
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), (QStringList{"ldr.bin"}));
     QVERIFY(trace.text().endsWith(QStringLiteral("ldrjoin pack failed: ") + reason + '\n'));
 }
 

@@ -379,7 +379,8 @@ void LoaderRoadTest::loaderWithoutParametersIsFailure() {
     QCOMPARE(session.status(),
              QStringLiteral("ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"));
     QCOMPARE(answerer.texts(),
-             QStringList({QStringLiteral("获取DDR参数，失败。请检查所选文件是否为ddr bin文件。")}));
+             QStringList({QStringLiteral("获取DDR参数，失败。请检查所选文件是否为ddr bin文件。\n"
+                                         "resource/tools/dramkit exited with code 1")}));
     QVERIFY(session.editor().lineEdit_pack_args->text().isEmpty());
     QVERIFY(session.editor().res_dict.isEmpty());
 }

@@ -55,16 +55,16 @@ void TestLoaderRoundtrip::unpack_edit_pack_unpack() {
     const QString name = edited.names().first();
     edited.insert(name, edited.value(name) == QLatin1String("800") ? QStringLiteral("933")
                                                                    : QStringLiteral("800"));
-    const WriteOutcome applied = modify_ddr_bin::update_ddr_bin(edited, ddr, false);
-    QCOMPARE(applied.error, QString());
-    record->insert(loader_key::k471, applied.path);
+    const Outcome<QString> applied = modify_ddr_bin::update_ddr_bin(edited, ddr, false);
+    QVERIFY(applied.ok());
+    record->insert(loader_key::k471, applied.value());
 
-    const WriteOutcome packed = modify_ddr_bin::loader_pack(*record);
-    QCOMPARE(packed.error, QString());
-    QCOMPARE(packed.path, modify_ddr_bin::output_path(loader));
+    const Outcome<QString> packed = modify_ddr_bin::loader_pack(*record);
+    QVERIFY(packed.ok());
+    QCOMPARE(packed.value(), modify_ddr_bin::output_path(loader));
     const QByteArray edited_ddr = ws.read_file(ddr);
 
-    const std::optional<LoaderRecord> again = modify_ddr_bin::loader_unpack(packed.path, chip);
+    const std::optional<LoaderRecord> again = modify_ddr_bin::loader_unpack(packed.value(), chip);
     QVERIFY(again);
     QCOMPARE(again->value(loader_key::kPackParams), options);
     QCOMPARE(again->value(loader_key::k471), ddr);

@@ -186,6 +186,8 @@ void TestToolDramkit::dump_refuses_bad_images_data() {
     QTest::newRow("bad entry") << "d.bin" << resealed(odd_width) << "malformed parameter 0";
     QTest::newRow("directory") << "samples" << QByteArray() << "is a directory";
     QTest::newRow("missing file") << "none.bin" << QByteArray() << "does not exist";
+    // A device whose size reads 0 and that never ends: refused, not read past the limit.
+    QTest::newRow("endless device") << "/dev/zero" << QByteArray() << "/dev/zero";
 }
 
 void TestToolDramkit::dump_refuses_bad_images() {

@@ -2,19 +2,115 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace toolfmt {
+namespace {
+
+QString system_reason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString temp_name(const QString& path) {
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(
+            "abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return path.left(slash + 1) + QLatin1Char('.') + path.mid(slash + 1) + QStringLiteral(".tmp-") +
+           suffix;
+}
+
+// The file written replaces the target with the target's own mode.
+bool keep_mode(QFile& file, const QString& path) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(file);
+    Q_UNUSED(path);
+    return true;
+#else
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return true;
+    return ::fchmod(file.handle(), info.st_mode & 07777) == 0;
+#endif
+}
+
+bool sync(QFile& file) {
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool rename_over(const QString& from, const QString& to) {
+#ifdef Q_OS_WIN
+    return MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
+                       reinterpret_cast<const wchar_t*>(to.utf16()),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// A short write (the disk filled, a size limit) is followed by another, which then fails with
+// the reason that the short one did not give.
+bool write_all(QFile& file, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+} // namespace
 
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error) {
-    // QSaveFile writes beside the target and renames, carrying over the target's permissions.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+#ifndef Q_OS_WIN
+    // Past a file-size limit a write is to fail like any other, not to kill the tool.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    // Every step is checked on its own: a buffered write that fails for want of space is
+    // otherwise only seen, if at all, when the file is closed.
+    QFile out;
+    do
+        out.setFileName(temp_name(path));
+    while (QFileInfo::exists(out.fileName()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
         return false;
     }
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+    QString reason;
+    if (!write_all(out, bytes))
+        reason = out.errorString();
+    else if (!keep_mode(out, path) || !sync(out))
+        reason = system_reason();
+    if (reason.isEmpty()) {
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            reason = out.errorString();
+    }
+    if (reason.isEmpty() && !rename_over(out.fileName(), path))
+        reason = system_reason();
+    if (!reason.isEmpty()) {
+        out.close();
+        QFile::remove(out.fileName());
+        *error = QStringLiteral("cannot write %1: %2").arg(path, reason);
         return false;
     }
     return true;
@@ -30,19 +126,35 @@ std::optional<QByteArray> read_whole_file(const QString& path, QString* error, q
         *error = QStringLiteral("%1 is a directory").arg(path);
         return std::nullopt;
     }
-    if (info.size() > max_size) {
+    const auto too_large = [&](qint64 size) {
         *error = QStringLiteral("%1 holds %2 bytes, more than the %3 this tool reads")
                      .arg(path)
-                     .arg(info.size())
+                     .arg(size)
                      .arg(max_size);
         return std::nullopt;
-    }
+    };
+    if (info.size() > max_size)
+        return too_large(info.size());
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, in.errorString());
         return std::nullopt;
     }
-    return in.readAll();
+    // The size the file system gives is not trusted: a device or a growing file reads on.
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (in.error() != QFileDevice::NoError) {
+            *error = QStringLiteral("cannot read %1: %2").arg(path, in.errorString());
+            return std::nullopt;
+        }
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        if (bytes.size() > max_size)
+            return too_large(bytes.size());
+    }
+    return bytes;
 }
 
 } // namespace toolfmt

@@ -11,6 +11,9 @@ using namespace toolfmt;
 
 namespace {
 
+// Components are a few hundred kilobytes; anything far larger is refused without reading it.
+constexpr qint64 kMaxComponentSize = 64 * 1024 * 1024;
+
 int fail(const QString& reason) {
     print_line(QStringLiteral("ldrjoin: Error: %1").arg(reason));
     return 1;
@@ -19,7 +22,7 @@ int fail(const QString& reason) {
 // The entry name is the file's name without its last extension: ze7560_ddr_v1.00.bin keeps
 // its version dots.
 std::optional<LoaderComponent> component_from(const QString& path, quint8 delay, QString* error) {
-    const std::optional<QByteArray> data = read_whole_file(path, error);
+    const std::optional<QByteArray> data = read_whole_file(path, error, kMaxComponentSize);
     if (!data)
         return std::nullopt;
     return LoaderComponent{QFileInfo(path).completeBaseName(), delay, *data};

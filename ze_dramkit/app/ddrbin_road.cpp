@@ -1,4 +1,5 @@
 #include "app/editor_texts.h"
+#include "app/failure_text.h"
 #include "app/login_ddrparam.h"
 #include "params/chip_table.h"
 
@@ -58,13 +59,19 @@ void Ui_login_ddrparam::clicked_button_db_con() {
 }
 
 void Ui_login_ddrparam::report_no_parameters(const DdrDump& dump) {
-    if (!dump.unrunnable_tool.isEmpty()) {
-        show_status(text(editor_text::kToolUnrunnableStatus).arg(dump.unrunnable_tool));
-        show_error_message(text(editor_text::kToolUnrunnableBox).arg(dump.unrunnable_tool));
+    using Kind = Failure::Kind;
+    if (dump.failure && dump.failure->kind == Kind::ToolUnrunnable) {
+        show_status(text(editor_text::kToolUnrunnableStatus).arg(dump.failure->subject));
+        show_error_message(text(editor_text::kToolUnrunnableBox).arg(dump.failure->subject));
         return;
     }
     show_status(text(editor_text::kNoParamsStatus));
-    show_error_message(text(editor_text::kNoParamsBox));
+    // The box says what went wrong on a line of its own; a dump that ran and found nothing
+    // is what its first line says already.
+    QString box = text(editor_text::kNoParamsBox);
+    if (dump.failure && dump.failure->kind != Kind::NoParameters)
+        box += QLatin1Char('\n') + failure_text(*dump.failure, language);
+    show_error_message(box);
 }
 
 void Ui_login_ddrparam::clicked_button_db_gen() {
@@ -74,14 +81,15 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
     }
     if (!update_ddr_params_by_tableWidget(false))
         return;
-    const WriteOutcome written =
+    const Outcome<QString> written =
         modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, !radioButton->isChecked());
     if (!written.ok()) {
-        show_status(text(editor_text::kGenerateFailedStatus).arg(written.error));
-        show_error_message(text(editor_text::kGenerateFailedBox).arg(written.error));
+        const QString reason = failure_text(written.failure(), language);
+        show_status(text(editor_text::kGenerateFailedStatus).arg(reason));
+        show_error_message(text(editor_text::kGenerateFailedBox).arg(reason));
         return;
     }
-    show_status(text(editor_text::kGeneratedStatus).arg(written.path));
+    show_status(text(editor_text::kGeneratedStatus).arg(written.value()));
     const QString report = modify_ddr_bin::cpmpare_ddr_param();
-    show_information_message(text(editor_text::kGeneratedBox).arg(written.path, report));
+    show_information_message(text(editor_text::kGeneratedBox).arg(written.value(), report));
 }

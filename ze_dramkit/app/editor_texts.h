@@ -88,4 +88,25 @@ inline constexpr LangText kLoaderFailedStatus{"Error: Create loader fail: %1",
                                               "Error：生成loader，失败：%1"};
 inline constexpr LangText kLoaderFailedBox{"Create loader fail: %1", "生成loader，失败：%1"};
 
+// Why a step failed, the reason inside the failure texts above. %1 is the file, folder or tool
+// concerned, %2 the detail: the system's or the tool's own words, or NAME=VALUE.
+inline constexpr LangText kReasonToolUnrunnable{"cannot run %1", "无法运行%1"};
+inline constexpr LangText kReasonToolFailed{"%1 %2", "%1 %2"};
+inline constexpr LangText kReasonToolTimedOut{"%1 did not finish within %3 s", "%1未在%3秒内完成"};
+inline constexpr LangText kReasonNotFound{"file does not exist: %1", "文件不存在：%1"};
+inline constexpr LangText kReasonNotRegularFile{"not a regular file: %1", "不是普通文件：%1"};
+inline constexpr LangText kReasonReadFailed{"%2: %1", "%2: %1"};
+inline constexpr LangText kReasonWriteFailed{"%2: %1", "%2: %1"};
+inline constexpr LangText kReasonVerifyMismatch{"the new file does not hold %2", "新文件中没有%2"};
+inline constexpr LangText kReasonNoParameters{"no parameter found in %1", "%1中没有参数"};
+inline constexpr LangText kReasonBadListing{"%1: %2", "%1：%2"};
+inline constexpr LangText kReasonLoaderInWorkDir{
+    "the loader image lies in the work folder output: %1", "loader文件位于工作目录output中：%1"};
+inline constexpr LangText kReasonWorkDirUnusable{"work folder %1 cannot be used: %2",
+                                                 "工作目录%1无法使用：%2"};
+inline constexpr LangText kReasonTableMissing{"description table not found: %1",
+                                              "参数描述表不存在：%1"};
+inline constexpr LangText kReasonTableUnusable{"description table %1 cannot be used: %2",
+                                               "参数描述表%1无法使用：%2"};
+
 } // namespace editor_text

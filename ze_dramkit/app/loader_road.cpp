@@ -1,5 +1,7 @@
 #include "app/editor_texts.h"
+#include "app/failure_text.h"
 #include "app/login_ddrparam.h"
+#include "image/safe_file.h"
 #include "params/chip_table.h"
 
 #include <QFileInfo>
@@ -93,30 +95,39 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
     if (!update_ddr_params_by_tableWidget(false))
         return;
     LoaderRecord& record = loader_params_dict ? *loader_params_dict : loader_params_dict.emplace();
+    // A loader the user cannot write is refused before any tool has run.
+    if (radioButton->isChecked() && record.contains(loader_key::kFilePath)) {
+        if (const std::optional<Failure> refused =
+                safe_file::refuse_unwritable(record.value(loader_key::kFilePath))) {
+            report_loader_failure(*refused);
+            return;
+        }
+    }
     // The 471 component is always written in place; the overwrite choice is for the loader.
-    const WriteOutcome component =
+    const Outcome<QString> component =
         modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
     if (!component.ok()) {
-        report_loader_failure(component.error);
+        report_loader_failure(component.failure());
         return;
     }
-    record.insert(loader_key::k471, component.path);
+    record.insert(loader_key::k471, component.value());
     record.insert(loader_key::kPackParams, lineEdit_pack_args->text());
     if (!record.contains(loader_key::kFilePath)) {
         show_status(text(editor_text::kNoLoader));
         return;
     }
-    const WriteOutcome packed = modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+    const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
     if (!packed.ok()) {
-        report_loader_failure(packed.error);
+        report_loader_failure(packed.failure());
         return;
     }
-    show_status(text(editor_text::kLoaderGeneratedStatus).arg(packed.path));
+    show_status(text(editor_text::kLoaderGeneratedStatus).arg(packed.value()));
     const QString report = modify_ddr_bin::cpmpare_ddr_param();
-    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(packed.path, report));
+    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(packed.value(), report));
 }
 
-void Ui_login_ddrparam::report_loader_failure(const QString& reason) {
+void Ui_login_ddrparam::report_loader_failure(const Failure& failure) {
+    const QString reason = failure_text(failure, language);
     show_status(text(editor_text::kLoaderFailedStatus).arg(reason));
     show_error_message(text(editor_text::kLoaderFailedBox).arg(reason));
 }

@@ -25,6 +25,7 @@ private:
     std::unique_ptr<Ui_login_ddrparam> ddrparam;
 };
 
-// What the program entry does once the start window is shown: the logo, both selectors with
-// their entries, font and style, and the two connections.
+// What the program entry does once the start window is shown: the temporary files of a killed
+// run removed, the logo, both selectors with their entries, font and style, and the two
+// connections.
 void prepare_start_window(login& window);

@@ -73,7 +73,7 @@ private:
     void report_no_parameters(const DdrDump& dump);
     void reveal_loader_controls();
     void hand_over_loader();
-    void report_loader_failure(const QString& reason);
+    void report_loader_failure(const Failure& failure);
 
     EmptyDelegate* empty_delegate_ = nullptr;
 };

@@ -1,9 +1,10 @@
 #include "image/console_trace.h"
 #include "image/ddr_param_file.h"
-#include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
+#include "image/safe_file.h"
 #include "image/tool_runner.h"
 #include "image/work_dir.h"
+#include "image/write_verify.h"
 
 #include <QFile>
 #include <QHash>
@@ -16,9 +17,27 @@ bool path_names_chip(const QString& path, const QString& chip) {
     return path.contains(chip.toLower());
 }
 
-WriteOutcome failed_write(const QString& reason) {
-    trace_line(QStringLiteral("dramkit apply failed: ") + reason);
-    return WriteOutcome{QString(), reason};
+Failure failed_write(const Failure& failure) {
+    trace_line(QStringLiteral("dramkit apply failed: ") + failure.describe());
+    return failure;
+}
+
+DdrDump failed_dump(DdrDump dump, const Failure& failure) {
+    trace_line(QStringLiteral("dramkit dump failed: ") + failure.describe());
+    dump.params.clear();
+    dump.failure = failure;
+    return dump;
+}
+
+// The dump file is created and removed again before the tool runs, so that a work folder
+// the program cannot write is named as such rather than blamed on the DDR bin.
+std::optional<Failure> dump_file_writable() {
+    QFile probe(work_dir::kDumpFile);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return Failure{Failure::Kind::WriteFailed, work_dir::kDumpFile, probe.errorString()};
+    probe.close();
+    probe.remove();
+    return std::nullopt;
 }
 
 } // namespace
@@ -43,52 +62,69 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
     dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
 
-    work_dir::ensure();
+    if (!work_dir::ensure())
+        return failed_dump(dump, Failure{Failure::Kind::WorkDirUnusable, work_dir::kDir,
+                                         QStringLiteral("it cannot be created")});
     // A failed dump must leave no dump file, never the one of an earlier DDR bin.
-    if (QFile::exists(work_dir::kDumpFile) && !QFile::remove(work_dir::kDumpFile)) {
-        trace_line(QStringLiteral("dramkit dump failed: %1 could not be removed")
-                       .arg(work_dir::kDumpFile));
-        return dump;
-    }
+    QFile old_dump(work_dir::kDumpFile);
+    if (old_dump.exists() && !old_dump.remove())
+        return failed_dump(
+            dump, Failure{Failure::Kind::WriteFailed, work_dir::kDumpFile, old_dump.errorString()});
+    if (const std::optional<Failure> unwritable = dump_file_writable())
+        return failed_dump(dump, *unwritable);
 
     const QString tool = work_dir::tool_path(kTool);
     work_dir::make_tool_executable(tool);
     trace_line(QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::kDumpFile, ddr_bin_file_path));
     const ToolRun run =
         run_tool(tool, {QStringLiteral("-g"), work_dir::kDumpFile, ddr_bin_file_path});
-    if (!run.started) {
-        dump.unrunnable_tool = tool;
-        trace_line(QStringLiteral("dramkit dump failed: ") + run.failure_reason());
+    if (!run.succeeded()) {
+        // Whatever a failed tool left is no dump of this DDR bin.
+        QFile::remove(work_dir::kDumpFile);
+        return failed_dump(dump, run.failure());
     }
 
     dump.params = modify_ddr_bin::read_param_file(work_dir::kDumpFile);
+    if (dump.params.isEmpty())
+        dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
     return dump;
 }
 
-WriteOutcome modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
-                                            const QString& ddr_bin_path, bool ddr_bin_path_rename) {
-    const QString written = ddr_param_file::write_apply_file(work_dir::kApplyFile, res_dict);
-    if (!written.isEmpty())
-        return failed_write(written);
-
-    QString target = ddr_bin_path;
-    if (ddr_bin_path_rename) {
-        target = output_path(ddr_bin_path);
-        if (QFile::exists(target))
-            QFile::remove(target);
-        const QString copy_failure = copy_file(ddr_bin_path, target);
-        if (!copy_failure.isEmpty())
-            return failed_write(copy_failure);
+Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
+                                                const QString& ddr_bin_path,
+                                                bool ddr_bin_path_rename) {
+    const QString shown = ddr_bin_path_rename ? output_path(ddr_bin_path) : ddr_bin_path;
+    // A link is left a link: the file it points to is the one replaced.
+    const QString target = safe_file::resolved_target(shown);
+    if (!ddr_bin_path_rename) {
+        if (const std::optional<Failure> refused = safe_file::refuse_unwritable(ddr_bin_path))
+            return failed_write(*refused);
     }
+    if (const std::optional<Failure> failure =
+            ddr_param_file::write_apply_file(work_dir::kApplyFile, res_dict))
+        return failed_write(*failure);
 
-    const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::kApplyFile, target});
-    if (!run.succeeded()) {
-        // An unchanged copy left beside the input would pass for a generated DDR bin.
-        if (ddr_bin_path_rename)
-            QFile::remove(target);
-        return failed_write(run.failure_reason());
+    // A new file is always its owner's to write, whatever the input's mode; an overwritten
+    // file keeps its own mode.
+    const int mode = ddr_bin_path_rename ? (safe_file::file_mode(ddr_bin_path) | 0600) & 0777
+                                         : safe_file::file_mode(target);
+    const Outcome<QString> temp = safe_file::temp_copy(ddr_bin_path, target, mode);
+    if (!temp.ok())
+        return failed_write(temp.failure());
+
+    const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::kApplyFile, temp.value()});
+    std::optional<Failure> failure;
+    if (!run.succeeded())
+        failure = run.failure();
+    else
+        failure = write_verify::ddr_bin(temp.value(), shown);
+    if (!failure)
+        failure = safe_file::commit(temp.value(), target);
+    if (failure) {
+        safe_file::discard(temp.value());
+        return failed_write(*failure);
     }
-    return WriteOutcome{target, QString()};
+    return shown;
 }
 
 QString modify_ddr_bin::output_path(const QString& path) {

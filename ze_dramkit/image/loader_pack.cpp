@@ -1,9 +1,10 @@
 #include "image/console_trace.h"
-#include "image/file_copy.h"
 #include "image/modify_ddr_bin.h"
 #include "image/pack_options.h"
+#include "image/safe_file.h"
 #include "image/tool_runner.h"
 #include "image/work_dir.h"
+#include "image/write_verify.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,43 +13,65 @@ namespace {
 
 const QString kNull = QStringLiteral("null");
 
-WriteOutcome pack_failed(const QString& reason) {
-    trace_line(QStringLiteral("ldrjoin pack failed: ") + reason);
-    return WriteOutcome{QString(), reason};
+Failure pack_failed(const Failure& failure) {
+    trace_line(QStringLiteral("ldrjoin pack failed: ") + failure.describe());
+    return failure;
 }
 
 // The flash-data component must carry the edited DDR bin too.
-QString copy_over(const QString& from, const QString& to) {
+std::optional<Failure> copy_over(const QString& from, const QString& to) {
     if (QFileInfo(from).absoluteFilePath() == QFileInfo(to).absoluteFilePath())
-        return QString();
-    QFile source(from);
-    if (!source.exists())
-        return QStringLiteral("%1 does not exist").arg(from);
-    if (QFile::exists(to) && !QFile::remove(to))
-        return QStringLiteral("%1 could not be replaced").arg(to);
-    return copy_file(from, to);
+        return std::nullopt;
+    if (!QFile::exists(from))
+        return Failure{Failure::Kind::NotFound, from, QString()};
+    const Outcome<QString> temp = safe_file::temp_copy(from, to, safe_file::file_mode(from));
+    if (!temp.ok())
+        return temp.failure();
+    return safe_file::commit(temp.value(), to);
 }
 
 } // namespace
 
-WriteOutcome modify_ddr_bin::loader_pack(const LoaderRecord& record, bool rename) {
+Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool rename) {
+    const QString loader_path = record.value(loader_key::kFilePath);
     const QString flash_data = record.value(loader_key::kFlashData, kNull);
     const QString flash_boot = record.value(loader_key::kFlashBoot, kNull);
     if (flash_data == kNull)
-        return pack_failed(QStringLiteral("the loader has no flash-data component"));
+        return pack_failed(Failure{Failure::Kind::BadListing, loader_path,
+                                   QStringLiteral("the loader has no flash-data component")});
     if (flash_boot == kNull)
-        return pack_failed(QStringLiteral("the loader has no flash-boot component"));
+        return pack_failed(Failure{Failure::Kind::BadListing, loader_path,
+                                   QStringLiteral("the loader has no flash-boot component")});
 
-    const QString loader_path = record.value(loader_key::kFilePath);
-    const QString target = rename ? output_path(loader_path) : loader_path;
+    const QString shown = rename ? output_path(loader_path) : loader_path;
+    const QString target = safe_file::resolved_target(shown);
+    if (!rename) {
+        if (const std::optional<Failure> refused = safe_file::refuse_unwritable(loader_path))
+            return pack_failed(*refused);
+    }
 
-    const QString copied = copy_over(record.value(loader_key::k471), flash_data);
-    if (!copied.isEmpty())
-        return pack_failed(copied);
+    if (const std::optional<Failure> copied = copy_over(record.value(loader_key::k471), flash_data))
+        return pack_failed(*copied);
 
+    // The tool keeps the mode of the file it replaces: the new loader is its owner's to write,
+    // an overwritten one keeps its own mode.
+    const int mode =
+        rename ? (safe_file::file_mode(loader_path) | 0600) & 0777 : safe_file::file_mode(target);
+    const Outcome<QString> temp = safe_file::temp_file(target, mode);
+    if (!temp.ok())
+        return pack_failed(temp.failure());
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("ldrjoin")),
-                                 pack_options::pack_arguments(record, target));
+                                 pack_options::pack_arguments(record, temp.value()));
+    std::optional<Failure> failure;
     if (!run.succeeded())
-        return pack_failed(run.failure_reason());
-    return WriteOutcome{target, QString()};
+        failure = run.failure();
+    else
+        failure = write_verify::loader(temp.value(), shown);
+    if (!failure)
+        failure = safe_file::commit(temp.value(), target);
+    if (failure) {
+        safe_file::discard(temp.value());
+        return pack_failed(*failure);
+    }
+    return shown;
 }

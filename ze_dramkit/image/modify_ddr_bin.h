@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/failure.h"
 #include "image/loader_header.h"
 #include "image/ordered_text_map.h"
 #include "params/csv_table.h"
@@ -25,19 +26,12 @@ inline const QString kFlashBoot = QStringLiteral("loader_FlashBoot_path");
 inline const QString kFilePath = QStringLiteral("loader_file_path");
 } // namespace loader_key
 
-// What a dump gave: the set (empty when nothing was obtained), the chip name check code,
-// and, when the DDR-bin tool could not be run at all, its path in `unrunnable_tool`.
+// What a dump gave: the set, the chip name check code (made whatever the dump did), and why
+// no set was obtained. A tool that failed gives no set, whatever it wrote.
 struct DdrDump {
     DdrParamSet params;
     int check_code = 0;
-    QString unrunnable_tool;
-};
-
-// The outcome of a write (DDR bin or loader): the path written, or why nothing was.
-struct WriteOutcome {
-    QString path;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
+    std::optional<Failure> failure;
 };
 
 // Stateless operations on DDR bins, loader images and description tables. Nothing here
@@ -48,8 +42,11 @@ public:
     static int check_chip_name(const QString& chip_name, const QString& ddr_bin_file_path);
     static DdrDump get_ddr_params(const QString& ddr_bin_file_path,
                                   const QString& chip_name = QStringLiteral("NULL"));
-    static WriteOutcome update_ddr_bin(const DdrParamSet& res_dict, const QString& ddr_bin_path,
-                                       bool ddr_bin_path_rename = true);
+    // The path written, or why nothing of the user's was changed. The tool writes into a
+    // temporary file beside the target, which replaces the target once a fresh dump of it
+    // holds every value of the apply file.
+    static Outcome<QString> update_ddr_bin(const DdrParamSet& res_dict, const QString& ddr_bin_path,
+                                           bool ddr_bin_path_rename = true);
     static QString cpmpare_ddr_param();
     // The reading rule of both parameter text files: "name=value" lines, nothing trimmed, a
     // repeated name in its first place with its last value; a missing file gives no entries.
@@ -67,7 +64,9 @@ public:
     // Loader unpack and repack through the boot-image tool.
     static std::optional<LoaderRecord>
     loader_unpack(const QString& loader_path, const QString& chip_name = QStringLiteral("NULL"));
-    static WriteOutcome loader_pack(const LoaderRecord& record, bool rename = true);
+    // Packs into a temporary file beside the target, replacing the target once the new
+    // loader's 471 component holds every value of the apply file.
+    static Outcome<QString> loader_pack(const LoaderRecord& record, bool rename = true);
 
     // Description tables; missing file: console line and no table.
     static std::optional<CsvTable> get_cfg_file(const QString& file_path);

@@ -27,6 +27,10 @@ QString ToolRun::failure_reason() const {
     QString reason;
     if (!started)
         reason = QStringLiteral("%1 could not be started").arg(program);
+    else if (timed_out)
+        return QStringLiteral("%1 did not finish within %2 s")
+            .arg(program)
+            .arg(kToolTimeLimitSeconds);
     else if (crashed)
         reason = QStringLiteral("%1 crashed").arg(program);
     else if (exit_code != 0)
@@ -39,6 +43,19 @@ QString ToolRun::failure_reason() const {
     return reason;
 }
 
+Failure ToolRun::failure() const {
+    if (!started)
+        return Failure{Failure::Kind::ToolUnrunnable, program, QString()};
+    if (timed_out)
+        return Failure{Failure::Kind::ToolTimedOut, program, QString()};
+    QString detail =
+        crashed ? QStringLiteral("crashed") : QStringLiteral("exited with code %1").arg(exit_code);
+    const QString line = last_output_line();
+    if (!line.isEmpty())
+        detail += QStringLiteral(": ") + line;
+    return Failure{Failure::Kind::ToolFailed, program, detail};
+}
+
 ToolRun run_tool(const QString& program, const QStringList& arguments) {
     ToolRun run;
     run.program = program;
@@ -49,7 +66,11 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
     process.start(program, arguments, QIODevice::ReadOnly);
     run.started = process.waitForStarted(-1);
     if (run.started) {
-        process.waitForFinished(-1);
+        if (!process.waitForFinished(kToolTimeLimitSeconds * 1000)) {
+            run.timed_out = true;
+            process.kill();
+            process.waitForFinished(-1);
+        }
         run.crashed = process.exitStatus() == QProcess::CrashExit;
         run.exit_code = run.crashed ? -1 : process.exitCode();
         run.output = normalise_line_ends(QString::fromLocal8Bit(process.readAllStandardOutput()));

@@ -24,7 +24,8 @@ LoaderRecord new_loader_record() {
     return record;
 }
 
-std::optional<LoaderRecord> parse_unpack_listing(const QString& listing, QString* failure) {
+std::optional<LoaderRecord> parse_unpack_listing(const QString& listing, QString* failure,
+                                                 const QString& dir) {
     // The tool's own verdict, case-sensitive and anywhere, a file name included.
     const qsizetype error_at = listing.indexOf(QLatin1String("Error"));
     if (error_at >= 0) {
@@ -61,7 +62,7 @@ std::optional<LoaderRecord> parse_unpack_listing(const QString& listing, QString
                                      .arg(line));
             return std::nullopt;
         }
-        record.insert(keys.at(i), work_dir::kDir + QLatin1Char('/') + line.mid(at + marker.size()));
+        record.insert(keys.at(i), dir + QLatin1Char('/') + line.mid(at + marker.size()));
     }
 
     // Entry order decides: each flash component is the last path that carries its word.

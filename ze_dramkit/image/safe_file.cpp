@@ -1,0 +1,319 @@
+#include "image/safe_file.h"
+
+#include "image/work_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace safe_file {
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+const QString kJournal = QStringLiteral("output/.pending-writes");
+
+// Past a file-size limit the kernel kills a writer with SIGXFSZ; ignored, the write fails
+// with "File too large" and is reported like any other.
+void ignore_file_size_signal() {
+#ifndef Q_OS_WIN
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+#endif
+}
+
+Failure write_failure(const QString& subject, const QString& detail) {
+    return Failure{Failure::Kind::WriteFailed, subject, detail};
+}
+
+QString temp_name(const QString& target) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    return target.left(slash + 1) + QLatin1Char('.') + target.mid(slash + 1) +
+           QStringLiteral(".tmp-") + suffix;
+}
+
+bool sync_file(QFile& file) {
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+// Syncs the folder that holds a renamed file, so the new name survives a power cut too.
+void sync_folder(const QString& path) {
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+bool set_mode(QFile& file, int mode) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(file);
+    Q_UNUSED(mode);
+    return true;
+#else
+    return ::fchmod(file.handle(), static_cast<mode_t>(mode)) == 0;
+#endif
+}
+
+// Writes all of `bytes`. A short write (the disk filled, a size limit) is followed by another
+// one, which then fails with the reason that the short one did not give.
+bool write_all(QFile& file, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// Closes the file and tells whether everything written reached it.
+bool close_checked(QFile& file) {
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+std::optional<Failure> note_pending(const QString& temp) {
+    work_dir::ensure();
+    QFile journal(kJournal);
+    if (!journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return write_failure(kJournal, journal.errorString());
+    const QByteArray line = QFile::encodeName(QFileInfo(temp).absoluteFilePath()) + '\n';
+    if (!write_all(journal, line) || !close_checked(journal))
+        return write_failure(kJournal, journal.errorString());
+    return std::nullopt;
+}
+
+void forget_pending(const QString& temp) {
+    QFile journal(kJournal);
+    if (!journal.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray done = QFile::encodeName(QFileInfo(temp).absoluteFilePath());
+    QByteArray kept;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        if (!line.isEmpty() && line != done)
+            kept += line + '\n';
+    }
+    journal.close();
+    if (kept.isEmpty())
+        QFile::remove(kJournal);
+    else
+        write_file(kJournal, kept, false);
+}
+
+// Opens a new temporary file beside the target, registered before anything is written to it.
+Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
+    ignore_file_size_signal();
+    // A name that exists already is another run's file: draw again.
+    do
+        file.setFileName(temp_name(target));
+    while (QFileInfo::exists(file.fileName()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return write_failure(target, file.errorString());
+    if (const std::optional<Failure> noted = note_pending(file.fileName())) {
+        file.close();
+        QFile::remove(file.fileName());
+        return *noted;
+    }
+    if (!set_mode(file, mode)) {
+        const QString reason = system_reason(errno);
+        file.close();
+        discard(file.fileName());
+        return write_failure(target, reason);
+    }
+    return file.fileName();
+}
+
+} // namespace
+
+QString system_reason(int error_number) {
+    return QString::fromLocal8Bit(std::strerror(error_number));
+}
+
+QString resolved_target(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+std::optional<Failure> refuse_unwritable(const QString& path) {
+#ifndef Q_OS_WIN
+    const QByteArray name = QFile::encodeName(path);
+    if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
+        return write_failure(path, system_reason(errno));
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable())
+        return write_failure(path, QStringLiteral("Permission denied"));
+#endif
+    return std::nullopt;
+}
+
+std::optional<Failure> write_file(const QString& path, const QByteArray& bytes, bool text_mode) {
+    ignore_file_size_signal();
+    QFile file(path);
+    QIODevice::OpenMode open_mode =
+        QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered;
+    if (text_mode)
+        open_mode |= QIODevice::Text;
+    if (!file.open(open_mode))
+        return write_failure(path, file.errorString());
+    if (!write_all(file, bytes) || !sync_file(file) || !close_checked(file)) {
+        const QString reason =
+            file.error() == QFileDevice::NoError ? system_reason(errno) : file.errorString();
+        file.close();
+        QFile::remove(path);
+        return write_failure(path, reason);
+    }
+    return std::nullopt;
+}
+
+Outcome<QString> temp_copy(const QString& from, const QString& target, int mode) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return Failure{Failure::Kind::ReadFailed, from, source.errorString()};
+    QFile file;
+    Outcome<QString> temp = open_temp(target, mode, file);
+    if (!temp.ok())
+        return temp;
+    std::optional<Failure> failure;
+    while (!failure) {
+        const QByteArray chunk = source.read(kChunk);
+        if (chunk.isEmpty()) {
+            if (!source.atEnd())
+                failure = Failure{Failure::Kind::ReadFailed, from, source.errorString()};
+            break;
+        }
+        if (!write_all(file, chunk))
+            failure = write_failure(target, file.errorString());
+    }
+    if (!failure && !close_checked(file))
+        failure = write_failure(target, file.errorString());
+    if (failure) {
+        file.close();
+        discard(temp.value());
+        return *failure;
+    }
+    return temp;
+}
+
+Outcome<QString> temp_file(const QString& target, int mode) {
+    QFile file;
+    Outcome<QString> temp = open_temp(target, mode, file);
+    if (temp.ok() && !close_checked(file)) {
+        discard(temp.value());
+        return write_failure(target, file.errorString());
+    }
+    return temp;
+}
+
+std::optional<Failure> commit(const QString& temp, const QString& target) {
+    QFile file(temp);
+    if (!file.open(QIODevice::ReadOnly) || !sync_file(file)) {
+        const QString reason = file.errorString();
+        discard(temp);
+        return write_failure(target, reason);
+    }
+    file.close();
+#ifdef Q_OS_WIN
+    const bool renamed = MoveFileExW(reinterpret_cast<const wchar_t*>(temp.utf16()),
+                                     reinterpret_cast<const wchar_t*>(target.utf16()),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const QString reason = renamed ? QString() : QStringLiteral("the file could not be replaced");
+#else
+    const bool renamed =
+        ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0;
+    const QString reason = renamed ? QString() : system_reason(errno);
+#endif
+    if (!renamed) {
+        discard(temp);
+        return write_failure(target, reason);
+    }
+    sync_folder(target);
+    forget_pending(temp);
+    return std::nullopt;
+}
+
+void discard(const QString& temp) {
+    QFile::remove(temp);
+    forget_pending(temp);
+}
+
+int file_mode(const QString& path) {
+#ifdef Q_OS_WIN
+    return QFileInfo(path).isWritable() ? 0666 : 0444;
+#else
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return static_cast<int>(info.st_mode & 07777);
+#endif
+}
+
+namespace {
+
+// The private folders in which a killed run was reading back a new file.
+void remove_left_scratch_folders() {
+    QDir work(work_dir::kDir);
+    for (const QString& name : work.entryList({QStringLiteral(".verify-*")},
+                                              QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
+        QDir(work.filePath(name)).removeRecursively();
+}
+
+} // namespace
+
+void remove_left_temp_files() {
+    remove_left_scratch_folders();
+    QFile journal(kJournal);
+    if (!journal.open(QIODevice::ReadOnly))
+        return;
+    // Only names of our own pattern are removed, and beside each the temporary file that a
+    // tool killed with it was writing for it.
+    static const QRegularExpression ours(QStringLiteral("^\\..+\\.tmp-[A-Za-z0-9]{6}$"));
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        const QFileInfo left(QFile::decodeName(line));
+        if (line.isEmpty() || !ours.match(left.fileName()).hasMatch())
+            continue;
+        QFile::remove(left.filePath());
+        const QDir folder = left.dir();
+        for (const QString& name :
+             folder.entryList({QLatin1Char('.') + left.fileName() + QStringLiteral(".tmp-*")},
+                              QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder.filePath(name));
+    }
+    journal.close();
+    QFile::remove(kJournal);
+}
+
+} // namespace safe_file

@@ -1,0 +1,86 @@
+#include "image/write_verify.h"
+
+#include "image/console_trace.h"
+#include "image/tool_runner.h"
+#include "image/unpack_listing.h"
+#include "image/work_dir.h"
+#include "params/effective_value.h"
+
+#include <QTemporaryDir>
+
+namespace write_verify {
+namespace {
+
+bool same_value(const QString& asked, const QString& held) {
+    const std::optional<qlonglong> asked_number = effective_value::parse_whole_number(asked);
+    const std::optional<qlonglong> held_number = effective_value::parse_whole_number(held);
+    if (asked_number && held_number)
+        return *asked_number == *held_number;
+    return asked == held;
+}
+
+// A folder of its own inside the work directory, so the dump file and the components of the
+// open loader stay as they are.
+std::optional<QTemporaryDir> scratch_folder(Failure* failure) {
+    work_dir::ensure();
+    std::optional<QTemporaryDir> scratch(std::in_place,
+                                         work_dir::kDir + QStringLiteral("/.verify-XXXXXX"));
+    if (!scratch->isValid()) {
+        *failure = Failure{Failure::Kind::WriteFailed, scratch->path(), scratch->errorString()};
+        return std::nullopt;
+    }
+    return scratch;
+}
+
+std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& scratch,
+                                        const QString& target) {
+    const QString dump_file = scratch + QStringLiteral("/gen_param.txt");
+    const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("dramkit")),
+                                 {QStringLiteral("-g"), dump_file, ddr_bin});
+    if (!run.succeeded())
+        return run.failure();
+    return compare(modify_ddr_bin::read_param_file(work_dir::kApplyFile),
+                   modify_ddr_bin::read_param_file(dump_file), target);
+}
+
+} // namespace
+
+std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
+                               const QString& target) {
+    for (const DdrParamSet::Entry& entry : asked.entries()) {
+        if (!held.contains(entry.first) || !same_value(entry.second, held.value(entry.first)))
+            return Failure{Failure::Kind::VerifyMismatch, target,
+                           entry.first + QLatin1Char('=') + entry.second};
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
+    trace_line(QStringLiteral("verify: ") + written);
+    Failure failure{};
+    const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
+    if (!scratch)
+        return failure;
+    return dump_and_compare(written, scratch->path(), target);
+}
+
+std::optional<Failure> loader(const QString& written, const QString& target) {
+    trace_line(QStringLiteral("verify: ") + written);
+    Failure failure{};
+    const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
+    if (!scratch)
+        return failure;
+    const QString components = scratch->path();
+    const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("ldrjoin")),
+                                 {QStringLiteral("unpack"), QStringLiteral("-i"), written,
+                                  QStringLiteral("-o"), components});
+    if (!run.succeeded())
+        return run.failure();
+    QString why;
+    const std::optional<LoaderRecord> record = parse_unpack_listing(run.output, &why, components);
+    if (!record)
+        return Failure{Failure::Kind::BadListing, written, why};
+    return dump_and_compare(record->value(loader_key::k471), components, target);
+}
+
+} // namespace write_verify

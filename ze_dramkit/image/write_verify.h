@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/failure.h"
+#include "image/modify_ddr_bin.h"
+
+#include <QString>
+#include <optional>
+
+// Reading back what a tool wrote before it replaces anything of the user's: a fresh dump of
+// the new file, made into a private scratch folder, must hold every value of the apply file.
+namespace write_verify {
+
+// `asked` holds `held` when every name of `asked` is in `held` with the same value: the same
+// whole number when both read as numbers (0x3 and 3), else the same text. The failure names
+// the first value that is not held; `target` is its subject.
+std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
+                               const QString& target);
+
+// Dumps the DDR bin `written` and compares it with the parameter apply file.
+std::optional<Failure> ddr_bin(const QString& written, const QString& target);
+
+// Unpacks the loader image `written` and dumps and compares its 471 component likewise.
+std::optional<Failure> loader(const QString& written, const QString& target);
+
+} // namespace write_verify
