@@ -11,8 +11,12 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 BENCH_DIR ?= build-bench
 
+# The build, the tests and the package checks: a font for the Chinese texts (the package's
+# Depends alternatives, all checked), lintian, AppStream and Ninja for the multi-config build.
 APT_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev \
-                xvfb xauth x11-utils desktop-file-utils dpkg-dev libbenchmark-dev libxcb1-dev
+                xvfb xauth x11-utils xdotool desktop-file-utils dpkg-dev ninja-build lintian appstream \
+                fonts-wqy-microhei fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core
+BENCH_PACKAGES := libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev
 CLANG := -DCMAKE_CXX_COMPILER=clang++-14
 
@@ -36,7 +40,7 @@ SANITIZER_LOGS = $(abspath $(SANITIZE_DIR))/sanitizer-logs
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_LOGS)/asan \
                 UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
-.PHONY: all deps deps-clang configure build run test test-sanitize fuzz bench package clean
+.PHONY: all deps deps-clang deps-bench configure build run test test-sanitize fuzz bench package clean
 
 all: build
 
@@ -46,6 +50,9 @@ deps:
 deps-clang: deps
 	$(call apt_ensure,$(CLANG_PACKAGES))
 
+deps-bench: deps
+	$(call apt_ensure,$(BENCH_PACKAGES))
+
 $(BUILD_DIR)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
@@ -54,7 +61,12 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The window needs a display; without one Qt aborts, so say what to do instead.
 run: build
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "make run needs a display (DISPLAY or WAYLAND_DISPLAY); without one: xvfb-run -a make run"; \
+	  exit 1; \
+	fi
 	cd $(BUILD_DIR)/stage && ./ze_dramkit
 
 test: build
@@ -74,9 +86,7 @@ fuzz: deps-clang
 	fuzz/run_fuzzers.sh $(FUZZ_DIR)/fuzz fuzz/corpus $(FUZZ_SECONDS)
 
 # Start-up is timed on a real X server, so the whole run sits under a private Xvfb.
-# The start-up clock reads the X server's DAMAGE extension; the user's click goes through XTEST.
-bench: deps
-	$(call apt_ensure,libxcb-damage0-dev libxcb-xtest0-dev)
+bench: deps-bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DZE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target ze_bench
 	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \

@@ -1,59 +1,228 @@
 #!/bin/sh
-# Builds the Debian package, unpacks it into a scratch root, and starts the installed launcher
-# on a private X server as a fresh user would: the start window must appear.
+# Builds the Debian package and checks it as a user would meet it: exactly the declared files,
+# the dependencies, stripped programs, lintian, the desktop entry and metainfo; then unpacks it
+# into a scratch root and starts the installed launcher on a private X server from two
+# directories at once, as two windows side by side, each opening a file by a relative path and
+# generating.
 set -eu
 build_dir=$1
-desktop_file=$2
+expected=$2
+shift 2
+# Any further arguments are lintian tags this build is expected to have.
+expected_tags="$*"
 
 scratch=$(mktemp -d)
 server_pid=""
-app_pid=""
+app_pids=""
+decoys=""
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    for pid in $app_pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $server_pid; do kill "$pid" 2>/dev/null || true; done
+    for decoy in $decoys; do rm -f "$decoy"; done
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+fail() {
+    echo "$*"
+    exit 1
+}
 
-desktop-file-validate "$desktop_file"
+# Files a user made while trying the staged folder must not ship.
+for decoy in "$build_dir/stage/samples/ze7560_lpddr4x_new.bin" \
+             "$build_dir/stage/output/gen_param.txt"; do
+    if [ ! -e "$decoy" ]; then
+        mkdir -p "$(dirname "$decoy")"
+        echo decoy >"$decoy"
+        decoys="$decoys $decoy"
+    fi
+done
 
-cpack --config "$build_dir/CPackConfig.cmake" -B "$scratch/pkg" >/dev/null
+cpack --config "$build_dir/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack failed"; }
 deb=$(ls "$scratch"/pkg/*.deb)
-dpkg-deb --info "$deb" | grep -q 'Depends:.*libqt6widgets6'
+
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort \
+    >"$scratch/files"
+grep -v -e '^#' -e '^$' "$expected" | sort >"$scratch/expected"
+diff -u "$scratch/expected" "$scratch/files" ||
+    fail "the package holds other files than the declared ones (- missing, + unexpected)"
+
+depends=$(dpkg-deb --field "$deb" Depends)
+for wanted in 'fonts-wqy-microhei | fonts-noto-cjk | fonts-droid-fallback' 'qt6-qpa-plugins' \
+              'libqt6widgets6 (>= ' 'libgcc-s1 (>= ' 'libc6 (>= ' 'libstdc++6 (>= '; do
+    case "$depends" in
+        *"$wanted"*) ;;
+        *) fail "Depends lacks '$wanted': $depends" ;;
+    esac
+done
+[ "$(dpkg-deb --field "$deb" Description | wc -l)" -gt 3 ] || fail "no extended description"
+
 dpkg -x "$deb" "$scratch/root"
+root="$scratch/root"
+for program in usr/lib/ze_dramkit/ze_dramkit usr/lib/ze_dramkit/tools/dramkit \
+               usr/lib/ze_dramkit/tools/ldrjoin; do
+    if readelf -S "$root/$program" | grep -q -e '\.symtab' -e '\.debug_'; then
+        fail "$program is not stripped"
+    fi
+done
 
-launcher="$scratch/root/usr/bin/ze_dramkit"
-test -x "$launcher"
-test -x "$scratch/root/usr/lib/ze_dramkit/resource/tools/dramkit"
-test -f "$scratch/root/usr/lib/ze_dramkit/resource/config/ddrbin_param.csv"
-test -f "$scratch/root/usr/share/applications/ze_dramkit.desktop"
-test -f "$scratch/root/usr/share/icons/hicolor/64x64/apps/ze_dramkit.png"
+desktop-file-validate "$root/usr/share/applications/ze_dramkit.desktop"
+grep -q '^Name\[zh_CN\]=' "$root/usr/share/applications/ze_dramkit.desktop"
+grep -q '^Comment\[zh_CN\]=' "$root/usr/share/applications/ze_dramkit.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/ze_dramkit.metainfo.xml" >"$scratch/as.log" ||
+    { cat "$scratch/as.log"; fail "AppStream metainfo not accepted"; }
 
-display=":$(( ($$ % 500) + 100 ))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-server_pid=$!
+# Lintian: no tag beyond the overrides the package carries with their reasons (and those this
+# build is expected to have).
+lintian --display-info --show-overrides --fail-on none "$deb" >"$scratch/lintian.log" 2>&1
+grep -e '^[EWIX]: ' "$scratch/lintian.log" >"$scratch/tags" || true
+for tag in $expected_tags; do
+    grep -v "^[EWIX]: ze-dramkit: $tag " "$scratch/tags" >"$scratch/tags.left" || true
+    mv "$scratch/tags.left" "$scratch/tags"
+done
+if [ -s "$scratch/tags" ]; then
+    cat "$scratch/lintian.log"
+    fail "lintian reports tags"
+fi
+grep -q '^O: ze-dramkit: national-encoding ' "$scratch/lintian.log" ||
+    fail "the override of the GBK tables is not in use"
+
+# Two windows started from two terminals in two directories at once, as a new user with an
+# empty data folder; each terminal has its own X server, so the windows never overlap.
+home="$scratch/home"
+data="$scratch/xdg"
+mkdir -p "$home" "$data" "$scratch/board-a" "$scratch/board-b"
+for board in board-a board-b; do
+    cp "$root/usr/share/ze_dramkit/samples/ze7710_lpddr5.bin" "$scratch/$board/"
+done
+# Run as root (as CI does), the windows run as an ordinary user, to whom the installed files
+# are read-only.
+as_user=""
+if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$scratch"
+    chown nobody:nogroup "$home" "$data" "$scratch/board-a" "$scratch/board-b" \
+        "$scratch"/board-*/ze7710_lpddr5.bin
+    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+fi
+display_a=":$(( ($$ % 400) + 100 ))"
+display_b=":$(( ($$ % 400) + 500 ))"
+for display in "$display_a" "$display_b"; do
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    server_pid="$server_pid $!"
+done
 sleep 1
 
-HOME="$scratch/home" XDG_DATA_HOME="" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
-    "$launcher" >"$scratch/app.log" 2>&1 &
-app_pid=$!
+launcher="$root/usr/bin/ze_dramkit"
+# Starts the launcher from a directory on a display; the launcher ends as the program, so its
+# id is the program's.
+start_in() {
+    (cd "$1" && HOME="$home" XDG_DATA_HOME="$data" DISPLAY="$2" QT_QPA_PLATFORM=xcb \
+        exec $as_user "$launcher" >>"$scratch/app-$(basename "$1").log" 2>&1) &
+    started=$!
+    app_pids="$app_pids $started"
+}
+# The id of a shown window of the program on a display, waiting for it; with a second
+# argument, one other than that window.
+shown_window() {
+    for _ in $(seq 1 100); do
+        for window in $(DISPLAY="$1" xdotool search --onlyvisible --name '^Zenkora Dramkit V1.01$' \
+                        2>/dev/null); do
+            [ "$window" != "${2:-}" ] && { echo "$window"; return 0; }
+        done
+        sleep 0.2
+    done
+    cat "$scratch"/app-*.log
+    fail "no window of the program appeared on $1"
+}
+wait_for_file() {
+    for _ in $(seq 1 100); do
+        [ -e "$1" ] && return 0
+        sleep 0.2
+    done
+    cat "$scratch"/app-*.log
+    fail "$1 was not written"
+}
+folder_of() {
+    readlink "/proc/$1/cwd"
+}
+# As a person does: submit the start window (first chip, ZE7710), type the DDR bin's name
+# relative to the terminal's directory, confirm, generate. The forms place every widget at a
+# fixed position.
+open_and_generate() {
+    start=$(shown_window "$1")
+    DISPLAY="$1" xdotool mousemove --window "$start" 227 201 click 1
+    editor=$(shown_window "$1" "$start")
+    DISPLAY="$1" xdotool mousemove --window "$editor" 110 40 click 1 sleep 0.2 \
+        type --delay 10 ze7710_lpddr5.bin
+    DISPLAY="$1" xdotool mousemove --window "$editor" 437 41 click 1
+    wait_for_file "$2/output/gen_param.txt"
+    DISPLAY="$1" xdotool mousemove --window "$editor" 610 41 click 1
+    wait_for_file "$3/ze7710_lpddr5_new.bin"
+    DISPLAY="$1" xdotool key Return
+}
 
-shown=no
-for _ in $(seq 1 100); do
-    if DISPLAY="$display" xwininfo -root -tree 2>/dev/null | grep -q '"Zenkora Dramkit V1.01"'; then
-        shown=yes
-        break
-    fi
-    sleep 0.2
-done
-if [ "$shown" != yes ]; then
-    echo "the start window did not appear"
-    cat "$scratch/app.log"
-    exit 1
+start_in "$scratch/board-a" "$display_a"; pid_a=$started
+start_in "$scratch/board-b" "$display_b"; pid_b=$started
+shown_window "$display_a" >/dev/null
+shown_window "$display_b" >/dev/null
+
+work="$data/ze_dramkit"
+if [ -n "$as_user" ]; then
+    [ "$(stat -c %U "/proc/$pid_a")" = nobody ] || fail "the window does not run as an ordinary user"
 fi
-
-work="$scratch/home/.local/share/ze_dramkit"
-test -L "$work/resource"
-test -d "$work/output"
+folder_a=$(folder_of "$pid_a")
+folder_b=$(folder_of "$pid_b")
+[ "$folder_a" != "$folder_b" ] || fail "two windows share $folder_a"
+for pid in "$pid_a" "$pid_b"; do
+    folder=$(folder_of "$pid")
+    case "$folder" in "$work/windows/"*) ;; *) fail "window runs in $folder" ;; esac
+    [ -d "$folder/resource" ] && [ ! -L "$folder/resource" ] || fail "resource/ is not a folder"
+    [ -d "$folder/output" ] && [ ! -L "$folder/output" ] || fail "output/ is not a folder"
+    [ "$(readlink -f "$folder/resource/config")" = "$root/usr/share/ze_dramkit/config" ]
+    [ "$(readlink -f "$folder/resource/image")" = "$root/usr/share/ze_dramkit/image" ]
+    for tool in dramkit ldrjoin; do
+        [ "$(readlink -f "$folder/resource/tools/$tool")" = "$root/usr/lib/ze_dramkit/tools/$tool" ] ||
+            fail "resource/tools/$tool is not the installed stand-in"
+    done
+    [ "$(readlink -f "$folder/samples")" = "$work/samples" ] || fail "samples/ is not the user's"
+    flock -n "$folder.lock" true && fail "a running window does not hold its folder's lock"
+done
+tr '\0' '\n' <"/proc/$pid_a/environ" | grep -qx "ZE_DRAMKIT_CALLER_DIR=$scratch/board-a" ||
+    fail "the first window was not told its caller's directory"
+tr '\0' '\n' <"/proc/$pid_b/environ" | grep -qx "ZE_DRAMKIT_CALLER_DIR=$scratch/board-b" ||
+    fail "the second window was not told its caller's directory"
 test -w "$work/samples/ze7560_lpddr4x.bin"
-echo "package installs and starts: $(basename "$deb")"
+
+open_and_generate "$display_a" "$folder_a" "$scratch/board-a"
+open_and_generate "$display_b" "$folder_b" "$scratch/board-b"
+for board in board-a board-b; do
+    grep -q "^ZE7710 $scratch/$board/ze7710_lpddr5.bin\$" "$scratch/app-$board.log" ||
+        fail "the window started in $board did not open its file by the absolute path"
+done
+[ ! -e "$folder_a/kept_files" ] && [ ! -e "$folder_b/kept_files" ] ||
+    fail "a file written beside the caller's made a working folder kept"
+[ -d "$work/tools" ] || fail "no per-user tools folder"
+
+# The maker's dramkit in the user's tools folder takes the stand-in's place at the next start.
+printf '#!/bin/sh\nexit 0\n' >"$work/tools/dramkit"
+chmod 755 "$work/tools/dramkit"
+# Window b wrote a file for the user into its folder, as a DDR bin made from a loader is.
+echo "$folder_b/output/ze7560_ddr_v1.00_new.bin" >"$folder_b/kept_files"
+kill "$pid_a" "$pid_b"
+wait "$pid_a" "$pid_b" 2>/dev/null || true
+start_in "$scratch/board-a" "$display_a"; pid_c=$started
+shown_window "$display_a" >/dev/null
+folder_c=$(folder_of "$pid_c")
+[ "$(readlink -f "$folder_c/resource/tools/dramkit")" = "$work/tools/dramkit" ] ||
+    fail "the maker's dramkit is not linked in"
+[ "$(readlink -f "$folder_c/resource/tools/ldrjoin")" = "$root/usr/lib/ze_dramkit/tools/ldrjoin" ] ||
+    fail "ldrjoin is not the stand-in"
+[ ! -e "$folder_a" ] || fail "the folder of an ended window with scratch files only stayed"
+[ -e "$folder_b/kept_files" ] || fail "the folder holding a file for the user was removed"
+
+# A window still running keeps its folder through another start.
+start_in "$scratch/board-b" "$display_b"; pid_d=$started
+shown_window "$display_b" >/dev/null
+[ -d "$folder_c/output" ] || fail "a running window's folder was removed"
+[ "$(ls -d "$work/windows"/*/ | wc -l)" = 3 ] || fail "unexpected folders: $(ls "$work/windows")"
+echo "package checked and started: $(basename "$deb")"

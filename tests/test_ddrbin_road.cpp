@@ -275,9 +275,11 @@ void DdrbinRoadTest::editsSurviveTypeSwitchAndReachNewFile() {
         if (!changed.isEmpty())
             expected_lines.append(entry.first + ": " + entry.second + " => " + changed + "\n");
     }
+    // The value written outside its range is listed under the report.
     QCOMPARE(answerer.seen().first().text, QStringLiteral("生成ddr bin，成功。文件路径为：") +
                                                written + "\n\n" + kReport +
-                                               expected_lines.join(QString()));
+                                               expected_lines.join(QString()) +
+                                               "超出有效值范围：uart_baud 5000000（9600-3000000）");
 
     const DdrParamSet after = dump_with_dramkit(written);
     QCOMPARE(after.value(QStringLiteral("debug_level")), QStringLiteral("3"));

@@ -36,7 +36,10 @@ void ModalAnswerer::answer() {
         for (QAbstractButton* button : box->buttons())
             record.buttons.append(button->text());
         seen_.append(record);
-        box->done(QMessageBox::Ok);
+        if (QAbstractButton* answer = box->button(box_answer_))
+            answer->click();
+        else
+            box->done(QMessageBox::Ok);
         return;
     }
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
 
     // The path the next file dialogs select; empty cancels them.
     void set_file_answer(const QString& path) { file_answer_ = path; }
+    // The button that message boxes offering it are answered with; others get their default.
+    void set_box_answer(QMessageBox::StandardButton button) { box_answer_ = button; }
 
     const QList<SeenModal>& seen() const { return seen_; }
     QStringList texts() const;
@@ -38,5 +41,6 @@ private:
 
     QTimer timer_;
     QString file_answer_;
+    QMessageBox::StandardButton box_answer_ = QMessageBox::NoButton;
     QList<SeenModal> seen_;
 };

@@ -1,3 +1,5 @@
+#include "app/busy_cursor.h"
+#include "app/caller_dir.h"
 #include "app/editor_texts.h"
 #include "app/failure_text.h"
 #include "app/login_ddrparam.h"
@@ -28,6 +30,7 @@ void Ui_login_ddrparam::clicked_button_db_con() {
         pushButton_all->setVisible(true);
         return;
     }
+    ddr_bin_file_path = caller_dir::resolve(ddr_bin_file_path);
     if (!QFileInfo::exists(ddr_bin_file_path)) {
         show_status(text(editor_text::kFileMissing));
         return;
@@ -39,14 +42,19 @@ void Ui_login_ddrparam::clicked_button_db_con() {
     pushButton_ld_gen->hide();
     lineEdit_pack_args->hide();
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    const DdrDump dump = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    }();
     res_dict = dump.params;
     if (dump.check_code != 0)
         show_warning_message(text(editor_text::kChipCheck).arg(chip_name));
-    if (res_dict.isEmpty())
+    if (res_dict.isEmpty()) {
         report_no_parameters(dump);
-    else
+    } else {
         show_status(text(editor_text::kParamsObtained));
+        remember_opened_file();
+    }
 
     if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
                                      QStringLiteral("COMMON"))) {
@@ -81,15 +89,20 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
     }
     if (!update_ddr_params_by_tableWidget(false))
         return;
-    const Outcome<QString> written =
-        modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, !radioButton->isChecked());
+    const Outcome<QString> written = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path,
+                                              !radioButton->isChecked());
+    }();
     if (!written.ok()) {
         const QString reason = failure_text(written.failure(), language);
         show_status(text(editor_text::kGenerateFailedStatus).arg(reason));
         show_error_message(text(editor_text::kGenerateFailedBox).arg(reason));
         return;
     }
-    show_status(text(editor_text::kGeneratedStatus).arg(written.value()));
-    const QString report = modify_ddr_bin::cpmpare_ddr_param();
-    show_information_message(text(editor_text::kGeneratedBox).arg(written.value(), report));
+    remember_written_values();
+    const QString shown = caller_dir::note_written(written.value());
+    show_status(text(editor_text::kGeneratedStatus).arg(shown));
+    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
+    show_information_message(text(editor_text::kGeneratedBox).arg(shown, report));
 }

@@ -20,6 +20,45 @@ inline constexpr LangText kTypeEmptySet{
 // %1 name, %2 value as typed, %3 effective value.
 inline constexpr LangText kInvalidValue{"Error: invalid value of %1: %2 (effective value: %3)",
                                         "Error：参数%1的值无效：%2（有效值：%3）"};
+// Marks and tooltips of the table. %1 is the file's value, the bounds or the allowed values.
+inline constexpr LangText kWas{"was: %1", "原值：%1"};
+inline constexpr LangText kNotInFile{"new: the file has no such parameter",
+                                     "新增：文件中没有该参数"};
+inline constexpr LangText kAllowedRange{"allowed range: %1", "有效值范围：%1"};
+inline constexpr LangText kAllowedValues{"allowed values: %1", "有效值：%1"};
+// %1 name, %2 value, %3 bounds; one line per value under the change report.
+inline constexpr LangText kOutOfRangeLine{"outside the allowed range: %1 %2 (%3)",
+                                          "超出有效值范围：%1 %2（%3）"};
+inline constexpr LangText kRestoreValue{"Restore the file's value: %1", "恢复文件中的值：%1"};
+inline constexpr LangText kClearNewValue{"Clear: the file has no such parameter",
+                                         "清除：文件中没有该参数"};
+inline constexpr LangText kFindPlaceholder{"Find parameter (Enter: next, Esc: close)",
+                                           "查找参数（回车：下一个，Esc：关闭）"};
+inline constexpr LangText kUnwrittenEdits{
+    "The edited values have not been written to a file yet. Discard them?",
+    "修改的参数值尚未写入文件，是否放弃这些修改？"};
+inline constexpr LangText kDiscard{"Discard", "放弃修改"};
+inline constexpr LangText kCancel{"Cancel", "取消"};
+
+// Button tooltips. %1 is a DRAM type.
+inline constexpr LangText kTipDbSel{"Choose a DDR bin or loader file", "选择ddr bin或loader文件"};
+inline constexpr LangText kTipDbCon{"Open the file named in the path field", "打开路径框中的文件"};
+inline constexpr LangText kTipDbGen{
+    "Write the edited parameters into a new DDR bin, or into the file itself when "
+    "Overwrite File is selected",
+    "将修改后的参数写入新的ddr bin文件；选中覆盖原始文件时写入原文件"};
+inline constexpr LangText kTipLdSel{"Choose a loader file", "选择loader文件"};
+inline constexpr LangText kTipLdCon{"Open the loader named in the loader path field",
+                                    "打开loader路径框中的loader文件"};
+inline constexpr LangText kTipLdGen{
+    "Write the edited parameters into a new loader, or into the loader itself when "
+    "Overwrite File is selected",
+    "将修改后的参数打包进新的loader文件；选中覆盖原始文件时写入原文件"};
+inline constexpr LangText kTipType{"Show the %1 parameters", "显示%1参数"};
+inline constexpr LangText kTipAll{"Show the parameters of every DRAM type",
+                                  "显示所有DDR类型的参数"};
+inline constexpr LangText kTipReturn{"Return to the start window", "返回开始窗口"};
+
 inline constexpr LangText kTableMissing{"Error: description table not found: %1",
                                         "Error：参数描述表不存在：%1"};
 // %1 path, %2 what is wrong with it.

@@ -1,3 +1,5 @@
+#include "app/busy_cursor.h"
+#include "app/caller_dir.h"
 #include "app/editor_texts.h"
 #include "app/failure_text.h"
 #include "app/login_ddrparam.h"
@@ -49,11 +51,15 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         lineEdit_pack_args->setVisible(true);
         return;
     }
+    loader_file_path = caller_dir::resolve(loader_file_path);
     if (!QFileInfo::exists(loader_file_path)) {
         show_status(text(editor_text::kLoaderMissing));
         return;
     }
-    loader_params_dict = modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
+    {
+        BusyCursor busy;
+        loader_params_dict = modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
+    }
     if (!loader_params_dict) {
         show_status(text(editor_text::kUnpackFailedStatus));
         show_error_message(text(editor_text::kUnpackFailedBox));
@@ -62,7 +68,10 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
     loader_file_path = loader_params_dict->value(loader_key::kFilePath);
     ddr_bin_file_path = loader_params_dict->value(loader_key::k471);
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    const DdrDump dump = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
+    }();
     res_dict = dump.params;
     if (dump.check_code != 0)
         show_warning_message(text(editor_text::kLoaderChipCheck).arg(chip_name));
@@ -71,6 +80,7 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         report_no_parameters(dump);
         return;
     }
+    remember_opened_file();
     if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
                                      QStringLiteral("COMMON"))) {
         // As on the DDR-bin road: the rows left in the table belong to another file.
@@ -104,8 +114,10 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         }
     }
     // The 471 component is always written in place; the overwrite choice is for the loader.
-    const Outcome<QString> component =
-        modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
+    const Outcome<QString> component = [this] {
+        BusyCursor busy;
+        return modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
+    }();
     if (!component.ok()) {
         report_loader_failure(component.failure());
         return;
@@ -116,14 +128,19 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         show_status(text(editor_text::kNoLoader));
         return;
     }
-    const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+    const Outcome<QString> packed = [this, &record] {
+        BusyCursor busy;
+        return modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+    }();
     if (!packed.ok()) {
         report_loader_failure(packed.failure());
         return;
     }
-    show_status(text(editor_text::kLoaderGeneratedStatus).arg(packed.value()));
-    const QString report = modify_ddr_bin::cpmpare_ddr_param();
-    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(packed.value(), report));
+    remember_written_values();
+    const QString shown = caller_dir::note_written(packed.value());
+    show_status(text(editor_text::kLoaderGeneratedStatus).arg(shown));
+    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
+    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(shown, report));
 }
 
 void Ui_login_ddrparam::report_loader_failure(const Failure& failure) {

@@ -42,12 +42,16 @@ void login::login_enter() {
     Ui_login_ddrparam* editor = ddrparam.get();
     editor->show();
     show_logo(editor->label_ze_logo);
-    connect(editor->pushButton_return, &QPushButton::clicked, editor, &QWidget::close);
-    connect(editor->pushButton_return, &QPushButton::clicked, this, &QWidget::show);
+    // The editor may keep itself open (edits not yet written); then this window stays hidden.
+    connect(editor->pushButton_return, &QPushButton::clicked, this, [this, editor] {
+        if (editor->close())
+            show();
+    });
 
     editor->chip_name = comboBox->currentText();
     editor->label_chip_name->setText(QStringLiteral("CHIP:") + editor->chip_name);
     editor->language = comboBox_2->currentText();
+    editor->update_button_tooltips();
     if (!is_english(editor->language))
         return;
     editor->lineEdit_ddrbin->setPlaceholderText(login_text::kEditorDdrbinPlaceholder);

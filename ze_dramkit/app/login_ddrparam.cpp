@@ -1,6 +1,7 @@
 #include "app/login_ddrparam.h"
 
 #include "app/app_globals.h"
+#include "app/caller_dir.h"
 #include "app/drop_path.h"
 #include "app/editor_texts.h"
 #include "app/empty_delegate.h"
@@ -69,6 +70,9 @@ Ui_login_ddrparam::Ui_login_ddrparam() {
     setAcceptDrops(true);
 
     empty_delegate_ = new EmptyDelegate(this);
+    wire_table();
+    wire_path_fields();
+    update_button_tooltips();
 }
 
 Ui_login_ddrparam::~Ui_login_ddrparam() = default;
@@ -94,7 +98,7 @@ void Ui_login_ddrparam::show_error_message(const QString& text) {
 }
 
 QString Ui_login_ddrparam::choose_file() {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), QString(),
+    return QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), caller_dir::path(),
                                         QStringLiteral("binary file(*.bin);;All Files(*)"));
 }
 
@@ -109,6 +113,22 @@ void Ui_login_ddrparam::dropEvent(QDropEvent* event) {
     trace_line(QStringLiteral("拖入文件路径："));
     trace_line(data->text());
     open_dropped_path(dropped_path(*data));
+}
+
+void Ui_login_ddrparam::wire_path_fields() {
+    // A file dropped onto a path field reaches the window and opens as any drop does,
+    // instead of pasting its URL into the field.
+    lineEdit_ddrbin->setAcceptDrops(false);
+    lineEdit_loader->setAcceptDrops(false);
+    const auto confirm_with = [this](QLineEdit* field, QPushButton* confirm) {
+        connect(field, &QLineEdit::returnPressed, this, [confirm] {
+            // A confirm button that is disabled or hidden keeps its road closed.
+            if (confirm->isEnabled() && confirm->isVisible())
+                confirm->click();
+        });
+    };
+    confirm_with(lineEdit_ddrbin, pushButton_db_con);
+    confirm_with(lineEdit_loader, pushButton_ld_con);
 }
 
 void Ui_login_ddrparam::open_dropped_path(const QString& path) {

@@ -6,9 +6,11 @@
 #include <QMainWindow>
 #include <optional>
 
+class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class EmptyDelegate;
+class FindBar;
 
 // The parameter editor window: opens a DDR bin or a loader image, shows its parameters one
 // DRAM type at a time, and writes a new file. It owns all editing state.
@@ -17,6 +19,9 @@ class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam {
 public:
     Ui_login_ddrparam();
     ~Ui_login_ddrparam() override;
+
+    // Gives the buttons their tooltips in the window's language; called once it is set.
+    void update_button_tooltips();
 
     QString chip_name;
     QString ddr_bin_file_path;
@@ -30,6 +35,8 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Edits not yet written are lost only when the user agrees.
+    void closeEvent(QCloseEvent* event) override;
 
 public:
     void show_warning_message(const QString& text);
@@ -74,6 +81,30 @@ private:
     void reveal_loader_controls();
     void hand_over_loader();
     void report_loader_failure(const Failure& failure);
+    // Run after a confirm obtained parameters, and after each file written from them.
+    void remember_opened_file();
+    void remember_written_values();
+
+    // Table marks, restore and the unwritten-edits check.
+    void wire_table();
+    void wire_path_fields();
+    QString current_value(int row) const;
+    void mark_value_row(int row);
+    void show_value_menu(const QPoint& position);
+    void restore_file_value(int row);
+    DdrParamSet values_with_table() const;
+    bool has_unwritten_edits() const;
+    bool confirm_discard();
+    // The generation's report followed by the values that lie outside their ranges.
+    QString report_with_ranges(const QString& report) const;
 
     EmptyDelegate* empty_delegate_ = nullptr;
+    FindBar* find_bar_ = nullptr;
+    // The set as the file gave it, and as it was last written; marks and the discard
+    // question compare against them.
+    DdrParamSet opened_values_;
+    DdrParamSet written_values_;
+    // Values found outside their range at a read-back: name to (value, range).
+    QHash<QString, QPair<QString, QString>> out_of_range_;
+    bool filling_table_ = false;
 };

@@ -1,13 +1,21 @@
 #include "app/editor_texts.h"
 #include "app/empty_delegate.h"
+#include "app/find_bar.h"
 #include "app/login_ddrparam.h"
+#include "app/table_key_guard.h"
+#include "app/value_combo_box.h"
+#include "app/value_marks.h"
 #include "image/console_trace.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
 #include "params/effective_value.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace {
@@ -31,6 +39,32 @@ constexpr TypeButton kTypeButtons[] = {
     {&Ui_ddrparam::pushButton_ddr3, "ddr3_freq"},    {&Ui_ddrparam::pushButton_ddr2, "ddr2_freq"},
 };
 
+// The name cell's tooltip: what the parameter is and what it allows.
+QString name_tooltip(const QString& description, const QString& effective,
+                     const QString& allowed_values) {
+    QStringList lines;
+    if (!description.trimmed().isEmpty())
+        lines.append(description);
+    if (!effective.trimmed().isEmpty())
+        lines.append(allowed_values.arg(effective));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A menu entry shows its text as written: a single "&" would become a shortcut mark.
+QString menu_text(const QString& text) {
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+bool same_values(const DdrParamSet& a, const DdrParamSet& b) {
+    if (a.size() != b.size())
+        return false;
+    for (const DdrParamSet::Entry& entry : a.entries()) {
+        if (!b.contains(entry.first) || b.value(entry.first) != entry.second)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
@@ -49,6 +83,13 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     const DescriptionView& view = result.value();
 
     QTableWidget* table = tableWidget;
+    QHeaderView* columns = table->horizontalHeader();
+    QHeaderView* rows = table->verticalHeader();
+    // Headers that resize to their contents measure every row again at each row removed
+    // or added; fixed while the table is emptied and filled, they measure once at the end.
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    rows->setSectionResizeMode(QHeaderView::Interactive);
+    filling_table_ = true;
     table->setRowCount(0);
     table->clear();
     table->setColumnCount(static_cast<int>(view.labels.size()));
@@ -56,13 +97,16 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     table->setHorizontalHeaderLabels(view.labels);
 
     const QFont font = value_font();
+    const QString allowed_values = text(editor_text::kAllowedValues);
     for (int row = 0; row < view.rows.size(); ++row) {
         const QStringList& cells = view.rows.at(row);
         const QString& name = cells.at(kName);
         const QString& effective = cells.at(kEffective);
         const bool options = effective_value::is_options(effective);
 
-        table->setItem(row, kName, new QTableWidgetItem(name));
+        auto* name_item = new QTableWidgetItem(name);
+        name_item->setToolTip(name_tooltip(cells.at(kDescription), effective, allowed_values));
+        table->setItem(row, kName, name_item);
         if (res_dict.contains(name)) {
             const QString value = res_dict.value(name);
             auto* item = new QTableWidgetItem(value);
@@ -72,11 +116,12 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
                 QStringList allowed = effective_value::options(effective);
                 if (!allowed.contains(value))
                     allowed.append(value);
-                auto* combo = new QComboBox;
-                combo->addItems(allowed);
-                combo->setCurrentText(value);
-                combo->setFont(font);
+                auto* combo = new ValueComboBox(allowed, value, font);
                 table->setCellWidget(row, kValue, combo);
+                connect(combo, &QComboBox::currentTextChanged, this,
+                        [this, row] { mark_value_row(row); });
+                connect(combo, &ValueComboBox::opening, this,
+                        [this, row] { tableWidget->setCurrentCell(row, kValue); });
             } else if (effective_value::is_fixed(effective)) {
                 item->setFlags(Qt::ItemIsEnabled);
             }
@@ -85,11 +130,14 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
                        new QTableWidgetItem(options ? QStringLiteral("|") : effective));
         table->setItem(row, kUnit, new QTableWidgetItem(cells.at(kUnit)));
         table->setItem(row, kDescription, new QTableWidgetItem(cells.at(kDescription)));
+        if (res_dict.contains(name))
+            mark_value_row(row);
     }
+    filling_table_ = false;
 
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setStretchLastSection(true);
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    rows->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setAlternatingRowColors(true);
     for (int column = 0; column < table->columnCount(); ++column)
         table->setItemDelegateForColumn(column, column == kValue ? nullptr : empty_delegate_);
@@ -114,6 +162,8 @@ void Ui_login_ddrparam::enable_pushbutton_dram_type(const DdrParamSet& params) {
 bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget) {
     QTableWidget* table = tableWidget;
     const int rows = table->rowCount();
+    QHash<QString, QPair<QString, QString>> outside;
+    QStringList inside;
     for (int row = 0; row < rows; ++row) {
         const QTableWidgetItem* effective_item = table->item(row, kEffective);
         if (!effective_item)
@@ -140,14 +190,28 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
                 show_status(text(editor_text::kInvalidValue).arg(name, value, effective));
                 return false;
             }
-            if (!range->contains(*number))
-                trace_line(QStringLiteral("%1 %2 %3").arg(name).arg(*number).arg(effective));
+            if (range->contains(*number)) {
+                inside.append(name);
+            } else {
+                trace_line(
+                    QStringLiteral("%1 %2 %3").arg(name, QString::number(*number), effective));
+                outside.insert(name, {value, effective});
+            }
         }
     }
+    for (const QString& name : inside)
+        out_of_range_.remove(name);
+    out_of_range_.insert(outside);
     for (int row = 0; row < rows; ++row) {
         const QTableWidgetItem* value_item = table->item(row, kValue);
-        if (value_item)
-            res_dict.insert(table->item(row, kName)->text(), value_item->text());
+        if (!value_item)
+            continue;
+        const QString name = table->item(row, kName)->text();
+        // A value typed for a parameter the file lacks, and cleared again, is no entry.
+        if (value_item->text().isEmpty() && !opened_values_.contains(name))
+            res_dict.remove(name);
+        else
+            res_dict.insert(name, value_item->text());
     }
     return true;
 }
@@ -193,4 +257,172 @@ void Ui_login_ddrparam::clicked_button_ddr2() {
 }
 void Ui_login_ddrparam::clicked_button_all() {
     clicked_button_dram_type(QStringLiteral("DRAM_TYPE_ALL"));
+}
+
+void Ui_login_ddrparam::wire_table() {
+    QTableWidget* table = tableWidget;
+    new TableKeyGuard(table, kName, kValue);
+    find_bar_ = new FindBar(table, kName);
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    addAction(find);
+    connect(find, &QAction::triggered, this, [this] {
+        find_bar_->setPlaceholderText(text(editor_text::kFindPlaceholder));
+        find_bar_->open();
+    });
+    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!filling_table_ && item->column() == kValue)
+            mark_value_row(item->row());
+    });
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, &Ui_login_ddrparam::show_value_menu);
+}
+
+QString Ui_login_ddrparam::current_value(int row) const {
+    if (const auto* combo = qobject_cast<const QComboBox*>(tableWidget->cellWidget(row, kValue)))
+        return combo->currentText();
+    const QTableWidgetItem* cell = tableWidget->item(row, kValue);
+    return cell ? cell->text() : QString();
+}
+
+void Ui_login_ddrparam::mark_value_row(int row) {
+    QTableWidgetItem* cell = tableWidget->item(row, kValue);
+    const QTableWidgetItem* name_item = tableWidget->item(row, kName);
+    const QTableWidgetItem* effective_item = tableWidget->item(row, kEffective);
+    if (!cell || !name_item || !effective_item)
+        return;
+    const QString name = name_item->text();
+    const QString value = current_value(row);
+    const QString effective = effective_item->text();
+
+    using value_marks::Mark;
+    Mark mark = Mark::None;
+    QStringList tips;
+    if (opened_values_.contains(name)) {
+        const QString was = opened_values_.value(name);
+        if (value != was) {
+            mark = Mark::Changed;
+            tips.append(text(editor_text::kWas).arg(was));
+        }
+    } else if (!value.isEmpty()) {
+        mark = Mark::Changed;
+        tips.append(text(editor_text::kNotInFile));
+    }
+    if (!effective_value::is_options(effective) && effective_value::is_range(effective)) {
+        const auto range = effective_value::parse_range(effective);
+        const auto number = effective_value::parse_whole_number(value);
+        if (range && (!number || !range->contains(*number))) {
+            mark = Mark::OutOfRange;
+            tips.append(text(editor_text::kAllowedRange).arg(effective));
+        }
+    }
+    auto* combo = qobject_cast<QComboBox*>(tableWidget->cellWidget(row, kValue));
+    value_marks::show(*cell, combo, mark, tips.join(QLatin1Char('\n')));
+}
+
+void Ui_login_ddrparam::show_value_menu(const QPoint& position) {
+    const QModelIndex index = tableWidget->indexAt(position);
+    if (!index.isValid() || index.column() != kValue || !tableWidget->item(index.row(), kValue))
+        return;
+    const int row = index.row();
+    const QString name = tableWidget->item(row, kName)->text();
+    const bool in_file = opened_values_.contains(name);
+    const QString was = opened_values_.value(name);
+    QMenu menu(this);
+    QAction* restore = menu.addAction(in_file ? menu_text(text(editor_text::kRestoreValue).arg(was))
+                                              : text(editor_text::kClearNewValue));
+    restore->setEnabled(current_value(row) != (in_file ? was : QString()));
+    connect(restore, &QAction::triggered, this, [this, row] { restore_file_value(row); });
+    menu.exec(tableWidget->viewport()->mapToGlobal(position));
+}
+
+void Ui_login_ddrparam::restore_file_value(int row) {
+    const QString was = opened_values_.value(tableWidget->item(row, kName)->text());
+    if (auto* combo = qobject_cast<QComboBox*>(tableWidget->cellWidget(row, kValue))) {
+        if (combo->findText(was) < 0)
+            combo->addItem(was);
+        combo->setCurrentText(was);
+    }
+    if (QTableWidgetItem* cell = tableWidget->item(row, kValue))
+        cell->setText(was);
+}
+
+DdrParamSet Ui_login_ddrparam::values_with_table() const {
+    DdrParamSet values = res_dict;
+    for (int row = 0; row < tableWidget->rowCount(); ++row) {
+        if (!tableWidget->item(row, kValue))
+            continue;
+        const QString name = tableWidget->item(row, kName)->text();
+        const QString value = current_value(row);
+        if (value.isEmpty() && !opened_values_.contains(name))
+            values.remove(name);
+        else
+            values.insert(name, value);
+    }
+    return values;
+}
+
+bool Ui_login_ddrparam::has_unwritten_edits() const {
+    // With no set there is nothing that could be written, whatever the table still shows.
+    return !res_dict.isEmpty() && !same_values(values_with_table(), written_values_);
+}
+
+void Ui_login_ddrparam::remember_opened_file() {
+    opened_values_ = res_dict;
+    written_values_ = res_dict;
+    out_of_range_.clear();
+}
+
+void Ui_login_ddrparam::remember_written_values() {
+    written_values_ = res_dict;
+}
+
+QString Ui_login_ddrparam::report_with_ranges(const QString& report) const {
+    QStringList lines;
+    for (const DdrParamSet::Entry& entry : res_dict.entries()) {
+        const auto found = out_of_range_.constFind(entry.first);
+        if (found != out_of_range_.cend() && found->first == entry.second)
+            lines.append(
+                text(editor_text::kOutOfRangeLine).arg(entry.first, entry.second, found->second));
+    }
+    if (lines.isEmpty())
+        return report;
+    return report + (report.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) +
+           lines.join(QLatin1Char('\n'));
+}
+
+bool Ui_login_ddrparam::confirm_discard() {
+    if (!has_unwritten_edits())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    text(editor_text::kUnwrittenEdits), QMessageBox::Discard | QMessageBox::Cancel,
+                    this);
+    box.button(QMessageBox::Discard)->setText(text(editor_text::kDiscard));
+    box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Discard);
+}
+
+void Ui_login_ddrparam::closeEvent(QCloseEvent* event) {
+    if (confirm_discard())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Ui_login_ddrparam::update_button_tooltips() {
+    pushButton_db_sel->setToolTip(text(editor_text::kTipDbSel));
+    pushButton_db_con->setToolTip(text(editor_text::kTipDbCon));
+    pushButton_db_gen->setToolTip(text(editor_text::kTipDbGen));
+    pushButton_ld_sel->setToolTip(text(editor_text::kTipLdSel));
+    pushButton_ld_con->setToolTip(text(editor_text::kTipLdCon));
+    pushButton_ld_gen->setToolTip(text(editor_text::kTipLdGen));
+    pushButton_return->setToolTip(text(editor_text::kTipReturn));
+    pushButton_all->setToolTip(text(editor_text::kTipAll));
+    for (QPushButton* button :
+         {pushButton_common, pushButton_lpddr5, pushButton_lpddr4, pushButton_lpddr4x,
+          pushButton_lpddr3, pushButton_lpddr2, pushButton_ddr4, pushButton_ddr3, pushButton_ddr2})
+        button->setToolTip(text(editor_text::kTipType).arg(button->text()));
 }

@@ -15,6 +15,17 @@ QString OrderedTextMap::value(const QString& name, const QString& fallback) cons
     return found == index_.constEnd() ? fallback : entries_.at(*found).second;
 }
 
+void OrderedTextMap::remove(const QString& name) {
+    const auto found = index_.constFind(name);
+    if (found == index_.constEnd())
+        return;
+    const qsizetype position = *found;
+    index_.erase(found);
+    entries_.removeAt(position);
+    for (qsizetype i = position; i < entries_.size(); ++i)
+        index_[entries_.at(i).first] = i;
+}
+
 void OrderedTextMap::clear() {
     entries_.clear();
     index_.clear();

@@ -1,0 +1,183 @@
+#include "app/caller_dir.h"
+#include "editor_session.h"
+#include "modal_answerer.h"
+#include "trace_capture.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+// The caller's directory through the real editor window: started by the launcher, a typed
+// relative path means the terminal's directory, everywhere the window uses it; started from
+// the staged folder, typed paths stay relative to the working directory.
+class CallerDirTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void typedDdrBinResolvesAgainstCaller();
+    void typedLoaderResolvesAgainstCaller_data();
+    void typedLoaderResolvesAgainstCaller();
+    void fileWrittenIntoWorkingFolderIsKept();
+    void hiddenWordsStayWords();
+    void fileDialogStartsInCaller();
+    void withoutLauncherNothingChanges();
+
+private:
+    std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<QTemporaryDir> caller_;
+};
+
+namespace {
+
+const QString kChip = QStringLiteral("ZE7560/ZE7561");
+const QString kBin = QStringLiteral("ze7560_lpddr4x.bin");
+const QString kLoader = QStringLiteral("ze7560_boot_loader.bin");
+const QString kTable =
+    QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
+                   "uart_baud,,9600-3000000,bps,串口波特率,UART baud rate,COMMON\n"
+                   "debug_level,,0|1|2|3,,调试打印等级,debug print level,COMMON\n");
+
+void set_value(QTableWidget& table, const QString& name, const QString& value) {
+    table.item(row_of(table, name), 1)->setText(value);
+}
+
+} // namespace
+
+void CallerDirTest::init() {
+    workspace_ = std::make_unique<Workspace>();
+    QVERIFY(workspace_->isValid());
+    write_description_table(QStringLiteral("resource/config/ddrbin_param.csv"), kTable);
+    write_description_table(QStringLiteral("resource/config/ddrbin_param_ze7560.csv"), kTable);
+    caller_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir(caller_->path()).mkdir(QStringLiteral("board")));
+    for (const QString& name : {kBin, kLoader})
+        QVERIFY(QFile::copy(workspace_->file(QStringLiteral("samples/") + name),
+                            caller_->filePath(QStringLiteral("board/") + name)));
+    qputenv(caller_dir::kVariable, caller_->path().toUtf8());
+}
+
+void CallerDirTest::cleanup() {
+    qunsetenv(caller_dir::kVariable);
+    workspace_.reset();
+    caller_.reset();
+}
+
+void CallerDirTest::typedDdrBinResolvesAgainstCaller() {
+    const QString absolute = caller_->filePath(QStringLiteral("board/") + kBin);
+    const QString written = caller_->filePath(QStringLiteral("board/ze7560_lpddr4x_new.bin"));
+    EditorSession session(kChip, QStringLiteral("中文"));
+    ModalAnswerer answerer;
+    TraceCapture trace;
+    session.confirm_ddr_bin(QStringLiteral("board/../board/") + kBin);
+    QCOMPARE(session.editor().ddr_bin_file_path, absolute);
+    QCOMPARE(session.status(),
+             QStringLiteral("OK：获取DDR参数，成功。请选择要修改参数的DDR类型。"));
+    QVERIFY(answerer.seen().isEmpty()); // the chip name check saw the sample's real name
+    QVERIFY2(trace.text().contains(absolute), qPrintable(trace.text()));
+
+    set_value(*session.editor().tableWidget, QStringLiteral("debug_level"), QStringLiteral("3"));
+    QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
+    QCOMPARE(session.status(), QStringLiteral("OK：生成ddr bin，成功。文件路径为：") + written);
+    QVERIFY(answerer.texts().last().startsWith(QStringLiteral("生成ddr bin，成功。文件路径为：") +
+                                               written + QLatin1Char('\n')));
+    QVERIFY(QFile::exists(written));
+    QVERIFY(!QFile::exists(workspace_->file(QStringLiteral("board"))));
+    // Written beside the caller's file, nothing in the working folder needs keeping.
+    QVERIFY(!QFile::exists(workspace_->file(caller_dir::kKeptList)));
+}
+
+void CallerDirTest::typedLoaderResolvesAgainstCaller_data() {
+    QTest::addColumn<bool>("loader_field");
+    QTest::newRow("DDR-bin field") << false;
+    QTest::newRow("loader field") << true;
+}
+
+void CallerDirTest::typedLoaderResolvesAgainstCaller() {
+    QFETCH(bool, loader_field);
+    const QString absolute = caller_->filePath(QStringLiteral("board/") + kLoader);
+    const QString written = caller_->filePath(QStringLiteral("board/ze7560_boot_loader_new.bin"));
+    EditorSession session(kChip, QStringLiteral("English"));
+    ModalAnswerer answerer;
+    if (loader_field) {
+        session.confirm_ddr_bin(QStringLiteral("quibex"));
+        session.confirm_loader(QStringLiteral("board/") + kLoader);
+    } else {
+        session.confirm_ddr_bin(QStringLiteral("board/") + kLoader);
+    }
+    QCOMPARE(session.editor().loader_file_path, absolute);
+    QCOMPARE(session.status(),
+             QStringLiteral("OK: get DDR parameter succeed, please select dram type which need "
+                            "modify"));
+
+    set_value(*session.editor().tableWidget, QStringLiteral("debug_level"), QStringLiteral("3"));
+    QTest::mouseClick(session.editor().pushButton_ld_gen, Qt::LeftButton);
+    QCOMPARE(session.status(), QStringLiteral("OK: Create loader succeed, file path：") + written);
+    QVERIFY(QFile::exists(written));
+    QVERIFY(!QFile::exists(workspace_->file(caller_dir::kKeptList)));
+}
+
+void CallerDirTest::fileWrittenIntoWorkingFolderIsKept() {
+    // The DDR bin made from a loader's component lands in output/ of the working folder: the
+    // message names it in full and the folder is marked as holding a file of the user's.
+    EditorSession session(kChip, QStringLiteral("中文"));
+    ModalAnswerer answerer;
+    session.confirm_ddr_bin(QStringLiteral("board/") + kLoader);
+    QCOMPARE(session.editor().ddr_bin_file_path, QStringLiteral("output/ze7560_ddr_v1.00.bin"));
+    QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
+    const QString written =
+        QDir::current().absoluteFilePath(QStringLiteral("output/ze7560_ddr_v1.00_new.bin"));
+    QCOMPARE(session.status(), QStringLiteral("OK：生成ddr bin，成功。文件路径为：") + written);
+    QFile kept(workspace_->file(caller_dir::kKeptList));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), written.toUtf8() + '\n');
+}
+
+void CallerDirTest::hiddenWordsStayWords() {
+    // A caller's directory may well hold a file of the same name; the words still reveal.
+    QFile(caller_->filePath(QStringLiteral("quibex"))).open(QIODevice::WriteOnly);
+    EditorSession session(kChip, QStringLiteral("中文"));
+    ModalAnswerer answerer;
+    session.confirm_ddr_bin(QStringLiteral("bez_mugol"));
+    QVERIFY(session.editor().pushButton_all->isVisible());
+    session.confirm_ddr_bin(QStringLiteral("quibex"));
+    QVERIFY(session.editor().lineEdit_loader->isVisible());
+    QVERIFY(answerer.seen().isEmpty());
+}
+
+void CallerDirTest::fileDialogStartsInCaller() {
+    EditorSession session(kChip, QStringLiteral("中文"));
+    ModalAnswerer answerer;
+    answerer.set_file_answer(caller_->filePath(QStringLiteral("board/") + kBin));
+    QTest::mouseClick(session.editor().pushButton_db_sel, Qt::LeftButton);
+    QCOMPARE(answerer.seen().first().class_name, QStringLiteral("QFileDialog"));
+    QCOMPARE(QDir(answerer.seen().first().directory).canonicalPath(),
+             QDir(caller_->path()).canonicalPath());
+    QCOMPARE(session.editor().ddr_bin_file_path,
+             caller_->filePath(QStringLiteral("board/") + kBin));
+}
+
+void CallerDirTest::withoutLauncherNothingChanges() {
+    qunsetenv(caller_dir::kVariable);
+    EditorSession session(kChip, QStringLiteral("中文"));
+    ModalAnswerer answerer;
+    session.confirm_ddr_bin(QStringLiteral("board/") + kBin);
+    QCOMPARE(session.status(), QStringLiteral("Error：文件不存在，请检查文件路径是否正确。"));
+
+    session.confirm_ddr_bin(QStringLiteral("samples/") + kBin);
+    QCOMPARE(session.editor().ddr_bin_file_path, QStringLiteral("samples/") + kBin);
+    QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
+    QCOMPARE(session.status(),
+             QStringLiteral("OK：生成ddr bin，成功。文件路径为：samples/ze7560_lpddr4x_new.bin"));
+
+    answerer.set_file_answer(QString());
+    QTest::mouseClick(session.editor().pushButton_db_sel, Qt::LeftButton);
+    QCOMPARE(QDir(answerer.seen().last().directory).canonicalPath(),
+             QDir::current().canonicalPath());
+    QVERIFY(!QFile::exists(workspace_->file(caller_dir::kKeptList)));
+}
+
+QTEST_MAIN(CallerDirTest)
+#include "test_caller_dir.moc"

@@ -1,0 +1,722 @@
+#include "app/find_bar.h"
+#include "app/value_marks.h"
+#include "editor_session.h"
+#include "formats/ddr_bin_format.h"
+#include "modal_answerer.h"
+#include "trace_capture.h"
+#include "workspace.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QUrl>
+#include <QWindow>
+#include <QtTest>
+
+// Editing in the parameter table through real input: keys, wheel, mouse, drops and menus
+// reach the editor window the way they reach it from a person, and what they leave behind is
+// read from the DDR parameter set and from the files written.
+class TableEditingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void noAccidentalEdits_data();
+    void noAccidentalEdits();
+    void keysOpenTheList_data();
+    void keysOpenTheList();
+    void marksAndTooltips_data();
+    void marksAndTooltips();
+    void restoreFromMenu();
+    void outOfRangeListedAfterGeneration_data();
+    void outOfRangeListedAfterGeneration();
+    void clearedNewEntryIsNotWritten();
+    void percentInName();
+    void findBar();
+    void dropsOntoPathFields_data();
+    void dropsOntoPathFields();
+    void enterInPathFields();
+    void unwrittenEditsAsked_data();
+    void unwrittenEditsAsked();
+
+private:
+    std::unique_ptr<Workspace> workspace_;
+};
+
+namespace {
+
+const QString kBin = QStringLiteral("samples/table_edit.bin");
+const QString kLoader = QStringLiteral("samples/ze7560_boot_loader.bin");
+const QString kOdd = QStringLiteral("odd%2name");
+
+// Enough filler rows that the table scrolls.
+constexpr int kFillers = 40;
+
+// The fixture's DDR bin: the parameters the rows below describe, then fillers.
+QVector<toolfmt::DdrParam> fixture_params() {
+    using toolfmt::Notation;
+    QVector<toolfmt::DdrParam> params = {
+        {"lp4_freq", 16, Notation::Decimal, 2112},
+        {"uart_id", 8, Notation::Decimal, 2},
+        {"dq_remap_ch0", 32, Notation::Hexadecimal, 0x76543210},
+        {"lp2_freq", 16, Notation::Decimal, 0},
+        {"channel_interleave_kb", 8, Notation::Decimal, 4},
+        {"debug_level", 8, Notation::Decimal, 1},
+        {"bus_width", 8, Notation::Decimal, 32},
+        {"pd_idle", 32, Notation::Hexadecimal, 0x13},
+        {"odd%2name", 8, Notation::Decimal, 5},
+        {"ca_train_en", 8, Notation::Decimal, 1},
+        {"gate_train_en", 8, Notation::Decimal, 1},
+    };
+    for (int i = 0; i < kFillers; ++i)
+        params.append({QStringLiteral("filler_%1").arg(i, 2, 10, QLatin1Char('0')), 8,
+                       Notation::Decimal, static_cast<quint32>(i)});
+    params.append({"read_train_en", 8, Notation::Decimal, 1});
+    return params;
+}
+
+QString fixture_table() {
+    QString csv = QStringLiteral(
+        "参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
+        "uart_id,,0|1|2|3,,串口编号,UART port,COMMON\n"
+        "dq_remap_ch0,,——,,通道0 DQ重映射,channel 0 DQ remap,COMMON\n"
+        "lp2_freq,,0|200|400|800,MHz,LPDDR2频率,LPDDR2 frequency,COMMON\n"
+        "channel_interleave_kb,,4|8|16,KB,通道交织粒度,channel interleave size,COMMON\n"
+        "debug_level,,0-18,,调试打印等级,debug print level,COMMON\n"
+        "bus_width,,,bit,总线位宽,bus width,COMMON\n"
+        "pd_idle,,0x0-0xffff,cycle,掉电空闲周期,power-down idle cycles,COMMON\n"
+        "ghost_free,,,,镜像中没有的参数,parameter the image lacks,COMMON\n"
+        "odd%2name,,0-18,,名字带百分号,name with a percent sign,COMMON\n"
+        "ca_train_en,,,,CA训练,CA training,COMMON\n"
+        "gate_train_en,,,,门控训练,gate training,COMMON\n");
+    for (int i = 0; i < kFillers; ++i)
+        csv += QStringLiteral("filler_%1,,,,填充,filler,COMMON\n").arg(i, 2, 10, QLatin1Char('0'));
+    csv += QStringLiteral("read_train_en,,,,读训练,read training,COMMON\n"
+                          "lp4_freq,,100-2400,MHz,LPDDR4频率,LPDDR4 frequency,LPDDR4\n"
+                          "bus_width,,,bit,总线位宽,bus width,LPDDR4\n");
+    return csv;
+}
+
+bool write_fixture_bin(const QString& path) {
+    QString error;
+    const std::optional<QByteArray> block = toolfmt::build_param_block(fixture_params(), &error);
+    if (!block)
+        return false;
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) &&
+           out.write(QByteArray(4096, '\x5a') + *block + QByteArray(1024, '\x00')) > 0;
+}
+
+bool is_english(const QString& language) {
+    return language == QLatin1String("English");
+}
+
+QString pick(const QString& language, const char* en, const char* zh) {
+    return QString::fromUtf8(is_english(language) ? en : zh);
+}
+
+// The editor with the fixture opened and its window active, so keys reach the focus widget.
+struct OpenEditor {
+    EditorSession session;
+    ModalAnswerer answerer;
+    Ui_login_ddrparam& editor;
+    QTableWidget& table;
+
+    explicit OpenEditor(const QString& language = QStringLiteral("中文"))
+        : session(QStringLiteral("Other"), language)
+        , editor(session.editor())
+        , table(*session.editor().tableWidget) {
+        QApplication::setActiveWindow(&editor);
+        session.confirm_ddr_bin(kBin);
+        // The table as a person first sees it: laid out, sized and painted.
+        QTest::qWait(10);
+        answerer.clear();
+    }
+
+    int row(const QString& name) const { return row_of(table, name); }
+    QComboBox* combo(const QString& name) const {
+        return qobject_cast<QComboBox*>(table.cellWidget(row(name), 1));
+    }
+    QTableWidgetItem* cell(const QString& name) const { return table.item(row(name), 1); }
+
+    // A click on the name cell, then Right: the keyboard's way onto a value cell.
+    void go_to_value(const QString& name) {
+        const int r = row(name);
+        table.scrollToItem(table.item(r, 0));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          table.visualItemRect(table.item(r, 0)).center());
+        key(Qt::Key_Right);
+    }
+    // Keys go where a person's keys go: to the widget that has the keyboard focus.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    // Replaces a free-text value the way a person does: F2, select all, type, Enter.
+    void enter_value(const QString& name, const QString& value) {
+        go_to_value(name);
+        key(Qt::Key_F2);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+        type(value);
+        commit();
+    }
+    // Enter in an editor commits once the event loop has run, as it does for a person.
+    void commit() {
+        key(Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // The wheel turned with the pointer over a widget; the window picks the widget under it.
+    void wheel(QWidget* under_pointer, int clicks) {
+        const QPointF at = QPointF(under_pointer->mapTo(&editor, under_pointer->rect().center()));
+        QWheelEvent event(at, editor.mapToGlobal(at), QPoint(), QPoint(0, -120 * clicks),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor.windowHandle(), &event);
+    }
+    // A right click on the value cell, or on the combo box that covers it.
+    // Through the window, which turns the click into the context menu request it sends to
+    // the widget under the pointer.
+    void right_click(const QString& name) {
+        QWidget* target = table.viewport();
+        QPoint at = table.visualItemRect(cell(name)).center();
+        if (QWidget* combo = table.cellWidget(row(name), 1)) {
+            target = combo;
+            at = combo->rect().center();
+        }
+        QTest::mouseClick(editor.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                          target->mapTo(&editor, at));
+    }
+    void generate() {
+        answerer.clear();
+        QTest::mouseClick(editor.pushButton_db_gen, Qt::LeftButton);
+        // With the box closed the window manager makes the editor active again.
+        QApplication::setActiveWindow(&editor);
+    }
+};
+
+QString apply_file() {
+    QFile in(QStringLiteral("output/gen_param_new.txt"));
+    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+}
+
+bool marked(const QTableWidgetItem* cell, value_marks::Mark mark) {
+    return cell->background().color() == value_marks::colour(mark) &&
+           cell->background().style() != Qt::NoBrush;
+}
+
+bool marked(const QComboBox* combo, value_marks::Mark mark) {
+    return combo->palette().color(QPalette::Button) == value_marks::colour(mark);
+}
+
+bool unmarked(const QTableWidgetItem* cell) {
+    return cell->background().style() == Qt::NoBrush && cell->toolTip().isEmpty();
+}
+
+// Answers the next popup menu by triggering the entry whose text it records.
+struct MenuAnswer {
+    QString seen;
+    void arm() {
+        QTimer::singleShot(50, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen = menu->actions().value(0) ? menu->actions().first()->text() : QString();
+            if (menu->actions().first()->isEnabled())
+                menu->actions().first()->trigger();
+            menu->close();
+        });
+    }
+};
+
+void drop_onto(QWidget& window, QWidget* field, const QString& path) {
+    const QUrl url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(path));
+    QMimeData data;
+    data.setUrls({url});
+    data.setText(QString::fromUtf8(url.toEncoded()) + QStringLiteral("\r\n"));
+    // Through the window system's entry, so Qt itself picks the widget under the pointer.
+    const QPoint at = field->mapTo(&window, field->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &drop);
+}
+
+} // namespace
+
+void TableEditingTest::init() {
+    workspace_.reset();
+    workspace_ = std::make_unique<Workspace>();
+    QVERIFY(workspace_->isValid());
+    write_description_table(QStringLiteral("resource/config/ddrbin_param.csv"), fixture_table());
+    QVERIFY(write_fixture_bin(kBin));
+}
+
+void TableEditingTest::noAccidentalEdits_data() {
+    QTest::addColumn<QString>("input");
+    QTest::newRow("wheel over a combo box") << "wheel";
+    QTest::newRow("arrow keys down and up the value column") << "arrows";
+    QTest::newRow("typing on a fixed row") << "fixed";
+    QTest::newRow("typing on an options value") << "options";
+    QTest::newRow("type-ahead in the name column") << "names";
+}
+
+void TableEditingTest::noAccidentalEdits() {
+    QFETCH(QString, input);
+    OpenEditor open;
+    const DdrParamSet opened = open.editor.res_dict;
+    QCOMPARE(opened, dump_with_dramkit(kBin));
+    QScrollBar* scroll = open.table.verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+
+    if (input == QLatin1String("wheel")) {
+        QVERIFY(scroll->value() == 0);
+        open.wheel(open.combo(QStringLiteral("uart_id")), 2);
+        open.wheel(open.combo(QStringLiteral("lp2_freq")), 1);
+        QVERIFY(scroll->value() > 0); // the table scrolled instead
+    } else if (input == QLatin1String("arrows")) {
+        open.go_to_value(QStringLiteral("uart_id"));
+        for (int i = 0; i < 6; ++i)
+            open.key(Qt::Key_Down);
+        QCOMPARE(open.table.currentRow(), open.row(QStringLiteral("pd_idle")));
+        QCOMPARE(open.table.currentColumn(), 1);
+        for (int i = 0; i < 6; ++i)
+            open.key(Qt::Key_Up);
+        open.key(Qt::Key_Right);
+        open.key(Qt::Key_Left);
+        QCOMPARE(open.table.currentRow(), open.row(QStringLiteral("uart_id")));
+    } else if (input == QLatin1String("fixed")) {
+        open.go_to_value(QStringLiteral("dq_remap_ch0"));
+        open.type(QStringLiteral("8c1"));
+        QCOMPARE(open.table.currentRow(), open.row(QStringLiteral("dq_remap_ch0")));
+    } else if (input == QLatin1String("options")) {
+        open.go_to_value(QStringLiteral("channel_interleave_kb"));
+        open.type(QStringLiteral("816"));
+        QCOMPARE(open.table.currentRow(), open.row(QStringLiteral("channel_interleave_kb")));
+    } else {
+        open.go_to_value(QStringLiteral("uart_id"));
+        open.key(Qt::Key_Left);
+        open.type(QStringLiteral("pd"));
+        QCOMPARE(open.table.currentRow(), open.row(QStringLiteral("pd_idle")));
+        QCOMPARE(open.table.currentColumn(), 0);
+    }
+
+    for (const char* name : {"uart_id", "lp2_freq", "channel_interleave_kb"})
+        QCOMPARE(open.combo(QString::fromLatin1(name))->currentText(),
+                 opened.value(QString::fromLatin1(name)));
+    QVERIFY(!open.table.viewport()->findChild<QLineEdit*>()); // no editor was opened either
+    open.generate();
+    QCOMPARE(open.editor.res_dict, opened);
+    QVERIFY(
+        open.answerer.texts().value(0).endsWith(QStringLiteral("ddr parameter modified：\nNULL")));
+    QCOMPARE(dump_with_dramkit(QStringLiteral("samples/table_edit_new.bin")), opened);
+}
+
+void TableEditingTest::keysOpenTheList_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void TableEditingTest::keysOpenTheList() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    OpenEditor open;
+    QComboBox* combo = open.combo(QStringLiteral("uart_id"));
+    // On another cell the key opens nothing.
+    open.go_to_value(QStringLiteral("bus_width"));
+    open.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!combo->view()->isVisible());
+    open.key(Qt::Key_Escape);
+
+    open.go_to_value(QStringLiteral("uart_id"));
+    open.key(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Down);
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QCOMPARE(combo->currentText(), QStringLiteral("3"));
+    QVERIFY(marked(combo, value_marks::Mark::Changed));
+    QCOMPARE(combo->toolTip(), QStringLiteral("原值：2"));
+
+    // The keyboard is the table's again: Down moves on and changes nothing.
+    open.key(Qt::Key_Down);
+    QCOMPARE(open.table.currentRow(), open.row(QStringLiteral("dq_remap_ch0")));
+    QCOMPARE(combo->currentText(), QStringLiteral("3"));
+
+    open.generate();
+    QCOMPARE(open.editor.res_dict.value(QStringLiteral("uart_id")), QStringLiteral("3"));
+    QCOMPARE(dump_with_dramkit(QStringLiteral("samples/table_edit_new.bin"))
+                 .value(QStringLiteral("uart_id")),
+             QStringLiteral("3"));
+}
+
+void TableEditingTest::marksAndTooltips_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Chinese") << "中文";
+    QTest::newRow("English") << "English";
+}
+
+void TableEditingTest::marksAndTooltips() {
+    QFETCH(QString, language);
+    using value_marks::Mark;
+    OpenEditor open(language);
+    QTableWidget& table = open.table;
+    QTableWidgetItem* bus_width = open.cell(QStringLiteral("bus_width"));
+    const QFont font = bus_width->font();
+    QVERIFY(unmarked(bus_width));
+
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    QCOMPARE(bus_width->text(), QStringLiteral("16"));
+    QVERIFY(marked(bus_width, Mark::Changed));
+    QCOMPARE(bus_width->toolTip(), pick(language, "was: 32", "原值：32"));
+    QCOMPARE(bus_width->font(), font); // marked by background, never by font
+
+    // Out of range: the warning colour and the bounds, as soon as the edit is committed.
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("25"));
+    QTableWidgetItem* debug_level = open.cell(QStringLiteral("debug_level"));
+    QVERIFY(marked(debug_level, Mark::OutOfRange));
+    QCOMPARE(debug_level->toolTip(),
+             pick(language, "was: 1\nallowed range: 0-18", "原值：1\n有效值范围：0-18"));
+    QCOMPARE(debug_level->font(), font);
+    open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x10000"));
+    QVERIFY(marked(open.cell(QStringLiteral("pd_idle")), Mark::OutOfRange));
+
+    // Marks are made again at each display: after a type switch and back, they are there.
+    QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+    QVERIFY(marked(open.cell(QStringLiteral("bus_width")), Mark::Changed));
+    QVERIFY(unmarked(open.cell(QStringLiteral("lp4_freq"))));
+    QTest::mouseClick(open.editor.pushButton_common, Qt::LeftButton);
+    QVERIFY(marked(open.cell(QStringLiteral("bus_width")), Mark::Changed));
+    QVERIFY(marked(open.cell(QStringLiteral("debug_level")), Mark::OutOfRange));
+    QVERIFY(unmarked(open.cell(QStringLiteral("uart_id"))));
+
+    // Set back by hand, the mark goes.
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("32"));
+    QVERIFY(unmarked(open.cell(QStringLiteral("bus_width"))));
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("18"));
+    QVERIFY(marked(open.cell(QStringLiteral("debug_level")), Mark::Changed));
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("1"));
+    QVERIFY(unmarked(open.cell(QStringLiteral("debug_level"))));
+
+    // An options value is marked on its combo box, and unmarked when picked back.
+    QComboBox* lp2 = open.combo(QStringLiteral("lp2_freq"));
+    open.go_to_value(QStringLiteral("lp2_freq"));
+    open.key(Qt::Key_F4);
+    QTRY_VERIFY(lp2->view()->isVisible());
+    QTest::keyClick(lp2->view(), Qt::Key_Down);
+    QTest::keyClick(lp2->view(), Qt::Key_Return);
+    QCOMPARE(lp2->currentText(), QStringLiteral("200"));
+    QVERIFY(marked(lp2, Mark::Changed));
+    QCOMPARE(lp2->toolTip(), pick(language, "was: 0", "原值：0"));
+    QCOMPARE(lp2->font().family(), QStringLiteral("Times"));
+    open.key(Qt::Key_F4);
+    QTRY_VERIFY(lp2->view()->isVisible());
+    QTest::keyClick(lp2->view(), Qt::Key_Up);
+    QTest::keyClick(lp2->view(), Qt::Key_Return);
+    QVERIFY(!marked(lp2, Mark::Changed));
+    QVERIFY(lp2->toolTip().isEmpty());
+
+    // Tooltips: the name cell tells what the parameter is and allows; buttons say what they do.
+    QCOMPARE(table.item(open.row(QStringLiteral("uart_id")), 0)->toolTip(),
+             pick(language, "UART port\nallowed values: 0|1|2|3", "串口编号\n有效值：0|1|2|3"));
+    QCOMPARE(table.item(open.row(QStringLiteral("bus_width")), 0)->toolTip(),
+             pick(language, "bus width", "总线位宽"));
+    QCOMPARE(open.editor.pushButton_db_gen->toolTip(),
+             pick(language,
+                  "Write the edited parameters into a new DDR bin, or into the file itself when "
+                  "Overwrite File is selected",
+                  "将修改后的参数写入新的ddr bin文件；选中覆盖原始文件时写入原文件"));
+    QCOMPARE(open.editor.pushButton_lpddr4->toolTip(),
+             pick(language, "Show the LPDDR4 parameters", "显示LPDDR4参数"));
+    for (QPushButton* button : open.editor.centralWidget()->findChildren<QPushButton*>())
+        QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
+}
+
+void TableEditingTest::restoreFromMenu() {
+    OpenEditor open(QStringLiteral("English"));
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    QComboBox* uart = open.combo(QStringLiteral("uart_id"));
+    uart->setCurrentText(QStringLiteral("0"));
+    MenuAnswer answer;
+
+    for (const QString& name : {QStringLiteral("bus_width"), QStringLiteral("uart_id")}) {
+        answer.arm();
+        open.right_click(name);
+        QTRY_VERIFY(!answer.seen.isEmpty());
+        answer.seen.clear();
+    }
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("32"));
+    QVERIFY(unmarked(open.cell(QStringLiteral("bus_width"))));
+    QCOMPARE(uart->currentText(), QStringLiteral("2"));
+    QVERIFY(!marked(uart, value_marks::Mark::Changed));
+
+    // The entry names the file's value; with nothing to restore it cannot be chosen.
+    answer.arm();
+    open.right_click(QStringLiteral("bus_width"));
+    QTRY_COMPARE(answer.seen, QStringLiteral("Restore the file's value: 32"));
+    open.generate();
+    QVERIFY(open.answerer.texts().value(0).endsWith(QStringLiteral("NULL")));
+}
+
+void TableEditingTest::outOfRangeListedAfterGeneration_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("both");
+    QTest::addColumn<QString>("one");
+    QTest::newRow("Chinese") << "中文"
+                             << "超出有效值范围：debug_level 25（0-18）\n"
+                                "超出有效值范围：pd_idle 0x10000（0x0-0xffff）"
+                             << "超出有效值范围：pd_idle 0x10000（0x0-0xffff）";
+    QTest::newRow("English") << "English"
+                             << "outside the allowed range: debug_level 25 (0-18)\n"
+                                "outside the allowed range: pd_idle 0x10000 (0x0-0xffff)"
+                             << "outside the allowed range: pd_idle 0x10000 (0x0-0xffff)";
+}
+
+void TableEditingTest::outOfRangeListedAfterGeneration() {
+    QFETCH(QString, language);
+    QFETCH(QString, both);
+    QFETCH(QString, one);
+    OpenEditor open(language);
+    // Out-of-range values are still written, as they always were; the box now names them.
+    open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x10000"));
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("25"));
+    open.generate();
+    QCOMPARE(open.answerer.seen().size(), 1);
+    QVERIFY2(open.answerer.texts().first().endsWith(
+                 QStringLiteral("debug_level: 1 => 25\npd_idle: 0x13 => 0x10000\n") + both),
+             qPrintable(open.answerer.texts().first()));
+    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Information"));
+
+    // A value put back into its range leaves the list, also when it lies under another type.
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("5"));
+    QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+    open.generate();
+    QVERIFY2(open.answerer.texts().first().endsWith(QStringLiteral("\n") + one),
+             qPrintable(open.answerer.texts().first()));
+
+    QTest::mouseClick(open.editor.pushButton_common, Qt::LeftButton);
+    open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x13"));
+    open.generate();
+    QVERIFY2(open.answerer.texts().first().endsWith(QStringLiteral("debug_level: 1 => 5\n")),
+             qPrintable(open.answerer.texts().first()));
+}
+
+void TableEditingTest::clearedNewEntryIsNotWritten() {
+    OpenEditor open;
+    QCOMPARE(open.cell(QStringLiteral("ghost_free")), nullptr);
+    open.go_to_value(QStringLiteral("ghost_free"));
+    open.type(QStringLiteral("7"));
+    open.commit();
+    QTableWidgetItem* ghost = open.cell(QStringLiteral("ghost_free"));
+    QVERIFY(ghost);
+    QVERIFY(marked(ghost, value_marks::Mark::Changed));
+    QCOMPARE(ghost->toolTip(), QStringLiteral("新增：文件中没有该参数"));
+
+    // Stored by a type switch, then cleared: the entry goes from the set and the file.
+    QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+    QTest::mouseClick(open.editor.pushButton_common, Qt::LeftButton);
+    QCOMPARE(open.editor.res_dict.value(QStringLiteral("ghost_free")), QStringLiteral("7"));
+    open.enter_value(QStringLiteral("ghost_free"), QString());
+    QVERIFY(unmarked(open.cell(QStringLiteral("ghost_free"))));
+    open.generate();
+    QVERIFY(!open.editor.res_dict.contains(QStringLiteral("ghost_free")));
+    QVERIFY(!apply_file().contains(QStringLiteral("ghost_free")));
+    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Information"));
+    QCOMPARE(dump_with_dramkit(QStringLiteral("samples/table_edit_new.bin")),
+             dump_with_dramkit(kBin));
+
+    // Typed and cleared before any read-back: never an entry at all.
+    open.enter_value(QStringLiteral("ghost_free"), QStringLiteral("9"));
+    open.enter_value(QStringLiteral("ghost_free"), QString());
+    open.generate();
+    QVERIFY(!apply_file().contains(QStringLiteral("ghost_free")));
+    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Information"));
+}
+
+void TableEditingTest::percentInName() {
+    // A name and a value holding % signs show exactly in the messages and the trace.
+    OpenEditor open;
+    TraceCapture trace;
+    open.enter_value(kOdd, QStringLiteral("a%1b"));
+    open.generate();
+    QCOMPARE(open.session.status(),
+             QStringLiteral("Error：参数odd%2name的值无效：a%1b（有效值：0-18）"));
+    QVERIFY(trace.text().contains(QStringLiteral("invalid value: odd%2name a%1b 0-18\n")));
+    QVERIFY(open.answerer.seen().isEmpty());
+
+    open.enter_value(kOdd, QStringLiteral("0x63"));
+    QVERIFY(marked(open.cell(kOdd), value_marks::Mark::OutOfRange));
+    QCOMPARE(open.cell(kOdd)->toolTip(), QStringLiteral("原值：5\n有效值范围：0-18"));
+    QCOMPARE(open.table.item(open.row(kOdd), 0)->toolTip(),
+             QStringLiteral("名字带百分号\n有效值：0-18"));
+    open.generate();
+    QVERIFY(trace.text().contains(QStringLiteral("odd%2name 99 0-18\n")));
+    QCOMPARE(open.answerer.seen().size(), 1);
+    QVERIFY2(open.answerer.texts().first().endsWith(
+                 QStringLiteral("odd%2name: 5 => 0x63\n超出有效值范围：odd%2name 0x63（0-18）")),
+             qPrintable(open.answerer.texts().first()));
+    QCOMPARE(dump_with_dramkit(QStringLiteral("samples/table_edit_new.bin")).value(kOdd),
+             QStringLiteral("99"));
+}
+
+void TableEditingTest::findBar() {
+    OpenEditor open(QStringLiteral("English"));
+    QTableWidget& table = open.table;
+    open.go_to_value(QStringLiteral("uart_id"));
+    auto* bar = table.findChild<FindBar*>();
+    QVERIFY(bar);
+    QVERIFY(!bar->isVisible());
+
+    open.key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), bar);
+    QCOMPARE(bar->placeholderText(), QStringLiteral("Find parameter (Enter: next, Esc: close)"));
+    // Floating over the table, not a widget of the form.
+    QCOMPARE(bar->parentWidget(), &table);
+    QVERIFY(table.rect().contains(bar->geometry()));
+
+    open.type(QStringLiteral("TRAIN"));
+    QCOMPARE(table.currentRow(), open.row(QStringLiteral("ca_train_en")));
+    QCOMPARE(table.currentColumn(), 0);
+    QVERIFY(table.item(table.currentRow(), 0)->isSelected());
+    open.key(Qt::Key_Return);
+    QCOMPARE(table.currentRow(), open.row(QStringLiteral("gate_train_en")));
+    open.key(Qt::Key_Return);
+    const int last = open.row(QStringLiteral("read_train_en"));
+    QCOMPARE(table.currentRow(), last);
+    // Far down, and scrolled into view.
+    QVERIFY(table.viewport()->rect().contains(table.visualItemRect(table.item(last, 0))));
+    open.key(Qt::Key_Return);
+    QCOMPARE(table.currentRow(), open.row(QStringLiteral("ca_train_en")));
+
+    open.key(Qt::Key_Escape);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), &table);
+    // Typing in the bar changed no value.
+    open.generate();
+    QVERIFY(open.answerer.texts().value(0).endsWith(QStringLiteral("NULL")));
+}
+
+void TableEditingTest::dropsOntoPathFields_data() {
+    QTest::addColumn<bool>("loader_field");
+    QTest::newRow("DDR-bin field") << false;
+    QTest::newRow("loader field") << true;
+}
+
+void TableEditingTest::dropsOntoPathFields() {
+    QFETCH(bool, loader_field);
+    EditorSession session(QStringLiteral("Other"), QStringLiteral("中文"));
+    ModalAnswerer answerer;
+    Ui_login_ddrparam& editor = session.editor();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    if (loader_field)
+        session.confirm_ddr_bin(QStringLiteral("quibex"));
+    QLineEdit* field = loader_field ? editor.lineEdit_loader : editor.lineEdit_ddrbin;
+    QVERIFY(field->isVisible());
+
+    const QString path = loader_field ? kLoader : kBin;
+    drop_onto(editor, field, path);
+    QCOMPARE(field->text(), workspace_->file(path));
+    QCOMPARE(session.status(),
+             loader_field ? QStringLiteral("OK： 获取DDR参数，成功。请选择要配置的DDR类型。")
+                          : QStringLiteral("OK：获取DDR参数，成功。请选择要修改参数的DDR类型。"));
+    QVERIFY(!editor.res_dict.isEmpty());
+    QVERIFY(editor.tableWidget->rowCount() > 0);
+}
+
+void TableEditingTest::enterInPathFields() {
+    EditorSession session(QStringLiteral("Other"), QStringLiteral("中文"));
+    ModalAnswerer answerer;
+    Ui_login_ddrparam& editor = session.editor();
+    QApplication::setActiveWindow(&editor);
+    QTest::mouseClick(editor.lineEdit_ddrbin, Qt::LeftButton);
+    QTest::keyClicks(editor.lineEdit_ddrbin, kBin);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(session.status(),
+             QStringLiteral("OK：获取DDR参数，成功。请选择要修改参数的DDR类型。"));
+    QCOMPARE(editor.res_dict, dump_with_dramkit(kBin));
+
+    // Once the loader controls are out, the DDR-bin road stays closed to Enter as well.
+    editor.lineEdit_ddrbin->selectAll();
+    QTest::keyClicks(editor.lineEdit_ddrbin, QStringLiteral("quibex"));
+    QTest::keyClick(editor.lineEdit_ddrbin, Qt::Key_Return);
+    QVERIFY(!editor.pushButton_db_con->isEnabled());
+    QVERIFY(editor.lineEdit_loader->isVisible());
+    editor.lineEdit_ddrbin->selectAll();
+    QTest::keyClicks(editor.lineEdit_ddrbin, kBin);
+    QTest::keyClick(editor.lineEdit_ddrbin, Qt::Key_Return);
+    QVERIFY(editor.res_dict.isEmpty());
+
+    QTest::mouseClick(editor.lineEdit_loader, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), kLoader);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(session.status(), QStringLiteral("OK： 获取DDR参数，成功。请选择要配置的DDR类型。"));
+    QVERIFY(!editor.res_dict.isEmpty());
+}
+
+void TableEditingTest::unwrittenEditsAsked_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("by_return");
+    QTest::newRow("return button, Chinese") << "中文" << true;
+    QTest::newRow("closing the window, English") << "English" << false;
+}
+
+void TableEditingTest::unwrittenEditsAsked() {
+    QFETCH(QString, language);
+    QFETCH(bool, by_return);
+    OpenEditor open(language);
+    login& start = open.session.start();
+    const auto leave = [&] {
+        if (by_return)
+            QTest::mouseClick(open.editor.pushButton_return, Qt::LeftButton);
+        else
+            open.editor.close();
+        QApplication::setActiveWindow(&open.editor);
+    };
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+
+    open.answerer.set_box_answer(QMessageBox::Cancel);
+    leave();
+    QCOMPARE(open.answerer.seen().size(), 1);
+    const SeenModal& box = open.answerer.seen().first();
+    QCOMPARE(box.title, QStringLiteral("Warning"));
+    QCOMPARE(box.icon, int(QMessageBox::Warning));
+    QCOMPARE(box.text,
+             pick(language, "The edited values have not been written to a file yet. Discard them?",
+                  "修改的参数值尚未写入文件，是否放弃这些修改？"));
+    QCOMPARE(box.buttons.size(), 2);
+    QVERIFY(box.buttons.contains(pick(language, "Discard", "放弃修改")));
+    QVERIFY(open.editor.isVisible());
+    QVERIFY(!start.isVisible());
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("16"));
+
+    // Written, the edits are safe: nothing is asked.
+    open.generate();
+    open.answerer.clear();
+    open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x20"));
+    open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x13"));
+    leave();
+    QVERIFY(open.answerer.seen().isEmpty());
+    QVERIFY(!open.editor.isVisible());
+    QCOMPARE(start.isVisible(), by_return);
+    open.editor.show();
+
+    // An edit after the generation is asked about again, and Discard lets the window go.
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("8"));
+    open.answerer.set_box_answer(QMessageBox::Discard);
+    leave();
+    QCOMPARE(open.answerer.seen().size(), 1);
+    QVERIFY(!open.editor.isVisible());
+}
+
+QTEST_MAIN(TableEditingTest)
+#include "test_table_editing.moc"
