@@ -1,13 +1,18 @@
 #!/bin/sh
 # Builds the Debian package and checks it as a user would meet it: exactly the declared files,
-# the dependencies, stripped programs, lintian, the desktop entry and metainfo; then unpacks it
-# into a scratch root and starts the installed launcher on a private X server from two
-# directories at once, as two windows side by side, each opening a file by a relative path and
-# generating.
+# the samples as generated, the dependencies, stripped programs, lintian, the desktop entry and
+# metainfo; then unpacks it into a scratch root and starts the installed launcher on a private
+# X server from two directories at once, as two windows side by side, each opening a file by a
+# relative path and generating, one also making a DDR bin from a loader, which the next start
+# must keep.
 set -eu
 build_dir=$1
 expected=$2
-shift 2
+samplegen=$3
+sample_descriptions=$4
+# The list of files a window wrote for the user, by which the launcher keeps its folder.
+kept_list=$5
+shift 5
 # Any further arguments are lintian tags this build is expected to have.
 expected_tags="$*"
 
@@ -15,10 +20,14 @@ scratch=$(mktemp -d)
 server_pid=""
 app_pids=""
 decoys=""
+edited_sample="$build_dir/stage/samples/ze7560_lpddr4x.bin"
 cleanup() {
     for pid in $app_pids; do kill "$pid" 2>/dev/null || true; done
     for pid in $server_pid; do kill "$pid" 2>/dev/null || true; done
     for decoy in $decoys; do rm -f "$decoy"; done
+    if [ -e "$scratch/sample.orig" ]; then
+        cp -p "$scratch/sample.orig" "$edited_sample"
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -36,6 +45,10 @@ for decoy in "$build_dir/stage/samples/ze7560_lpddr4x_new.bin" \
         decoys="$decoys $decoy"
     fi
 done
+
+# Nor a sample overwritten there with "Overwrite File": the package's samples are as generated.
+cp -p "$edited_sample" "$scratch/sample.orig"
+printf 'edited by a user' | dd of="$edited_sample" bs=1 seek=64 conv=notrunc status=none
 
 cpack --config "$build_dir/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; fail "cpack failed"; }
@@ -59,6 +72,11 @@ done
 
 dpkg -x "$deb" "$scratch/root"
 root="$scratch/root"
+"$samplegen" "$sample_descriptions" "$scratch/fresh-samples" >/dev/null
+for sample in "$scratch"/fresh-samples/*.bin; do
+    cmp "$sample" "$root/usr/share/ze_dramkit/samples/$(basename "$sample")" ||
+        fail "the package's $(basename "$sample") is not the generated one"
+done
 for program in usr/lib/ze_dramkit/ze_dramkit usr/lib/ze_dramkit/tools/dramkit \
                usr/lib/ze_dramkit/tools/ldrjoin; do
     if readelf -S "$root/$program" | grep -q -e '\.symtab' -e '\.debug_'; then
@@ -92,16 +110,17 @@ grep -q '^O: ze-dramkit: national-encoding ' "$scratch/lintian.log" ||
 home="$scratch/home"
 data="$scratch/xdg"
 mkdir -p "$home" "$data" "$scratch/board-a" "$scratch/board-b"
-for board in board-a board-b; do
-    cp "$root/usr/share/ze_dramkit/samples/ze7710_lpddr5.bin" "$scratch/$board/"
-done
+cp "$root/usr/share/ze_dramkit/samples/ze7710_lpddr5.bin" "$scratch/board-a/"
+cp "$root/usr/share/ze_dramkit/samples/ze7560_lpddr4x.bin" \
+   "$root/usr/share/ze_dramkit/samples/ze7560_boot_loader.bin" "$scratch/board-b/"
+
 # Run as root (as CI does), the windows run as an ordinary user, to whom the installed files
 # are read-only.
 as_user=""
 if [ "$(id -u)" = 0 ]; then
     chmod 755 "$scratch"
     chown nobody:nogroup "$home" "$data" "$scratch/board-a" "$scratch/board-b" \
-        "$scratch"/board-*/ze7710_lpddr5.bin
+        "$scratch"/board-*/*.bin
     as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 fi
 display_a=":$(( ($$ % 400) + 100 ))"
@@ -145,20 +164,49 @@ wait_for_file() {
 folder_of() {
     readlink "/proc/$1/cwd"
 }
-# As a person does: submit the start window (first chip, ZE7710), type the DDR bin's name
-# relative to the terminal's directory, confirm, generate. The forms place every widget at a
-# fixed position.
+# Closes the message box of a title on a display with its default button, waiting for it.
+answer_box() {
+    for _ in $(seq 1 100); do
+        box=$(DISPLAY="$1" xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n 1)
+        if [ -n "$box" ]; then
+            DISPLAY="$1" xdotool windowfocus --sync "$box" key Return
+            for _ in $(seq 1 100); do
+                DISPLAY="$1" xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 ||
+                    return 0
+                sleep 0.2
+            done
+            fail "the $2 box on $1 did not close"
+        fi
+        sleep 0.2
+    done
+    cat "$scratch"/app-*.log
+    fail "no $2 box appeared on $1"
+}
+# Types a path into the DDR-bin field of the editor window on a display and confirms it.
+confirm_path() {
+    DISPLAY="$1" xdotool mousemove --window "$editor" 110 40 click 1 sleep 0.2 key ctrl+a \
+        type --delay 10 "$2"
+    DISPLAY="$1" xdotool mousemove --window "$editor" 437 41 click 1
+}
+generate_ddr_bin() {
+    DISPLAY="$1" xdotool mousemove --window "$editor" 610 41 click 1
+    wait_for_file "$2"
+    answer_box "$1" Information
+}
+# As a person does: choose the chip (so many rows below the first) and submit the start
+# window, type the DDR bin's name relative to the terminal's directory, confirm, generate. The
+# forms place every widget at a fixed position.
 open_and_generate() {
     start=$(shown_window "$1")
+    if [ "$5" -gt 0 ]; then
+        DISPLAY="$1" xdotool mousemove --window "$start" 250 155 click 1 sleep 0.5 \
+            key --repeat "$5" Down key Return sleep 0.2
+    fi
     DISPLAY="$1" xdotool mousemove --window "$start" 227 201 click 1
     editor=$(shown_window "$1" "$start")
-    DISPLAY="$1" xdotool mousemove --window "$editor" 110 40 click 1 sleep 0.2 \
-        type --delay 10 ze7710_lpddr5.bin
-    DISPLAY="$1" xdotool mousemove --window "$editor" 437 41 click 1
+    confirm_path "$1" "$4"
     wait_for_file "$2/output/gen_param.txt"
-    DISPLAY="$1" xdotool mousemove --window "$editor" 610 41 click 1
-    wait_for_file "$3/ze7710_lpddr5_new.bin"
-    DISPLAY="$1" xdotool key Return
+    generate_ddr_bin "$1" "$3/${4%.bin}_new.bin"
 }
 
 start_in "$scratch/board-a" "$display_a"; pid_a=$started
@@ -193,21 +241,27 @@ tr '\0' '\n' <"/proc/$pid_b/environ" | grep -qx "ZE_DRAMKIT_CALLER_DIR=$scratch/
     fail "the second window was not told its caller's directory"
 test -w "$work/samples/ze7560_lpddr4x.bin"
 
-open_and_generate "$display_a" "$folder_a" "$scratch/board-a"
-open_and_generate "$display_b" "$folder_b" "$scratch/board-b"
-for board in board-a board-b; do
-    grep -q "^ZE7710 $scratch/$board/ze7710_lpddr5.bin\$" "$scratch/app-$board.log" ||
-        fail "the window started in $board did not open its file by the absolute path"
-done
-[ ! -e "$folder_a/kept_files" ] && [ ! -e "$folder_b/kept_files" ] ||
+open_and_generate "$display_a" "$folder_a" "$scratch/board-a" ze7710_lpddr5.bin 0
+open_and_generate "$display_b" "$folder_b" "$scratch/board-b" ze7560_lpddr4x.bin 1
+grep -q "^ZE7710 $scratch/board-a/ze7710_lpddr5.bin\$" "$scratch/app-board-a.log" ||
+    fail "the window started in board-a did not open its file by the absolute path"
+grep -q "^ZE7560/ZE7561 $scratch/board-b/ze7560_lpddr4x.bin\$" "$scratch/app-board-b.log" ||
+    fail "the window started in board-b did not open its file by the absolute path"
+[ ! -e "$folder_a/$kept_list" ] && [ ! -e "$folder_b/$kept_list" ] ||
     fail "a file written beside the caller's made a working folder kept"
 [ -d "$work/tools" ] || fail "no per-user tools folder"
+
+# Window b makes a DDR bin from a loader's component, which the program writes into its
+# working folder's output/ and lists as the user's.
+confirm_path "$display_b" ze7560_boot_loader.bin
+answer_box "$display_b" Warning
+made="$folder_b/output/ze7560_ddr_v1.00_new.bin"
+generate_ddr_bin "$display_b" "$made"
+grep -qxF "$made" "$folder_b/$kept_list" || fail "the program did not list $made as kept"
 
 # The maker's dramkit in the user's tools folder takes the stand-in's place at the next start.
 printf '#!/bin/sh\nexit 0\n' >"$work/tools/dramkit"
 chmod 755 "$work/tools/dramkit"
-# Window b wrote a file for the user into its folder, as a DDR bin made from a loader is.
-echo "$folder_b/output/ze7560_ddr_v1.00_new.bin" >"$folder_b/kept_files"
 kill "$pid_a" "$pid_b"
 wait "$pid_a" "$pid_b" 2>/dev/null || true
 start_in "$scratch/board-a" "$display_a"; pid_c=$started
@@ -218,7 +272,7 @@ folder_c=$(folder_of "$pid_c")
 [ "$(readlink -f "$folder_c/resource/tools/ldrjoin")" = "$root/usr/lib/ze_dramkit/tools/ldrjoin" ] ||
     fail "ldrjoin is not the stand-in"
 [ ! -e "$folder_a" ] || fail "the folder of an ended window with scratch files only stayed"
-[ -e "$folder_b/kept_files" ] || fail "the folder holding a file for the user was removed"
+[ -e "$made" ] || fail "the folder holding a file for the user was removed"
 
 # A window still running keeps its folder through another start.
 start_in "$scratch/board-b" "$display_b"; pid_d=$started

@@ -21,6 +21,8 @@ private slots:
     void typedLoaderResolvesAgainstCaller_data();
     void typedLoaderResolvesAgainstCaller();
     void fileWrittenIntoWorkingFolderIsKept();
+    void unrecordedKeepIsReported_data();
+    void unrecordedKeepIsReported();
     void hiddenWordsStayWords();
     void fileDialogStartsInCaller();
     void withoutLauncherNothingChanges();
@@ -133,6 +135,53 @@ void CallerDirTest::fileWrittenIntoWorkingFolderIsKept() {
     QFile kept(workspace_->file(caller_dir::kKeptList));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), written.toUtf8() + '\n');
+}
+
+void CallerDirTest::unrecordedKeepIsReported_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("disk_full");
+    QTest::addColumn<QString>("status_start");
+    QTest::addColumn<QString>("box_line");
+    // A full disk takes the open but fails the write; a folder in the list's place fails the
+    // open.
+    const QString zh_status = QStringLiteral("Warning：已写入%1，但无法记录为保留文件（");
+    const QString zh_box = QStringLiteral("无法将该文件记录为保留文件（");
+    const QString en_status = QStringLiteral("Warning: %1 was written, but could not be recorded "
+                                             "as kept (");
+    const QString en_box = QStringLiteral("The file could not be recorded as kept (");
+    QTest::newRow("zh, disk full") << QStringLiteral("中文") << true << zh_status << zh_box;
+    QTest::newRow("zh, list not a file") << QStringLiteral("中文") << false << zh_status << zh_box;
+    QTest::newRow("en, disk full") << QStringLiteral("English") << true << en_status << en_box;
+}
+
+void CallerDirTest::unrecordedKeepIsReported() {
+    // The launcher removes a working folder whose file it was never told about; the window
+    // must not call that a plain success.
+    QFETCH(QString, language);
+    QFETCH(bool, disk_full);
+    QFETCH(QString, status_start);
+    QFETCH(QString, box_line);
+    const QString list = workspace_->file(caller_dir::kKeptList);
+    if (disk_full)
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), list));
+    else
+        QVERIFY(QDir().mkdir(list));
+    EditorSession session(kChip, language);
+    ModalAnswerer answerer;
+    session.confirm_ddr_bin(QStringLiteral("board/") + kLoader);
+    answerer.clear();
+    QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
+    const QString written =
+        QDir::current().absoluteFilePath(QStringLiteral("output/ze7560_ddr_v1.00_new.bin"));
+    QVERIFY(QFile::exists(written));
+    const QString reason = disk_full ? QStringLiteral("No space left on device") : QString();
+    QVERIFY2(session.status().startsWith(status_start.arg(written) + reason),
+             qPrintable(session.status()));
+    QCOMPARE(answerer.seen().size(), 1);
+    const SeenModal& box = answerer.seen().first();
+    QCOMPARE(box.icon, int(QMessageBox::Warning));
+    QVERIFY2(box.text.contains(written) && box.text.contains(box_line + reason),
+             qPrintable(box.text));
 }
 
 void CallerDirTest::hiddenWordsStayWords() {

@@ -287,7 +287,7 @@ void TestDdrParams::copy_keeps_bytes_and_mode() {
     const Outcome<QString> gone =
         safe_file::temp_copy(QStringLiteral("gone.bin"), QStringLiteral("new.bin"), 0600);
     QVERIFY(!gone.ok());
-    QCOMPARE(gone.failure().kind, Failure::Kind::ReadFailed);
+    QCOMPARE(gone.failure().kind, Failure::Kind::NotFound);
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), (QStringList{"big.bin", "copy.bin"}));
 }
 

@@ -401,11 +401,8 @@ void DdrbinRoadTest::openFailures_data() {
                        "ZKDDRPRM not found)"};
     QTest::newRow("a directory") << "中文"
                                  << "samples"
-                                 << "ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"
-                                 << QStringList{
-                                        "获取DDR参数，失败。请检查所选文件是否为ddr bin文件。\n"
-                                        "resource/tools/dramkit exited with code 1: dramkit: "
-                                        "samples is a directory"};
+                                 << "Error：不是普通文件：samples"
+                                 << QStringList{"Error：不是普通文件：samples"};
 }
 
 void DdrbinRoadTest::openFailures() {

@@ -148,10 +148,11 @@ void HostileInputsTest::refusedInput_data() {
                                            << "解包失败，请检查该文件是否为loader文件。";
     QTest::newRow("DDR bin with a bad CRC")
         << file << bad_ddr_crc << ddr << "English" << kNoParamsStatus << kNoParamsBox;
+    const QString not_regular = QStringLiteral("Error: not a regular file: in/ze7560.bin");
     QTest::newRow("directory") << Shape::Directory << QByteArray() << ddr << "English"
-                               << kNoParamsStatus << kNoParamsBox;
+                               << not_regular << not_regular;
     QTest::newRow("directory, loader field")
-        << Shape::Directory << QByteArray() << ldr << "English" << kUnpackStatus << kUnpackBox;
+        << Shape::Directory << QByteArray() << ldr << "English" << not_regular << not_regular;
     QTest::newRow("200 MB of zeros") << Shape::Sparse200MB << QByteArray() << ddr << "English"
                                      << kNoParamsStatus << kNoParamsBox;
 }

@@ -148,7 +148,8 @@ void TestLoaderPack::failed_pack_is_a_failure_data() {
                                       "the image";
     QTest::newRow("crash") << QByteArray("kill -SEGV $$\n") << true
                            << "resource/tools/ldrjoin: crashed";
-    QTest::newRow("471 component gone") << kRecordingLdrjoin << false << "output/ddr.bin";
+    QTest::newRow("471 component gone")
+        << kRecordingLdrjoin << false << "output/ddr.bin: does not exist";
 }
 
 void TestLoaderPack::failed_pack_is_a_failure() {

@@ -37,8 +37,9 @@ void TestLoaderRoundtrip::unpack_edit_pack_unpack() {
     Workspace ws;
     QVERIFY(ws.isValid());
 
-    std::optional<LoaderRecord> record = modify_ddr_bin::loader_unpack(loader, chip);
-    QVERIFY(record);
+    Outcome<LoaderRecord> unpacked = modify_ddr_bin::loader_unpack(loader, chip);
+    QVERIFY2(unpacked.ok(), qPrintable(unpacked.ok() ? QString() : unpacked.failure().describe()));
+    LoaderRecord* record = &unpacked.value();
     QCOMPARE(record->value(loader_key::kPackParams), options);
     QCOMPARE(record->value(loader_key::k473_3), third_473);
     QCOMPARE(record->value(loader_key::kFlashData), QStringLiteral("output/FlashData.bin"));
@@ -64,8 +65,10 @@ void TestLoaderRoundtrip::unpack_edit_pack_unpack() {
     QCOMPARE(packed.value(), modify_ddr_bin::output_path(loader));
     const QByteArray edited_ddr = ws.read_file(ddr);
 
-    const std::optional<LoaderRecord> again = modify_ddr_bin::loader_unpack(packed.value(), chip);
-    QVERIFY(again);
+    const Outcome<LoaderRecord> unpacked_again =
+        modify_ddr_bin::loader_unpack(packed.value(), chip);
+    QVERIFY(unpacked_again.ok());
+    const LoaderRecord* again = &unpacked_again.value();
     QCOMPARE(again->value(loader_key::kPackParams), options);
     QCOMPARE(again->value(loader_key::k471), ddr);
     QCOMPARE(again->value(loader_key::k473_3), QStringLiteral("null"));
@@ -81,7 +84,7 @@ void TestLoaderRoundtrip::a_file_that_is_no_loader_does_not_unpack() {
     QVERIFY(ws.isValid());
     QVERIFY(!modify_ddr_bin::check_if_loadr_file(QStringLiteral("samples/ze7710_lpddr5.bin")));
     QVERIFY(modify_ddr_bin::check_if_loadr_file(QStringLiteral("samples/ze7560_boot_loader.bin")));
-    QVERIFY(!modify_ddr_bin::loader_unpack(QStringLiteral("samples/ze7710_lpddr5.bin")));
+    QVERIFY(!modify_ddr_bin::loader_unpack(QStringLiteral("samples/ze7710_lpddr5.bin")).ok());
 }
 
 QTEST_GUILESS_MAIN(TestLoaderRoundtrip)

@@ -9,8 +9,12 @@
 
 namespace {
 
-// A stand-in ldrjoin that records its arguments and prints the listing a test prepared.
-const QByteArray kListingLdrjoin = "printf '%s\\n' \"$@\" > ldrjoin_args.txt\ncat listing.txt\n";
+// A stand-in ldrjoin that records its arguments, writes the components its prepared listing
+// names into output/ and prints the listing.
+const QByteArray kListingLdrjoin =
+    "printf '%s\\n' \"$@\" > ldrjoin_args.txt\n"
+    "sed -n 's/.*file=//p' listing.txt | while IFS= read -r f; do : > \"output/$f\"; done\n"
+    "cat listing.txt\n";
 
 // A loader image just long enough: tag "BOOT", chip bytes "0657", version 1.5, the 471 entry at
 // offset 0 with a data delay of 0 and the 472 entry at offset 4 with a data delay of 9.
@@ -95,14 +99,15 @@ void TestLoaderUnpack::listing_layouts_data() {
 void TestLoaderUnpack::listing_layouts() {
     QFETCH(QString, text);
     QFETCH(QStringList, components);
-    QString failure;
-    const std::optional<LoaderRecord> record = parse_unpack_listing(text, &failure);
+    const Outcome<LoaderRecord> parsed = parse_unpack_listing(text);
     if (components.isEmpty()) {
-        QVERIFY(!record);
-        QVERIFY(!failure.isEmpty());
+        QVERIFY(!parsed.ok());
+        QCOMPARE(parsed.failure().kind, Failure::Kind::BadListing);
+        QVERIFY(!parsed.failure().detail.isEmpty());
         return;
     }
-    QVERIFY2(record, qPrintable(failure));
+    QVERIFY2(parsed.ok(), qPrintable(parsed.ok() ? QString() : parsed.failure().describe()));
+    const LoaderRecord* record = &parsed.value();
     QCOMPARE((QStringList{record->value(loader_key::k471), record->value(loader_key::k472),
                           record->value(loader_key::k473_1), record->value(loader_key::k473_2),
                           record->value(loader_key::k473_3)}),
@@ -134,8 +139,9 @@ void TestLoaderUnpack::flash_components_in_entry_order() {
     QFETCH(QStringList, names);
     QFETCH(QString, flash_data);
     QFETCH(QString, flash_boot);
-    const std::optional<LoaderRecord> record = parse_unpack_listing(listing(9, 4, names));
-    QVERIFY(record);
+    const Outcome<LoaderRecord> parsed = parse_unpack_listing(listing(9, 4, names));
+    QVERIFY(parsed.ok());
+    const LoaderRecord* record = &parsed.value();
     QCOMPARE(record->value(loader_key::kFlashData), flash_data);
     QCOMPARE(record->value(loader_key::kFlashBoot), flash_boot);
 }
@@ -149,9 +155,10 @@ void TestLoaderUnpack::unpack_fills_the_record_and_traces_the_header() {
     ws.write_script(QStringLiteral("resource/tools/ldrjoin"), kListingLdrjoin);
 
     TraceCapture trace;
-    const std::optional<LoaderRecord> record =
+    const Outcome<LoaderRecord> unpacked =
         modify_ddr_bin::loader_unpack(QStringLiteral("in dir/ldr.bin"), QStringLiteral("ZU2600"));
-    QVERIFY(record);
+    QVERIFY2(unpacked.ok(), qPrintable(unpacked.ok() ? QString() : unpacked.failure().describe()));
+    const LoaderRecord* record = &unpacked.value();
     QCOMPARE(record->names(),
              (QStringList{loader_key::kPackParams, loader_key::k471, loader_key::k472,
                           loader_key::k473_1, loader_key::k473_2, loader_key::k473_3,
@@ -207,7 +214,7 @@ void TestLoaderUnpack::unpack_fails() {
         ws.write_script(QStringLiteral("resource/tools/ldrjoin"), script);
 
     TraceCapture trace;
-    QVERIFY(!modify_ddr_bin::loader_unpack(QStringLiteral("ldr.bin")));
+    QVERIFY(!modify_ddr_bin::loader_unpack(QStringLiteral("ldr.bin")).ok());
     QVERIFY2(trace.text().endsWith(QStringLiteral("ldrjoin unpack error\n") + reason + '\n'),
              qPrintable(trace.text()));
 }

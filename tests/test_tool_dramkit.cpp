@@ -184,7 +184,7 @@ void TestToolDramkit::dump_refuses_bad_images_data() {
     QTest::newRow("CRC missing") << "d.bin" << good.left(at + block.size - 2) << "truncated";
     QTest::newRow("unknown version") << "d.bin" << newer << "version 2";
     QTest::newRow("bad entry") << "d.bin" << resealed(odd_width) << "malformed parameter 0";
-    QTest::newRow("directory") << "samples" << QByteArray() << "is a directory";
+    QTest::newRow("directory") << "samples" << QByteArray() << "is not a regular file";
     QTest::newRow("missing file") << "none.bin" << QByteArray() << "does not exist";
     // A device whose size reads 0 and that never ends: refused, not read past the limit.
     QTest::newRow("endless device") << "/dev/zero" << QByteArray() << "/dev/zero";

@@ -320,7 +320,7 @@ void TestToolLdrjoin::unpack_refusals_data() {
         << "l.bin" << resealed(long_component) << "loader entry 0";
     QTest::newRow("DDR bin, not a loader")
         << "samples/ze7560_lpddr4x.bin" << QByteArray() << "not a loader image";
-    QTest::newRow("directory") << "samples" << QByteArray() << "is a directory";
+    QTest::newRow("directory") << "samples" << QByteArray() << "is not a regular file";
     QTest::newRow("missing file") << "none.bin" << QByteArray() << "does not exist";
 }
 

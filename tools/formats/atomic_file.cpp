@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -78,6 +79,34 @@ bool write_all(QFile& file, const QByteArray& bytes) {
     return true;
 }
 
+// Opens without waiting on a FIFO that took the file's place after it was looked at.
+bool open_regular(QFile& in, QString* error) {
+#ifndef Q_OS_WIN
+    const int fd =
+        ::open(QFile::encodeName(in.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot read %1: %2")
+                     .arg(in.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("%1 is not a regular file").arg(in.fileName());
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+#else
+    if (in.open(QIODevice::ReadOnly))
+        return true;
+#endif
+    *error = QStringLiteral("cannot read %1: %2").arg(in.fileName(), in.errorString());
+    return false;
+}
+
 } // namespace
 
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error) {
@@ -122,8 +151,8 @@ std::optional<QByteArray> read_whole_file(const QString& path, QString* error, q
         *error = QStringLiteral("%1 does not exist").arg(path);
         return std::nullopt;
     }
-    if (info.isDir()) {
-        *error = QStringLiteral("%1 is a directory").arg(path);
+    if (!info.isFile()) {
+        *error = QStringLiteral("%1 is not a regular file").arg(path);
         return std::nullopt;
     }
     const auto too_large = [&](qint64 size) {
@@ -136,10 +165,8 @@ std::optional<QByteArray> read_whole_file(const QString& path, QString* error, q
     if (info.size() > max_size)
         return too_large(info.size());
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, in.errorString());
+    if (!open_regular(in, error))
         return std::nullopt;
-    }
     // The size the file system gives is not trusted: a device or a growing file reads on.
     QByteArray bytes;
     for (;;) {

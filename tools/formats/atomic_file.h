@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <limits>
 #include <optional>
 
 namespace toolfmt {
@@ -12,9 +11,9 @@ namespace toolfmt {
 // half a file; an existing target keeps its permission bits. False, with the reason, on failure.
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error);
 
-// The whole file, or no value with the reason (missing, a directory, unreadable, or larger
-// than `max_size` bytes, which is refused before anything is read).
-std::optional<QByteArray> read_whole_file(const QString& path, QString* error,
-                                          qint64 max_size = std::numeric_limits<qint64>::max());
+// The whole file, or no value with the reason: missing, not a regular file (a FIFO, device,
+// socket or directory is refused before it is opened), unreadable, or larger than `max_size`
+// bytes, however little its size claims (a device says 0 and never ends).
+std::optional<QByteArray> read_whole_file(const QString& path, QString* error, qint64 max_size);
 
 } // namespace toolfmt

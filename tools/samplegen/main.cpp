@@ -23,8 +23,11 @@ int fail(const QString& reason) {
     return 1;
 }
 
+// The sample descriptions are small text files of our own.
+constexpr qint64 kMaxDescriptionSize = 4 * 1024 * 1024;
+
 std::optional<QString> read_text(const QString& path, QString* error) {
-    const std::optional<QByteArray> bytes = read_whole_file(path, error);
+    const std::optional<QByteArray> bytes = read_whole_file(path, error, kMaxDescriptionSize);
     if (!bytes)
         return std::nullopt;
     return QString::fromUtf8(*bytes);

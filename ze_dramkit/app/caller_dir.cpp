@@ -17,17 +17,20 @@ QString resolve(const QString& typed) {
     return QDir::cleanPath(QDir(caller).absoluteFilePath(typed));
 }
 
-QString note_written(const QString& written) {
+Noted note_written(const QString& written) {
     if (path().isEmpty())
-        return written;
+        return {written, QString()};
     const QString absolute = QFileInfo(written).absoluteFilePath();
     const QString folder = QDir::current().canonicalPath() + QLatin1Char('/');
-    if (QFileInfo(absolute).canonicalFilePath().startsWith(folder)) {
-        QFile kept(kKeptList);
-        if (kept.open(QIODevice::Append | QIODevice::Text))
-            kept.write(absolute.toUtf8() + '\n');
-    }
-    return absolute;
+    if (!QFileInfo(absolute).canonicalFilePath().startsWith(folder))
+        return {absolute, QString()};
+    // A line that never reached the disk would let the next start remove the folder.
+    QFile kept(kKeptList);
+    const QByteArray line = absolute.toUtf8() + '\n';
+    if (!kept.open(QIODevice::Append | QIODevice::Text) || kept.write(line) != line.size() ||
+        !kept.flush())
+        return {absolute, kept.errorString()};
+    return {absolute, QString()};
 }
 
 } // namespace caller_dir

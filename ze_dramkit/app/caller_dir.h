@@ -10,8 +10,15 @@ namespace caller_dir {
 
 inline constexpr char kVariable[] = "ZE_DRAMKIT_CALLER_DIR";
 // The file in the working folder that lists the files written there for the user; the
-// launcher keeps a folder that has it.
-inline const QString kKeptList = QStringLiteral("kept_files");
+// launcher keeps a folder that has it. The build names it for the launcher as well.
+inline const QString kKeptList = QStringLiteral(ZE_KEPT_LIST);
+
+// A file just written for the user: the name to show, and why it could not be listed as kept
+// (empty when it was, or needed no listing).
+struct Noted {
+    QString shown;
+    QString unkept_reason;
+};
 
 // The caller's directory; empty when the program was not started by the launcher.
 QString path();
@@ -20,8 +27,8 @@ QString path();
 // unlaunched path comes back as it is.
 QString resolve(const QString& typed);
 
-// The name to show for a file just written for the user. Launched, it is the absolute path,
-// and a file inside the working folder is added to the kept list.
-QString note_written(const QString& written);
+// Notes a file just written for the user. Launched, the name shown is the absolute path, and
+// a file inside the working folder is added to the kept list.
+Noted note_written(const QString& written);
 
 } // namespace caller_dir

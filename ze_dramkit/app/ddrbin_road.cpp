@@ -3,6 +3,8 @@
 #include "app/editor_texts.h"
 #include "app/failure_text.h"
 #include "app/login_ddrparam.h"
+#include "image/regular_file.h"
+#include "image/work_dir_guard.h"
 #include "params/chip_table.h"
 
 #include <QFileInfo>
@@ -33,6 +35,14 @@ void Ui_login_ddrparam::clicked_button_db_con() {
     ddr_bin_file_path = caller_dir::resolve(ddr_bin_file_path);
     if (!QFileInfo::exists(ddr_bin_file_path)) {
         show_status(text(editor_text::kFileMissing));
+        return;
+    }
+    // Nothing opens a FIFO or device, not even the loader test, and output/ must be ours.
+    std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
+    if (!refused)
+        refused = work_dir::prepare();
+    if (refused) {
+        show_refusal(*refused);
         return;
     }
     if (modify_ddr_bin::check_if_loadr_file(ddr_bin_file_path)) {
@@ -89,6 +99,12 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
     }
     if (!update_ddr_params_by_tableWidget(false))
         return;
+    if (const std::optional<Failure> stray = work_dir::check_scratch_target(ddr_bin_file_path)) {
+        const QString reason = failure_text(*stray, language);
+        show_status(text(editor_text::kGenerateFailedStatus).arg(reason));
+        show_error_message(text(editor_text::kGenerateFailedBox).arg(reason));
+        return;
+    }
     const Outcome<QString> written = [this] {
         BusyCursor busy;
         return modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path,
@@ -101,8 +117,5 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         return;
     }
     remember_written_values();
-    const QString shown = caller_dir::note_written(written.value());
-    show_status(text(editor_text::kGeneratedStatus).arg(shown));
-    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
-    show_information_message(text(editor_text::kGeneratedBox).arg(shown, report));
+    report_generated(editor_text::kGeneratedStatus, editor_text::kGeneratedBox, written.value());
 }

@@ -92,6 +92,15 @@ inline constexpr LangText kGenerateFailedStatus{"Error: Create ddr bin fail: %1"
                                                 "Error：生成ddr bin，失败：%1"};
 inline constexpr LangText kGenerateFailedBox{"Create ddr bin fail: %1", "生成ddr bin，失败：%1"};
 
+// Refusals before anything is opened or written. %1 the path; for the work folder %2 why.
+inline constexpr LangText kNotRegularFile{"Error: not a regular file: %1",
+                                          "Error：不是普通文件：%1"};
+inline constexpr LangText kLoaderInWorkDir{
+    "Error: the loader image lies in the work folder output; move it elsewhere: %1",
+    "Error：loader文件位于工作目录output中，请移到别处：%1"};
+inline constexpr LangText kWorkDirUnusable{"Error: the work folder %1 cannot be used: %2",
+                                           "Error：工作目录%1无法使用：%2"};
+
 // Loader road.
 inline constexpr LangText kLoaderUnsupported{"[%1]，unsupported.", "【%1】，暂不支持该功能。"};
 inline constexpr LangText kLoaderMissing{"Error: loader file does not exist",
@@ -126,6 +135,18 @@ inline constexpr LangText kLoaderGeneratedBox{"Create loader succeed, file path�
 inline constexpr LangText kLoaderFailedStatus{"Error: Create loader fail: %1",
                                               "Error：生成loader，失败：%1"};
 inline constexpr LangText kLoaderFailedBox{"Create loader fail: %1", "生成loader，失败：%1"};
+
+// Either road, a file written into the working folder that could not be listed as kept: the
+// launcher would remove it with the folder. %1 is the file, %2 the system's words.
+inline constexpr LangText kUnkeptStatus{
+    "Warning: %1 was written, but could not be recorded as kept (%2); copy it elsewhere "
+    "before closing this window.",
+    "Warning：已写入%1，但无法记录为保留文件（%2）；请在关闭本窗口前将其复制到其他位置。"};
+inline constexpr LangText kUnkeptLine{
+    "The file could not be recorded as kept (%2): copy %1 elsewhere before closing this "
+    "window, or the next start removes it with the working folder.",
+    "无法将该文件记录为保留文件（%2）：请在关闭本窗口前将%1复制到其他位置，否则下次启动时它会随"
+    "工作目录一起被删除。"};
 
 // Why a step failed, the reason inside the failure texts above. %1 is the file, folder or tool
 // concerned, %2 the detail: the system's or the tool's own words, or NAME=VALUE.

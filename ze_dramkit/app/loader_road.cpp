@@ -4,6 +4,7 @@
 #include "app/failure_text.h"
 #include "app/login_ddrparam.h"
 #include "image/safe_file.h"
+#include "image/unpack_listing.h"
 #include "params/chip_table.h"
 
 #include <QFileInfo>
@@ -11,6 +12,13 @@
 namespace {
 
 const QString kRevealPackArgsWord = QStringLiteral("wyst_nolep");
+
+// Failures that concern the path or the folder rather than the loader's content.
+bool is_refusal(const Failure& failure) {
+    return failure.kind == Failure::Kind::NotRegularFile ||
+           failure.kind == Failure::Kind::LoaderInWorkDir ||
+           failure.kind == Failure::Kind::WorkDirUnusable;
+}
 
 } // namespace
 
@@ -56,15 +64,21 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         show_status(text(editor_text::kLoaderMissing));
         return;
     }
-    {
+    Outcome<LoaderRecord> unpacked = [this] {
         BusyCursor busy;
-        loader_params_dict = modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
-    }
-    if (!loader_params_dict) {
+        return modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
+    }();
+    if (!unpacked.ok()) {
+        loader_params_dict.reset();
+        if (is_refusal(unpacked.failure())) {
+            show_refusal(unpacked.failure());
+            return;
+        }
         show_status(text(editor_text::kUnpackFailedStatus));
         show_error_message(text(editor_text::kUnpackFailedBox));
         return;
     }
+    loader_params_dict = std::move(unpacked.value());
     loader_file_path = loader_params_dict->value(loader_key::kFilePath);
     ddr_bin_file_path = loader_params_dict->value(loader_key::k471);
 
@@ -105,6 +119,12 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
     if (!update_ddr_params_by_tableWidget(false))
         return;
     LoaderRecord& record = loader_params_dict ? *loader_params_dict : loader_params_dict.emplace();
+    // The components are written in place: one swapped for a link since the unpack would
+    // carry the write outside output/.
+    if (const std::optional<Failure> stray = check_unpacked_components(record)) {
+        report_loader_failure(*stray);
+        return;
+    }
     // A loader the user cannot write is refused before any tool has run.
     if (radioButton->isChecked() && record.contains(loader_key::kFilePath)) {
         if (const std::optional<Failure> refused =
@@ -137,10 +157,8 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         return;
     }
     remember_written_values();
-    const QString shown = caller_dir::note_written(packed.value());
-    show_status(text(editor_text::kLoaderGeneratedStatus).arg(shown));
-    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
-    show_information_message(text(editor_text::kLoaderGeneratedBox).arg(shown, report));
+    report_generated(editor_text::kLoaderGeneratedStatus, editor_text::kLoaderGeneratedBox,
+                     packed.value());
 }
 
 void Ui_login_ddrparam::report_loader_failure(const Failure& failure) {

@@ -97,6 +97,20 @@ void Ui_login_ddrparam::show_error_message(const QString& text) {
     QMessageBox::critical(this, QStringLiteral("Error"), text);
 }
 
+void Ui_login_ddrparam::report_generated(const LangText& status, const LangText& box,
+                                         const QString& written) {
+    const caller_dir::Noted noted = caller_dir::note_written(written);
+    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
+    if (noted.unkept_reason.isEmpty()) {
+        show_status(text(status).arg(noted.shown));
+        show_information_message(text(box).arg(noted.shown, report));
+        return;
+    }
+    show_status(text(editor_text::kUnkeptStatus).arg(noted.shown, noted.unkept_reason));
+    const QString unkept = text(editor_text::kUnkeptLine).arg(noted.shown, noted.unkept_reason);
+    show_warning_message(text(box).arg(noted.shown, unkept + QStringLiteral("\n\n") + report));
+}
+
 QString Ui_login_ddrparam::choose_file() {
     return QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"), caller_dir::path(),
                                         QStringLiteral("binary file(*.bin);;All Files(*)"));

@@ -81,6 +81,12 @@ private:
     void reveal_loader_controls();
     void hand_over_loader();
     void report_loader_failure(const Failure& failure);
+    // The success of a generation, in the road's texts (%1 the file, %2 the change report),
+    // or a warning when the file could not be kept for the user.
+    void report_generated(const struct LangText& status, const struct LangText& box,
+                          const QString& written);
+    // A path or folder refused before anything was opened: status bar and error box.
+    void show_refusal(const Failure& failure);
     // Run after a confirm obtained parameters, and after each file written from them.
     void remember_opened_file();
     void remember_written_values();

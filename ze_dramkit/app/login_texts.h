@@ -8,6 +8,11 @@ namespace login_text {
 inline constexpr LangText kPrompt{"Select the chip platform: ", "请选择芯片平台："};
 inline constexpr LangText kSubmit{"submit", "确认"};
 
+// A second instance in the same working folder; shown before any language is chosen, so
+// both texts at once. %1 the folder.
+inline constexpr LangText kFolderInUse{"Error: another instance is using the folder %1",
+                                       "Error：另一个实例正在使用文件夹%1"};
+
 // Set on the editor window in English mode only; the form carries the Chinese ones.
 inline constexpr const char* kEditorDdrbinPlaceholder = "Select ddr bin file";
 inline constexpr const char* kEditorSubmit = "submit";

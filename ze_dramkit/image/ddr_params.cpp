@@ -1,9 +1,11 @@
 #include "image/console_trace.h"
 #include "image/ddr_param_file.h"
 #include "image/modify_ddr_bin.h"
+#include "image/regular_file.h"
 #include "image/safe_file.h"
 #include "image/tool_runner.h"
 #include "image/work_dir.h"
+#include "image/work_dir_guard.h"
 #include "image/write_verify.h"
 
 #include <QFile>
@@ -62,14 +64,16 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
     dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
 
-    if (!work_dir::ensure())
-        return failed_dump(dump, Failure{Failure::Kind::WorkDirUnusable, work_dir::kDir,
-                                         QStringLiteral("it cannot be created")});
-    // A failed dump must leave no dump file, never the one of an earlier DDR bin.
-    QFile old_dump(work_dir::kDumpFile);
-    if (old_dump.exists() && !old_dump.remove())
-        return failed_dump(
-            dump, Failure{Failure::Kind::WriteFailed, work_dir::kDumpFile, old_dump.errorString()});
+    // A FIFO or device is never handed to the tool, and no dump is written through a link.
+    if (std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
+        refused && refused->kind == Failure::Kind::NotRegularFile)
+        return failed_dump(dump, *refused);
+    if (std::optional<Failure> unusable = work_dir::prepare())
+        return failed_dump(dump, *unusable);
+    // A failed dump must leave no dump file, never the one of an earlier DDR bin; a link
+    // there, a dangling one too, goes as well.
+    if (std::optional<Failure> stuck = work_dir::clear_name(work_dir::kDumpFile))
+        return failed_dump(dump, *stuck);
     if (const std::optional<Failure> unwritable = dump_file_writable())
         return failed_dump(dump, *unwritable);
 

@@ -1,6 +1,7 @@
 #include "image/loader_header.h"
 
 #include "image/modify_ddr_bin.h"
+#include "image/regular_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -122,15 +123,21 @@ std::optional<LoaderHeader> parse_loader_header(const QByteArray& image, QString
 
 bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && has_loader_magic(file.read(5));
+    if (regular_file::open_for_reading(file))
+        return false;
+    return has_loader_magic(file.read(5));
 }
 
 std::optional<LoaderHeader> modify_ddr_bin::get_loader_param(const QString& path,
                                                              QString* failure) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (failure)
-            *failure = QStringLiteral("%1 could not be read: %2").arg(path, file.errorString());
+    if (const std::optional<Failure> refused = regular_file::open_for_reading(file)) {
+        if (failure) {
+            *failure =
+                QStringLiteral("%1 could not be read: %2")
+                    .arg(path, refused->detail.isEmpty() ? QStringLiteral("not a regular file")
+                                                         : refused->detail);
+        }
         return std::nullopt;
     }
     return read_loader_header(file, failure);

@@ -3,6 +3,7 @@
 #include "image/pack_options.h"
 #include "image/safe_file.h"
 #include "image/tool_runner.h"
+#include "image/unpack_listing.h"
 #include "image/work_dir.h"
 #include "image/write_verify.h"
 
@@ -42,6 +43,10 @@ Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool re
     if (flash_boot == kNull)
         return pack_failed(Failure{Failure::Kind::BadListing, loader_path,
                                    QStringLiteral("the loader has no flash-boot component")});
+
+    // A component replaced by a link since the unpack would be written through it.
+    if (const std::optional<Failure> stray = check_unpacked_components(record))
+        return pack_failed(*stray);
 
     const QString shown = rename ? output_path(loader_path) : loader_path;
     const QString target = safe_file::resolved_target(shown);

@@ -1,46 +1,66 @@
 #include "image/console_trace.h"
 #include "image/modify_ddr_bin.h"
 #include "image/pack_options.h"
+#include "image/regular_file.h"
 #include "image/tool_runner.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir.h"
+#include "image/work_dir_guard.h"
 
 namespace {
 
-std::nullopt_t unpack_failed(const QString& reason) {
+Failure unpack_failed(Failure failure) {
     trace_line(QStringLiteral("ldrjoin unpack error"));
-    trace_line(reason);
-    return std::nullopt;
+    trace_line(failure.describe());
+    return failure;
+}
+
+// What the unpack needs before the tool may write: a regular loader file outside output/,
+// which the unpack fills, and output/ itself a folder of ours without links in it.
+std::optional<Failure> refuse_before_unpack(const QString& loader_path) {
+    if (std::optional<Failure> refused = regular_file::refuse_special(loader_path))
+        return refused;
+    if (std::optional<Failure> unusable = work_dir::prepare())
+        return unusable;
+    if (work_dir::holds(loader_path))
+        return Failure{Failure::Kind::LoaderInWorkDir, loader_path, QString()};
+    return work_dir::remove_links();
 }
 
 } // namespace
 
-std::optional<LoaderRecord> modify_ddr_bin::loader_unpack(const QString& loader_path,
-                                                          const QString& chip_name) {
-    work_dir::ensure();
+Outcome<LoaderRecord> modify_ddr_bin::loader_unpack(const QString& loader_path,
+                                                    const QString& chip_name) {
+    if (std::optional<Failure> refused = refuse_before_unpack(loader_path))
+        return unpack_failed(*refused);
     const QString tool = work_dir::tool_path(QStringLiteral("ldrjoin"));
     work_dir::make_tool_executable(tool);
     const ToolRun run = run_tool(tool, {QStringLiteral("unpack"), QStringLiteral("-i"), loader_path,
                                         QStringLiteral("-o"), work_dir::kDir});
-    if (!run.succeeded())
-        return unpack_failed(run.failure_reason());
+    if (!run.succeeded()) {
+        return unpack_failed(
+            Failure{run.started ? Failure::Kind::ToolFailed : Failure::Kind::ToolUnrunnable,
+                    QString(), run.failure_reason()});
+    }
+
+    Outcome<LoaderRecord> record = parse_unpack_listing(run.output);
+    if (!record.ok())
+        return unpack_failed(record.failure());
+    if (std::optional<Failure> stray = check_unpacked_components(record.value()))
+        return unpack_failed(*stray);
+    record.value().insert(loader_key::kFilePath, loader_path);
 
     QString failure;
-    std::optional<LoaderRecord> record = parse_unpack_listing(run.output, &failure);
-    if (!record)
-        return unpack_failed(failure);
-    record->insert(loader_key::kFilePath, loader_path);
-
     const std::optional<LoaderHeader> header = get_loader_param(loader_path, &failure);
     if (!header)
-        return unpack_failed(failure);
+        return unpack_failed(Failure{Failure::Kind::ReadFailed, QString(), failure});
     trace_line(QStringLiteral("uiTag:  ") + header->uiTag);
     trace_line(QStringLiteral("ussize:  ") + header->ussize);
     trace_line(QStringLiteral("dwVersion:  ") + header->dwVersion);
     trace_line(QStringLiteral("emSupportChip:  ") + header->emSupportChip);
     trace_line(QStringLiteral("ucRc4Flag:  ") + header->ucRc4Flag);
 
-    record->insert(loader_key::kPackParams,
-                   pack_options::pack_parameter_string(*header, chip_name));
+    record.value().insert(loader_key::kPackParams,
+                          pack_options::pack_parameter_string(*header, chip_name));
     return record;
 }

@@ -61,9 +61,10 @@ public:
     static std::optional<LoaderHeader> get_loader_param(const QString& path,
                                                         QString* failure = nullptr);
 
-    // Loader unpack and repack through the boot-image tool.
-    static std::optional<LoaderRecord>
-    loader_unpack(const QString& loader_path, const QString& chip_name = QStringLiteral("NULL"));
+    // Loader unpack and repack through the boot-image tool. The unpack refuses a loader that
+    // is no regular file or lies inside output/, and a listing naming files outside it.
+    static Outcome<LoaderRecord> loader_unpack(const QString& loader_path,
+                                               const QString& chip_name = QStringLiteral("NULL"));
     // Packs into a temporary file beside the target, replacing the target once the new
     // loader's 471 component holds every value of the apply file.
     static Outcome<QString> loader_pack(const LoaderRecord& record, bool rename = true);

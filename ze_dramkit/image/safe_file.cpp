@@ -1,6 +1,8 @@
 #include "image/safe_file.h"
 
+#include "image/regular_file.h"
 #include "image/work_dir.h"
+#include "image/work_dir_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +105,8 @@ bool close_checked(QFile& file) {
 }
 
 std::optional<Failure> note_pending(const QString& temp) {
-    work_dir::ensure();
+    if (std::optional<Failure> unusable = work_dir::prepare())
+        return unusable;
     QFile journal(kJournal);
     if (!journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return write_failure(kJournal, journal.errorString());
@@ -201,8 +204,9 @@ std::optional<Failure> write_file(const QString& path, const QByteArray& bytes, 
 
 Outcome<QString> temp_copy(const QString& from, const QString& target, int mode) {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return Failure{Failure::Kind::ReadFailed, from, source.errorString()};
+    // A FIFO put in the input's place since it was opened must not block the copy.
+    if (std::optional<Failure> refused = regular_file::open_for_reading(source))
+        return *refused;
     QFile file;
     Outcome<QString> temp = open_temp(target, mode, file);
     if (!temp.ok())

@@ -2,15 +2,30 @@
 
 #include "image/tool_runner.h"
 #include "image/work_dir.h"
+#include "image/work_dir_guard.h"
 
 namespace {
 
 const QString kNull = QStringLiteral("null");
 
-void set_failure(QString* failure, const QString& text) {
-    if (failure)
-        *failure = text;
+Failure bad_listing(const QString& detail) {
+    return Failure{Failure::Kind::BadListing, QString(), detail};
 }
+
+// The tool writes each component directly into output/: a name that leads elsewhere or
+// holds a control character can only come from a hostile or broken loader.
+bool plain_file_name(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+const QStringList kComponentKeys = {loader_key::k471, loader_key::k472, loader_key::k473_1,
+                                    loader_key::k473_2, loader_key::k473_3};
 
 } // namespace
 
@@ -24,15 +39,13 @@ LoaderRecord new_loader_record() {
     return record;
 }
 
-std::optional<LoaderRecord> parse_unpack_listing(const QString& listing, QString* failure,
-                                                 const QString& dir) {
+Outcome<LoaderRecord> parse_unpack_listing(const QString& listing, const QString& dir) {
     // The tool's own verdict, case-sensitive and anywhere, a file name included.
     const qsizetype error_at = listing.indexOf(QLatin1String("Error"));
     if (error_at >= 0) {
         const qsizetype line_start = listing.lastIndexOf(QLatin1Char('\n'), error_at) + 1;
-        set_failure(failure, QStringLiteral("the unpack listing reports: ") +
-                                 listing.mid(line_start).section(QLatin1Char('\n'), 0, 0));
-        return std::nullopt;
+        return bad_listing(QStringLiteral("the unpack listing reports: ") +
+                           listing.mid(line_start).section(QLatin1Char('\n'), 0, 0));
     }
 
     const QStringList lines = split_lines(listing);
@@ -44,10 +57,9 @@ std::optional<LoaderRecord> parse_unpack_listing(const QString& listing, QString
         keys.append(loader_key::k473_3);
         first = 4;
         if (lines.size() < 9) {
-            set_failure(failure, QStringLiteral("the unpack listing has %1 lines, too few to "
-                                                "name the components")
-                                     .arg(lines.size()));
-            return std::nullopt;
+            return bad_listing(QStringLiteral("the unpack listing has %1 lines, too few to "
+                                              "name the components")
+                                   .arg(lines.size()));
         }
     }
 
@@ -57,12 +69,18 @@ std::optional<LoaderRecord> parse_unpack_listing(const QString& listing, QString
         const QString& line = lines.at(first + i);
         const qsizetype at = line.indexOf(marker);
         if (at < 0) {
-            set_failure(failure, QStringLiteral("line %1 of the unpack listing names no file: %2")
-                                     .arg(first + i)
-                                     .arg(line));
-            return std::nullopt;
+            return bad_listing(QStringLiteral("line %1 of the unpack listing names no file: %2")
+                                   .arg(first + i)
+                                   .arg(line));
         }
-        record.insert(keys.at(i), dir + QLatin1Char('/') + line.mid(at + marker.size()));
+        const QString name = line.mid(at + marker.size());
+        if (!plain_file_name(name)) {
+            return bad_listing(
+                QStringLiteral("line %1 of the unpack listing names no file directly in %2: %3")
+                    .arg(first + i)
+                    .arg(dir, name));
+        }
+        record.insert(keys.at(i), dir + QLatin1Char('/') + name);
     }
 
     // Entry order decides: each flash component is the last path that carries its word.
@@ -74,4 +92,15 @@ std::optional<LoaderRecord> parse_unpack_listing(const QString& listing, QString
             record.insert(loader_key::kFlashBoot, value);
     }
     return record;
+}
+
+std::optional<Failure> check_unpacked_components(const LoaderRecord& record, const QString& dir) {
+    for (const QString& key : kComponentKeys) {
+        const QString path = record.value(key, kNull);
+        if (path == kNull)
+            continue;
+        if (const std::optional<Failure> refused = work_dir::require_own_file(path, dir))
+            return Failure{Failure::Kind::BadListing, path, refused->detail};
+    }
+    return std::nullopt;
 }

@@ -1,6 +1,5 @@
 #include "image/work_dir.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSysInfo>
 
@@ -8,11 +7,6 @@ namespace work_dir {
 
 bool is_linux() {
     return QSysInfo::kernelType().compare(QLatin1String("linux"), Qt::CaseInsensitive) == 0;
-}
-
-bool ensure() {
-    QDir here;
-    return here.exists(kDir) || here.mkdir(kDir);
 }
 
 QString tool_path(const QString& tool) {

@@ -12,9 +12,6 @@ inline const QString kApplyFile = QStringLiteral("output/gen_param_new.txt");
 // True when the operating system's name is "linux", compared case-insensitively.
 bool is_linux();
 
-// Creates output/ (one level) when it is missing; false when it cannot be made.
-bool ensure();
-
 // resource/tools/<tool> on Linux, resource\tools\<tool>.exe elsewhere.
 QString tool_path(const QString& tool);
 

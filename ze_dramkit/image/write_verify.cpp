@@ -4,6 +4,7 @@
 #include "image/tool_runner.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir.h"
+#include "image/work_dir_guard.h"
 #include "params/effective_value.h"
 
 #include <QTemporaryDir>
@@ -22,7 +23,10 @@ bool same_value(const QString& asked, const QString& held) {
 // A folder of its own inside the work directory, so the dump file and the components of the
 // open loader stay as they are.
 std::optional<QTemporaryDir> scratch_folder(Failure* failure) {
-    work_dir::ensure();
+    if (std::optional<Failure> unusable = work_dir::prepare()) {
+        *failure = *unusable;
+        return std::nullopt;
+    }
     std::optional<QTemporaryDir> scratch(std::in_place,
                                          work_dir::kDir + QStringLiteral("/.verify-XXXXXX"));
     if (!scratch->isValid()) {
@@ -76,11 +80,14 @@ std::optional<Failure> loader(const QString& written, const QString& target) {
                                   QStringLiteral("-o"), components});
     if (!run.succeeded())
         return run.failure();
-    QString why;
-    const std::optional<LoaderRecord> record = parse_unpack_listing(run.output, &why, components);
-    if (!record)
-        return Failure{Failure::Kind::BadListing, written, why};
-    return dump_and_compare(record->value(loader_key::k471), components, target);
+    const Outcome<LoaderRecord> record = parse_unpack_listing(run.output, components);
+    if (!record.ok())
+        return Failure{Failure::Kind::BadListing, written, record.failure().describe()};
+    // Only the 471 component is read back; it must be a file of the read-back folder's own.
+    const QString ddr = record.value().value(loader_key::k471);
+    if (std::optional<Failure> stray = work_dir::require_own_file(ddr, components))
+        return Failure{Failure::Kind::BadListing, ddr, stray->detail};
+    return dump_and_compare(ddr, components, target);
 }
 
 } // namespace write_verify

@@ -1,0 +1,26 @@
+#include "app/work_folder_claim.h"
+
+#include "app/login_texts.h"
+#include "image/console_trace.h"
+#include "image/work_folder_lock.h"
+
+#include <QMessageBox>
+
+bool claim_work_folder(WorkFolderLock& lock) {
+    switch (lock.claim()) {
+    case WorkFolderLock::Claim::Taken:
+        return true;
+    case WorkFolderLock::Claim::Unusable:
+        trace_line(QStringLiteral("work folder not locked: ") + lock.failure().describe());
+        return true;
+    case WorkFolderLock::Claim::InUse:
+        break;
+    }
+    const QString folder = WorkFolderLock::folder();
+    const QString text = QString::fromUtf8(login_text::kFolderInUse.en).arg(folder) +
+                         QLatin1Char('\n') +
+                         QString::fromUtf8(login_text::kFolderInUse.zh).arg(folder);
+    trace_line(text);
+    QMessageBox::critical(nullptr, QStringLiteral("Error"), text);
+    return false;
+}

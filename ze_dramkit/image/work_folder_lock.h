@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/failure.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+// One running instance per working folder: the scratch files in output/ have fixed names, so
+// a second instance would pack the first one's components into its loader.
+class WorkFolderLock {
+public:
+    enum class Claim {
+        Taken,    // this instance owns the folder until the lock is destroyed
+        InUse,    // another running instance owns it
+        Unusable, // output/ cannot hold a lock; failure() says why
+    };
+
+    WorkFolderLock();
+    ~WorkFolderLock();
+    WorkFolderLock(const WorkFolderLock&) = delete;
+    WorkFolderLock& operator=(const WorkFolderLock&) = delete;
+
+    // A lock left by an instance that was killed is taken over, however old it is; a lock of
+    // a running instance is never taken, however long it has run.
+    Claim claim();
+    const Failure& failure() const { return failure_; }
+
+    // The working folder as the messages name it.
+    static QString folder();
+    // The lock file, inside output/.
+    static const QString kLockFile;
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+    Failure failure_{Failure::Kind::WorkDirUnusable, QString(), QString()};
+};
