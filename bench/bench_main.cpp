@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     add_user_path_cases(plan);
     add_startup_cases(plan);
     add_memory_cases(plan);
+    add_zdk_cases(plan);
     const QList<CaseResult> results = plan.run(only);
 
     const QString report = performance_report(

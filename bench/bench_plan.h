@@ -45,3 +45,4 @@ void add_editing_cases(BenchPlan& plan);
 void add_startup_cases(BenchPlan& plan);
 void add_memory_cases(BenchPlan& plan);
 void add_user_path_cases(BenchPlan& plan);
+void add_zdk_cases(BenchPlan& plan);

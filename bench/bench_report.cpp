@@ -74,7 +74,9 @@ const char* const kMethod =
     "table.\n"
     "- **user path** (context): a child process of the benchmark on the xcb platform runs the "
     "editor window, types the path, clicks OK through the X server (XTEST) and stops at the "
-    "last paint of the table; the floor column is the stand-in's dump alone.\n\n";
+    "last paint of the table; the floor column is the stand-in's dump alone.\n"
+    "- **zdk get, set and diff**: the floor is `ze_zdk_floor`, a bare QtCore program making the "
+    "same stand-in runs.\n\n";
 
 } // namespace
 

@@ -84,6 +84,21 @@ for program in usr/lib/ze_dramkit/ze_dramkit usr/lib/ze_dramkit/tools/dramkit \
     fi
 done
 
+# zdk on the PATH finds the installed tools and tables; a maker's tool in the user's tools
+# folder takes the stand-in's place, as it does for the windows.
+zdk_home="$scratch/zdk-home"
+sample="$root/usr/share/ze_dramkit/samples/ze7560_lpddr4x.bin"
+baud=$(HOME="$zdk_home" XDG_DATA_HOME="" "$root/usr/bin/zdk" get "$sample" uart_baud) ||
+    fail "zdk get failed on the installed sample"
+[ "$baud" = 1500000 ] || fail "zdk get gave '$baud'"
+mkdir -p "$zdk_home/.local/share/ze_dramkit/tools"
+printf '#!/bin/sh\n[ "$1" = -g ] && printf "uart_baud=42\\n" > "$2"\n' \
+    >"$zdk_home/.local/share/ze_dramkit/tools/dramkit"
+chmod 755 "$zdk_home/.local/share/ze_dramkit/tools/dramkit"
+baud=$(HOME="$zdk_home" XDG_DATA_HOME="" "$root/usr/bin/zdk" get "$sample" uart_baud) ||
+    fail "zdk get failed with the user's own dramkit"
+[ "$baud" = 42 ] || fail "zdk did not run the user's own dramkit: '$baud'"
+
 desktop-file-validate "$root/usr/share/applications/ze_dramkit.desktop"
 grep -q '^Name\[zh_CN\]=' "$root/usr/share/applications/ze_dramkit.desktop"
 grep -q '^Comment\[zh_CN\]=' "$root/usr/share/applications/ze_dramkit.desktop"

@@ -1,7 +1,7 @@
+#include "core/tool_runner.h"
 #include "editor_session.h"
 #include "formats/byte_order.h"
 #include "formats/crc32.h"
-#include "image/tool_runner.h"
 #include "modal_answerer.h"
 #include "params/chip_table.h"
 #include "workspace.h"

@@ -1,5 +1,5 @@
+#include "core/tool_runner.h"
 #include "editor_session.h"
-#include "image/tool_runner.h"
 #include "modal_answerer.h"
 #include "workspace.h"
 

@@ -540,6 +540,12 @@ void TableEditingTest::clearedNewEntryIsNotWritten() {
     open.generate();
     QVERIFY(!apply_file().contains(QStringLiteral("ghost_free")));
     QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Information"));
+
+    // What was written is what the table shows: closing asks about no unwritten edit.
+    open.answerer.clear();
+    open.editor.close();
+    QVERIFY(open.answerer.seen().isEmpty());
+    QVERIFY(!open.editor.isVisible());
 }
 
 void TableEditingTest::percentInName() {

@@ -1,8 +1,8 @@
+#include "core/tool_runner.h"
 #include "formats/byte_order.h"
 #include "formats/crc32.h"
 #include "formats/ddr_bin_format.h"
 #include "formats/stand_in_image.h"
-#include "image/tool_runner.h"
 #include "image/work_dir.h"
 #include "workspace.h"
 

@@ -1,8 +1,8 @@
+#include "core/tool_runner.h"
 #include "formats/crc32.h"
 #include "formats/sample_catalogue.h"
 #include "formats/synthetic_set.h"
 #include "formats/whole_number.h"
-#include "image/tool_runner.h"
 #include "image/work_dir.h"
 #include "workspace.h"
 

@@ -1,6 +1,6 @@
+#include "core/tool_runner.h"
 #include "formats/byte_order.h"
 #include "formats/crc32.h"
-#include "image/tool_runner.h"
 #include "image/work_dir.h"
 #include "workspace.h"
 

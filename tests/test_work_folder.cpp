@@ -1,6 +1,6 @@
 #include "app/work_folder_claim.h"
 #include "editor_session.h"
-#include "image/tool_runner.h"
+#include "core/tool_runner.h"
 #include "image/work_folder_lock.h"
 #include "modal_answerer.h"
 #include "trace_capture.h"
@@ -109,7 +109,7 @@ bool wait_until(const std::function<bool()>& condition) {
 }
 
 qint64 lock_owner() {
-    const QByteArray text = read_all(WorkFolderLock::kLockFile);
+    const QByteArray text = read_all(WorkFolderLock::lock_file());
     return text.left(text.indexOf('\n')).toLongLong();
 }
 
@@ -386,7 +386,7 @@ void WorkFolderTest::lockOfKilledInstanceIsTakenOver() {
     QVERIFY(wait_until([&] { return lock_owner() == killed->processId(); }));
     killed->kill();
     QVERIFY(killed->waitForFinished(kPatienceMs));
-    QVERIFY(QFile::exists(WorkFolderLock::kLockFile));
+    QVERIFY(QFile::exists(WorkFolderLock::lock_file()));
 
     QProcess* next = start_program(programs_, QStringLiteral("offscreen"));
     QVERIFY2(wait_until([&] { return lock_owner() == next->processId(); }),

@@ -1,6 +1,6 @@
 #include "editor_session.h"
 
-#include "image/tool_runner.h"
+#include "core/tool_runner.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/failure_text.h"
 
 #include "app/editor_texts.h"
-#include "image/tool_runner.h"
+#include "core/tool_runner.h"
 
 namespace {
 

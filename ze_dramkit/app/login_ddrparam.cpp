@@ -5,7 +5,7 @@
 #include "app/drop_path.h"
 #include "app/editor_texts.h"
 #include "app/empty_delegate.h"
-#include "image/console_trace.h"
+#include "core/console_trace.h"
 #include "image/work_dir.h"
 
 #include <QDragEnterEvent>

@@ -98,6 +98,7 @@ private:
     void mark_value_row(int row);
     void show_value_menu(const QPoint& position);
     void restore_file_value(int row);
+    // The set as a read-back of the table stores it; the unwritten-edits question asks the same.
     DdrParamSet values_with_table() const;
     bool has_unwritten_edits() const;
     bool confirm_discard();

@@ -5,7 +5,7 @@
 #include "app/table_key_guard.h"
 #include "app/value_combo_box.h"
 #include "app/value_marks.h"
-#include "image/console_trace.h"
+#include "core/console_trace.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
 #include "params/effective_value.h"
@@ -202,17 +202,7 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
     for (const QString& name : inside)
         out_of_range_.remove(name);
     out_of_range_.insert(outside);
-    for (int row = 0; row < rows; ++row) {
-        const QTableWidgetItem* value_item = table->item(row, kValue);
-        if (!value_item)
-            continue;
-        const QString name = table->item(row, kName)->text();
-        // A value typed for a parameter the file lacks, and cleared again, is no entry.
-        if (value_item->text().isEmpty() && !opened_values_.contains(name))
-            res_dict.remove(name);
-        else
-            res_dict.insert(name, value_item->text());
-    }
+    res_dict = values_with_table();
     return true;
 }
 
@@ -355,6 +345,7 @@ DdrParamSet Ui_login_ddrparam::values_with_table() const {
             continue;
         const QString name = tableWidget->item(row, kName)->text();
         const QString value = current_value(row);
+        // A value typed for a parameter the file lacks, and cleared again, is no entry.
         if (value.isEmpty() && !opened_values_.contains(name))
             values.remove(name);
         else

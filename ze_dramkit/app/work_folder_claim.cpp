@@ -1,7 +1,7 @@
 #include "app/work_folder_claim.h"
 
 #include "app/login_texts.h"
-#include "image/console_trace.h"
+#include "core/console_trace.h"
 #include "image/work_folder_lock.h"
 
 #include <QMessageBox>

@@ -6,8 +6,10 @@
 #include <QStringDecoder>
 
 DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
+    const QList<ddr_param_file::ParamLine> lines = ddr_param_file::param_lines(text);
     DdrParamSet params;
-    for (const ddr_param_file::ParamLine& line : ddr_param_file::param_lines(text))
+    params.reserve(lines.size());
+    for (const ddr_param_file::ParamLine& line : lines)
         params.insert(line.first.toString(), line.second.toString());
     return params;
 }

@@ -1,9 +1,9 @@
-#include "image/console_trace.h"
+#include "core/console_trace.h"
 #include "image/ddr_param_file.h"
 #include "image/modify_ddr_bin.h"
 #include "image/regular_file.h"
 #include "image/safe_file.h"
-#include "image/tool_runner.h"
+#include "core/tool_runner.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
 #include "image/write_verify.h"
@@ -34,9 +34,9 @@ DdrDump failed_dump(DdrDump dump, const Failure& failure) {
 // The dump file is created and removed again before the tool runs, so that a work folder
 // the program cannot write is named as such rather than blamed on the DDR bin.
 std::optional<Failure> dump_file_writable() {
-    QFile probe(work_dir::kDumpFile);
+    QFile probe(work_dir::dump_file());
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Failure{Failure::Kind::WriteFailed, work_dir::kDumpFile, probe.errorString()};
+        return Failure{Failure::Kind::WriteFailed, work_dir::dump_file(), probe.errorString()};
     probe.close();
     probe.remove();
     return std::nullopt;
@@ -72,23 +72,23 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
         return failed_dump(dump, *unusable);
     // A failed dump must leave no dump file, never the one of an earlier DDR bin; a link
     // there, a dangling one too, goes as well.
-    if (std::optional<Failure> stuck = work_dir::clear_name(work_dir::kDumpFile))
+    if (std::optional<Failure> stuck = work_dir::clear_name(work_dir::dump_file()))
         return failed_dump(dump, *stuck);
     if (const std::optional<Failure> unwritable = dump_file_writable())
         return failed_dump(dump, *unwritable);
 
     const QString tool = work_dir::tool_path(kTool);
     work_dir::make_tool_executable(tool);
-    trace_line(QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::kDumpFile, ddr_bin_file_path));
+    trace_line(QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::dump_file(), ddr_bin_file_path));
     const ToolRun run =
-        run_tool(tool, {QStringLiteral("-g"), work_dir::kDumpFile, ddr_bin_file_path});
+        run_tool(tool, {QStringLiteral("-g"), work_dir::dump_file(), ddr_bin_file_path});
     if (!run.succeeded()) {
         // Whatever a failed tool left is no dump of this DDR bin.
-        QFile::remove(work_dir::kDumpFile);
+        QFile::remove(work_dir::dump_file());
         return failed_dump(dump, run.failure());
     }
 
-    dump.params = modify_ddr_bin::read_param_file(work_dir::kDumpFile);
+    dump.params = modify_ddr_bin::read_param_file(work_dir::dump_file());
     if (dump.params.isEmpty())
         dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
     return dump;
@@ -105,7 +105,7 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
             return failed_write(*refused);
     }
     if (const std::optional<Failure> failure =
-            ddr_param_file::write_apply_file(work_dir::kApplyFile, res_dict))
+            ddr_param_file::write_apply_file(work_dir::apply_file(), res_dict))
         return failed_write(*failure);
 
     // A new file is always its owner's to write, whatever the input's mode; an overwritten
@@ -116,7 +116,7 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
     if (!temp.ok())
         return failed_write(temp.failure());
 
-    const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::kApplyFile, temp.value()});
+    const ToolRun run = run_tool(work_dir::tool_path(kTool), {work_dir::apply_file(), temp.value()});
     std::optional<Failure> failure;
     if (!run.succeeded())
         failure = run.failure();
@@ -141,8 +141,8 @@ QString modify_ddr_bin::output_path(const QString& path) {
 QString modify_ddr_bin::cpmpare_ddr_param() {
     // Both files are compared as views into their texts: no set of strings is built for a
     // report that names a few changes among thousands of parameters.
-    const QString before_text = ddr_param_file::read_param_text(work_dir::kDumpFile);
-    const QString after_text = ddr_param_file::read_param_text(work_dir::kApplyFile);
+    const QString before_text = ddr_param_file::read_param_text(work_dir::dump_file());
+    const QString after_text = ddr_param_file::read_param_text(work_dir::apply_file());
     const QList<ddr_param_file::ParamLine> before = ddr_param_file::param_lines(before_text);
     const QList<ddr_param_file::ParamLine> after_lines = ddr_param_file::param_lines(after_text);
 

@@ -1,8 +1,8 @@
-#include "image/console_trace.h"
+#include "core/console_trace.h"
 #include "image/modify_ddr_bin.h"
 #include "image/pack_options.h"
 #include "image/regular_file.h"
-#include "image/tool_runner.h"
+#include "core/tool_runner.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
@@ -36,7 +36,7 @@ Outcome<LoaderRecord> modify_ddr_bin::loader_unpack(const QString& loader_path,
     const QString tool = work_dir::tool_path(QStringLiteral("ldrjoin"));
     work_dir::make_tool_executable(tool);
     const ToolRun run = run_tool(tool, {QStringLiteral("unpack"), QStringLiteral("-i"), loader_path,
-                                        QStringLiteral("-o"), work_dir::kDir});
+                                        QStringLiteral("-o"), work_dir::dir()});
     if (!run.succeeded()) {
         return unpack_failed(
             Failure{run.started ? Failure::Kind::ToolFailed : Failure::Kind::ToolUnrunnable,

@@ -31,6 +31,11 @@ void OrderedTextMap::clear() {
     index_.clear();
 }
 
+void OrderedTextMap::reserve(qsizetype count) {
+    entries_.reserve(count);
+    index_.reserve(count);
+}
+
 QStringList OrderedTextMap::names() const {
     QStringList result;
     result.reserve(entries_.size());

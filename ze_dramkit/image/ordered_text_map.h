@@ -18,6 +18,8 @@ public:
     // Takes a name out; the names after it move up one place.
     void remove(const QString& name);
     void clear();
+    // Room for `count` names, so a set read from a file of thousands of lines grows once.
+    void reserve(qsizetype count);
 
     qsizetype size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }

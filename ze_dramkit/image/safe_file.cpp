@@ -28,7 +28,10 @@ namespace safe_file {
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
-const QString kJournal = QStringLiteral("output/.pending-writes");
+// In the work directory: output/.pending-writes for the window.
+QString journal_path() {
+    return work_dir::dir() + QStringLiteral("/.pending-writes");
+}
 
 // Past a file-size limit the kernel kills a writer with SIGXFSZ; ignored, the write fails
 // with "File too large" and is reported like any other.
@@ -107,17 +110,17 @@ bool close_checked(QFile& file) {
 std::optional<Failure> note_pending(const QString& temp) {
     if (std::optional<Failure> unusable = work_dir::prepare())
         return unusable;
-    QFile journal(kJournal);
+    QFile journal(journal_path());
     if (!journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return write_failure(kJournal, journal.errorString());
+        return write_failure(journal_path(), journal.errorString());
     const QByteArray line = QFile::encodeName(QFileInfo(temp).absoluteFilePath()) + '\n';
     if (!write_all(journal, line) || !close_checked(journal))
-        return write_failure(kJournal, journal.errorString());
+        return write_failure(journal_path(), journal.errorString());
     return std::nullopt;
 }
 
 void forget_pending(const QString& temp) {
-    QFile journal(kJournal);
+    QFile journal(journal_path());
     if (!journal.open(QIODevice::ReadOnly))
         return;
     const QByteArray done = QFile::encodeName(QFileInfo(temp).absoluteFilePath());
@@ -128,9 +131,9 @@ void forget_pending(const QString& temp) {
     }
     journal.close();
     if (kept.isEmpty())
-        QFile::remove(kJournal);
+        QFile::remove(journal_path());
     else
-        write_file(kJournal, kept, false);
+        write_file(journal_path(), kept, false);
 }
 
 // Opens a new temporary file beside the target, registered before anything is written to it.
@@ -289,7 +292,7 @@ namespace {
 
 // The private folders in which a killed run was reading back a new file.
 void remove_left_scratch_folders() {
-    QDir work(work_dir::kDir);
+    QDir work(work_dir::dir());
     for (const QString& name : work.entryList({QStringLiteral(".verify-*")},
                                               QDir::Dirs | QDir::Hidden | QDir::NoSymLinks))
         QDir(work.filePath(name)).removeRecursively();
@@ -299,7 +302,7 @@ void remove_left_scratch_folders() {
 
 void remove_left_temp_files() {
     remove_left_scratch_folders();
-    QFile journal(kJournal);
+    QFile journal(journal_path());
     if (!journal.open(QIODevice::ReadOnly))
         return;
     // Only names of our own pattern are removed, and beside each the temporary file that a
@@ -317,7 +320,7 @@ void remove_left_temp_files() {
             QFile::remove(folder.filePath(name));
     }
     journal.close();
-    QFile::remove(kJournal);
+    QFile::remove(journal_path());
 }
 
 } // namespace safe_file

@@ -1,6 +1,6 @@
 #include "image/unpack_listing.h"
 
-#include "image/tool_runner.h"
+#include "core/text_lines.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
 

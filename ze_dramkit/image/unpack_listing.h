@@ -16,9 +16,9 @@ LoaderRecord new_loader_record();
 // or a name that is no plain file name ("/", "..", a control character). The paths lie in
 // `dir`, the folder the tool unpacked into.
 Outcome<LoaderRecord> parse_unpack_listing(const QString& listing,
-                                           const QString& dir = work_dir::kDir);
+                                           const QString& dir = work_dir::dir());
 
 // After the unpack, and again before a pack: every component the record names must be a
 // regular file of its own directly in `dir`, not a link or anything else.
 std::optional<Failure> check_unpacked_components(const LoaderRecord& record,
-                                                 const QString& dir = work_dir::kDir);
+                                                 const QString& dir = work_dir::dir());

@@ -2,17 +2,19 @@
 
 #include <QString>
 
-// Scratch files and tool locations, all relative to the current working directory.
+// Scratch files and tool locations, from the engine context: for the window `output/...` and
+// `resource/tools/...` under the current working directory.
 namespace work_dir {
 
-inline const QString kDir = QStringLiteral("output");
-inline const QString kDumpFile = QStringLiteral("output/gen_param.txt");
-inline const QString kApplyFile = QStringLiteral("output/gen_param_new.txt");
+// The work directory and the two parameter text files in it, such as output/gen_param.txt.
+QString dir();
+QString dump_file();
+QString apply_file();
 
 // True when the operating system's name is "linux", compared case-insensitively.
 bool is_linux();
 
-// resource/tools/<tool> on Linux, resource\tools\<tool>.exe elsewhere.
+// <tool folder>/<tool> on Linux, <tool folder>\<tool>.exe elsewhere.
 QString tool_path(const QString& tool);
 
 // Gives the tool owner rwx and group/others rx (0755) before it runs. A tool that cannot be

@@ -11,7 +11,7 @@ namespace work_dir {
 namespace {
 
 Failure unusable(const QString& detail) {
-    return Failure{Failure::Kind::WorkDirUnusable, kDir, detail};
+    return Failure{Failure::Kind::WorkDirUnusable, work_dir::dir(), detail};
 }
 
 bool directly_inside(const QFileInfo& entry, const QString& dir) {
@@ -21,12 +21,12 @@ bool directly_inside(const QFileInfo& entry, const QString& dir) {
 } // namespace
 
 std::optional<Failure> prepare() {
-    const QFileInfo dir(kDir);
+    const QFileInfo dir(work_dir::dir());
     if (dir.isSymLink())
         return unusable(QStringLiteral("is a link to %1").arg(dir.symLinkTarget()));
     if (dir.exists() && !dir.isDir())
         return unusable(QStringLiteral("is not a folder"));
-    if (!dir.exists() && !QDir().mkdir(kDir))
+    if (!dir.exists() && !QDir().mkdir(work_dir::dir()))
         return unusable(QStringLiteral("could not be created"));
     return std::nullopt;
 }
@@ -45,8 +45,9 @@ std::optional<Failure> clear_name(const QString& path) {
 }
 
 std::optional<Failure> remove_links() {
-    const QFileInfoList entries = QDir(kDir).entryInfoList(QDir::AllEntries | QDir::System |
-                                                           QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries =
+        QDir(work_dir::dir())
+            .entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
         if (!entry.isSymLink())
             continue;
@@ -58,7 +59,7 @@ std::optional<Failure> remove_links() {
 }
 
 bool holds(const QString& path) {
-    const QString dir = QFileInfo(kDir).canonicalFilePath();
+    const QString dir = QFileInfo(work_dir::dir()).canonicalFilePath();
     const QString file = QFileInfo(path).canonicalFilePath();
     return !dir.isEmpty() && !file.isEmpty() && file.startsWith(dir + QLatin1Char('/'));
 }
@@ -80,7 +81,7 @@ std::optional<Failure> require_own_file(const QString& path, const QString& dir)
 }
 
 std::optional<Failure> check_scratch_target(const QString& path) {
-    if (!directly_inside(QFileInfo(path), kDir))
+    if (!directly_inside(QFileInfo(path), work_dir::dir()))
         return std::nullopt;
     return require_own_file(path);
 }

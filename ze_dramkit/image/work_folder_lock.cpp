@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QLockFile>
 
-const QString WorkFolderLock::kLockFile = QStringLiteral("output/.ze_dramkit.lock");
+QString WorkFolderLock::lock_file() {
+    return work_dir::dir() + QStringLiteral("/.ze_dramkit.lock");
+}
 
 WorkFolderLock::WorkFolderLock() = default;
 
@@ -16,7 +18,7 @@ WorkFolderLock::Claim WorkFolderLock::claim() {
         failure_ = *unusable;
         return Claim::Unusable;
     }
-    lock_ = std::make_unique<QLockFile>(kLockFile);
+    lock_ = std::make_unique<QLockFile>(lock_file());
     // Age says nothing here: an editing session may run for days. Staleness comes only from
     // the owner's process being gone.
     lock_->setStaleLockTime(0);
@@ -24,7 +26,7 @@ WorkFolderLock::Claim WorkFolderLock::claim() {
         return Claim::Taken;
     if (lock_->error() == QLockFile::LockFailedError)
         return Claim::InUse;
-    failure_ = Failure{Failure::Kind::WorkDirUnusable, kLockFile,
+    failure_ = Failure{Failure::Kind::WorkDirUnusable, lock_file(),
                        lock_->error() == QLockFile::PermissionError
                            ? QStringLiteral("Permission denied")
                            : QStringLiteral("the lock file could not be made")};

@@ -30,8 +30,8 @@ public:
 
     // The working folder as the messages name it.
     static QString folder();
-    // The lock file, inside output/.
-    static const QString kLockFile;
+    // The lock file, inside the work directory: output/.ze_dramkit.lock for the window.
+    static QString lock_file();
 
 private:
     std::unique_ptr<QLockFile> lock_;

@@ -1,7 +1,7 @@
 #include "image/write_verify.h"
 
-#include "image/console_trace.h"
-#include "image/tool_runner.h"
+#include "core/console_trace.h"
+#include "core/tool_runner.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
@@ -28,7 +28,7 @@ std::optional<QTemporaryDir> scratch_folder(Failure* failure) {
         return std::nullopt;
     }
     std::optional<QTemporaryDir> scratch(std::in_place,
-                                         work_dir::kDir + QStringLiteral("/.verify-XXXXXX"));
+                                         work_dir::dir() + QStringLiteral("/.verify-XXXXXX"));
     if (!scratch->isValid()) {
         *failure = Failure{Failure::Kind::WriteFailed, scratch->path(), scratch->errorString()};
         return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& s
                                  {QStringLiteral("-g"), dump_file, ddr_bin});
     if (!run.succeeded())
         return run.failure();
-    return compare(modify_ddr_bin::read_param_file(work_dir::kApplyFile),
+    return compare(modify_ddr_bin::read_param_file(work_dir::apply_file()),
                    modify_ddr_bin::read_param_file(dump_file), target);
 }
 

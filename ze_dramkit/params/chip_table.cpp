@@ -1,5 +1,7 @@
 #include "params/chip_table.h"
 
+#include "core/engine_context.h"
+
 #include <array>
 
 namespace chip_table {
@@ -13,20 +15,20 @@ struct ChipRow {
 
 // A two-name row shares one table, named after its first chip.
 constexpr std::array<ChipRow, 14> kRows{{
-    {"ZE7710", "resource/config/ddrbin_param_ze7710.csv", ""},
-    {"ZE7560/ZE7561", "resource/config/ddrbin_param_ze7560.csv", ""},
-    {"ZE7520", "resource/config/ddrbin_param_ze7520.csv", ""},
-    {"ZE6900", "resource/config/ddrbin_param_ze6900.csv", ""},
-    {"ZE6300/ZE62ah", "resource/config/ddrbin_param_ze6300.csv", ""},
-    {"ZE6600", "resource/config/ddrbin_param_ze6600.csv", ""},
-    {"ZE6200/QB20", "resource/config/ddrbin_param_ze6200.csv", ""},
-    {"ZE6100", "resource/config/ddrbin_param_ze6100.csv", ""},
-    {"ZE5800", "resource/config/ddrbin_param_ze5800.csv", ""},
-    {"ZE5200", "resource/config/ddrbin_param_ze5200.csv", ""},
-    {"ZE3400", "resource/config/ddrbin_param_ze3400.csv", ""},
-    {"ZU2600/ZU2601", "resource/config/ddrbin_param_zu2600.csv", ""},
-    {"ZU2100", "resource/config/ddrbin_param_zu2100.csv", ""},
-    {"Other", "resource/config/ddrbin_param.csv", ""},
+    {"ZE7710", "ddrbin_param_ze7710.csv", ""},
+    {"ZE7560/ZE7561", "ddrbin_param_ze7560.csv", ""},
+    {"ZE7520", "ddrbin_param_ze7520.csv", ""},
+    {"ZE6900", "ddrbin_param_ze6900.csv", ""},
+    {"ZE6300/ZE62ah", "ddrbin_param_ze6300.csv", ""},
+    {"ZE6600", "ddrbin_param_ze6600.csv", ""},
+    {"ZE6200/QB20", "ddrbin_param_ze6200.csv", ""},
+    {"ZE6100", "ddrbin_param_ze6100.csv", ""},
+    {"ZE5800", "ddrbin_param_ze5800.csv", ""},
+    {"ZE5200", "ddrbin_param_ze5200.csv", ""},
+    {"ZE3400", "ddrbin_param_ze3400.csv", ""},
+    {"ZU2600/ZU2601", "ddrbin_param_zu2600.csv", ""},
+    {"ZU2100", "ddrbin_param_zu2100.csv", ""},
+    {"Other", "ddrbin_param.csv", ""},
 }};
 
 const ChipRow* find(const QString& chip_name) {
@@ -48,7 +50,10 @@ QStringList chip_names() {
 
 QString description_table(const QString& chip_name) {
     const ChipRow* row = find(chip_name);
-    return row ? QString::fromLatin1(row->description_table) : QString();
+    if (!row)
+        return QString();
+    return engine_context().config_dir + QLatin1Char('/') +
+           QString::fromLatin1(row->description_table);
 }
 
 QString generic_description_table() {

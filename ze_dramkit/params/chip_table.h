@@ -13,8 +13,8 @@ inline const QString kGenericChip = QStringLiteral("Other");
 // Display names in selector order, "ZE7710" first and "Other" last.
 QStringList chip_names();
 
-// Path of the chip's description table, relative to the working directory; empty when the
-// chip has no row.
+// Path of the chip's description table in the engine context's description folder, such as
+// resource/config/ddrbin_param_ze7560.csv; empty when the chip has no row.
 QString description_table(const QString& chip_name);
 
 // The generic description table (the row "Other").

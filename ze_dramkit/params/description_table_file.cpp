@@ -1,12 +1,13 @@
-#include "image/console_trace.h"
-#include "image/modify_ddr_bin.h"
+#include "params/description_table_file.h"
+
+#include "core/console_trace.h"
 #include "params/csv_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-std::optional<CsvTable> modify_ddr_bin::get_cfg_file(const QString& file_path) {
+std::optional<CsvTable> read_description_table(const QString& file_path) {
     if (!QFileInfo::exists(file_path)) {
         trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
         trace_line(QString());

@@ -1,7 +1,7 @@
 #include "params/description_view.h"
 
-#include "image/modify_ddr_bin.h"
 #include "params/chip_table.h"
+#include "params/description_table_file.h"
 
 #include <QHash>
 
@@ -97,7 +97,7 @@ bool decoded_cleanly(const QStringList& cells) {
 }
 
 Outcome<CsvTable> read_usable_table(const QString& path) {
-    std::optional<CsvTable> table = modify_ddr_bin::get_cfg_file(path);
+    std::optional<CsvTable> table = read_description_table(path);
     if (!table)
         return Failure{Failure::Kind::TableMissing, path, QString()};
     const QString problem = description_table_problem(*table);
@@ -156,15 +156,11 @@ DescriptionView build_description_view(const CsvTable& generic, const CsvTable& 
     return view.take();
 }
 
-Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
-                                              const QString& dram_type, const QString& language) {
-    const Outcome<CsvTable> generic = read_usable_table(chip_table::generic_description_table());
+Outcome<DescriptionTables> read_description_tables(const QString& chip_table_path) {
+    Outcome<CsvTable> generic = read_usable_table(chip_table::generic_description_table());
     if (!generic.ok())
         return generic.failure();
-    if (dram_type == kAllTypes)
-        return build_description_view(generic.value(), CsvTable(), dram_type, language);
-
-    const Outcome<CsvTable> chip = read_usable_table(chip_table_path);
+    Outcome<CsvTable> chip = read_usable_table(chip_table_path);
     if (!chip.ok())
         return chip.failure();
     // The merge finds a chip row's generic row through the column headed like the chip
@@ -175,5 +171,20 @@ Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
             Failure::Kind::TableUnusable, chip_table_path,
             QStringLiteral("the generic description table has no column \"%1\"").arg(name_header)};
     }
-    return build_description_view(generic.value(), chip.value(), dram_type, language);
+    return DescriptionTables{std::move(generic.value()), std::move(chip.value())};
+}
+
+Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
+                                              const QString& dram_type, const QString& language) {
+    if (dram_type == kAllTypes) {
+        const Outcome<CsvTable> generic =
+            read_usable_table(chip_table::generic_description_table());
+        if (!generic.ok())
+            return generic.failure();
+        return build_description_view(generic.value(), CsvTable(), dram_type, language);
+    }
+    const Outcome<DescriptionTables> tables = read_description_tables(chip_table_path);
+    if (!tables.ok())
+        return tables.failure();
+    return build_description_view(tables.value().generic, tables.value().chip, dram_type, language);
 }

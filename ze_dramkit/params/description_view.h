@@ -19,6 +19,13 @@ struct DescriptionView {
 Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
                                               const QString& dram_type, const QString& language);
 
+// The generic description table and the chip's, each read and checked as the view checks them.
+struct DescriptionTables {
+    CsvTable generic;
+    CsvTable chip;
+};
+Outcome<DescriptionTables> read_description_tables(const QString& chip_table_path);
+
 // Why a table as read cannot describe parameters: not seven columns, a row longer than the
 // header, or bytes that were not GBK. Empty when it can.
 QString description_table_problem(const CsvTable& table);

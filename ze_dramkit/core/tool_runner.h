@@ -32,10 +32,3 @@ struct ToolRun {
 // directory, waits for it (at most kToolTimeLimitSeconds), and echoes its standard output to the
 // console trace followed by one line end. Standard error is left to the terminal.
 ToolRun run_tool(const QString& program, const QStringList& arguments);
-
-// Every line end form read as "\n".
-QString normalise_line_ends(const QString& text);
-
-// The lines of a text, at LF, CR LF and lone CR. A non-empty last piece without a line end is
-// a line too; only the empty piece after a final line end is dropped.
-QStringList split_lines(const QString& text);

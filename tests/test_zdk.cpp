@@ -1,0 +1,665 @@
+#include "workspace.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+// The staged zdk run as a script runs it, on copies of the samples in a private folder: each
+// run gets its own TMPDIR, which must be empty again when it ends.
+class TestZdk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void info_names_the_kind_data();
+    void info_names_the_kind();
+    void get_prints_values_one_a_line_data();
+    void get_prints_values_one_a_line();
+    void show_gives_the_description_view();
+    void help_version_and_verbose();
+    void set_writes_where_asked_data();
+    void set_writes_where_asked();
+    void an_output_link_stays_a_link();
+    void set_refuses_what_the_tables_do_not_allow_data();
+    void set_refuses_what_the_tables_do_not_allow();
+    void force_stores_what_was_given();
+    void chip_comes_from_the_option_the_path_or_other();
+    void loaders_need_a_chip_to_be_packed();
+    void diff_exit_status_tells_whether_sets_differ();
+    void export_then_apply_carries_the_values_over();
+    void bad_input_is_refused_and_left_unchanged_data();
+    void bad_input_is_refused_and_left_unchanged();
+    void a_failed_write_leaves_every_file_as_it_was_data();
+    void a_failed_write_leaves_every_file_as_it_was();
+    void sixteen_runs_at_once_each_write_their_own_file();
+
+private:
+    struct Run {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+
+    QProcess* start(const QStringList& arguments);
+    Run finish(QProcess* process);
+    Run zdk(const QStringList& arguments);
+    QString sample(const QString& name) const {
+        return ws_->file(QStringLiteral("samples/") + name);
+    }
+    QString copy_of(const QString& name, const QString& as);
+    QByteArray hash(const QString& path) const;
+    QString value_in(const QString& file, const QString& name);
+
+    std::unique_ptr<Workspace> ws_;
+    QString tmp_;
+};
+
+void TestZdk::init() {
+    ws_ = std::make_unique<Workspace>();
+    QVERIFY(ws_->isValid());
+    tmp_ = ws_->file(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp_));
+}
+
+void TestZdk::cleanup() {
+    // Runs left nothing in their temporary folder, and never used the caller's output/.
+    QVERIFY(QDir(tmp_).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("output"))));
+    ws_.reset();
+}
+
+QProcess* TestZdk::start(const QStringList& arguments) {
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    process->setProcessEnvironment(environment);
+    process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
+    return process;
+}
+
+TestZdk::Run TestZdk::finish(QProcess* process) {
+    Run run;
+    if (process->waitForFinished(60000) && process->exitStatus() == QProcess::NormalExit)
+        run.status = process->exitCode();
+    run.out = QString::fromUtf8(process->readAllStandardOutput());
+    run.err = QString::fromUtf8(process->readAllStandardError());
+    process->deleteLater();
+    return run;
+}
+
+TestZdk::Run TestZdk::zdk(const QStringList& arguments) {
+    return finish(start(arguments));
+}
+
+QString TestZdk::copy_of(const QString& name, const QString& as) {
+    const QString target = ws_->file(as);
+    QFile::remove(target);
+    if (!QFile::copy(sample(name), target))
+        return QString();
+    return target;
+}
+
+QByteArray TestZdk::hash(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QString TestZdk::value_in(const QString& file, const QString& name) {
+    const Run run = zdk({QStringLiteral("get"), file, name});
+    return run.status == 0 ? run.out.trimmed() : QStringLiteral("<exit %1>").arg(run.status);
+}
+
+void TestZdk::info_names_the_kind_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("DDR bin") << "ze7560_lpddr4x.bin"
+                             << QStringList{"kind: DDR bin", "parameters: 133"};
+    QTest::newRow("BOOT loader") << "ze7560_boot_loader.bin"
+                                 << QStringList{"kind: loader",
+                                                "uiTag: BOOT",
+                                                "pack options: -c -ZE7560 -v 1.0 -r 0",
+                                                "component 471: ze7560_ddr_v1.00.bin",
+                                                "component flash data: FlashData.bin",
+                                                "component flash boot: FlashBoot.bin"};
+    QTest::newRow("LDR loader") << "zu2600_ldr_loader.bin"
+                                << QStringList{
+                                       "kind: loader", "dwVersion: 2.16",
+                                       "pack options: -c -ZU2600 -v 2.16 -n -d 5 -s 10 -r 3",
+                                       "component 473 third: FlashTrust.bin"};
+}
+
+void TestZdk::info_names_the_kind() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, lines);
+    const Run run = zdk({QStringLiteral("info"), sample(file)});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    const QStringList printed = run.out.split(QLatin1Char('\n'));
+    QCOMPARE(printed.first(), QStringLiteral("file: ") + sample(file));
+    for (const QString& line : lines)
+        QVERIFY2(printed.contains(line), qPrintable(line + QStringLiteral(" in\n") + run.out));
+}
+
+void TestZdk::get_prints_values_one_a_line_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("DDR bin") << "ze7560_lpddr4x.bin"
+                             << "1500000\n2112\n0x3\n";
+    QTest::newRow("loader") << "ze7560_boot_loader.bin"
+                            << "1500000\n2112\n0x3\n";
+    QTest::newRow("other DDR bin") << "ze7710_lpddr5.bin"
+                                   << "1500000\n2112\n0x3\n";
+}
+
+void TestZdk::get_prints_values_one_a_line() {
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    const Run run = zdk({QStringLiteral("get"), sample(file), QStringLiteral("uart_baud"),
+                         QStringLiteral("lp4x_freq"), QStringLiteral("cs_map")});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, expected);
+    QCOMPARE(run.err, QString());
+}
+
+void TestZdk::show_gives_the_description_view() {
+    const QString file = sample(QStringLiteral("ze7560_lpddr4x.bin"));
+    const Run text = zdk({QStringLiteral("show"), file});
+    QCOMPARE(text.status, 0);
+    const QStringList lines = text.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.first().simplified(), QStringLiteral("name value effective value Unit params"));
+    QCOMPARE(lines.at(3).simplified(), QStringLiteral("lp4x_freq 2112 0-2112 MHz LPDDR4X on the "
+                                                      "ZE7560 runs at most 2112 MHz"));
+
+    const Run csv = zdk({QStringLiteral("show"), file, QStringLiteral("--format"),
+                         QStringLiteral("csv"), QStringLiteral("--lang"), QStringLiteral("zh")});
+    QCOMPARE(csv.status, 0);
+    QCOMPARE(csv.out.section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("参数名,参数值,有效值,单位,参数说明"));
+
+    const Run json =
+        zdk({QStringLiteral("show"), file, QStringLiteral("--format"), QStringLiteral("json"),
+             QStringLiteral("--type"), QStringLiteral("LPDDR4X")});
+    QCOMPARE(json.status, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    QVERIFY(!rows.isEmpty());
+    QJsonObject odt;
+    for (const QJsonValue row : rows) {
+        if (row[QStringLiteral("name")] == QStringLiteral("lp4x_dram_odt_ohm"))
+            odt = row.toObject();
+        QVERIFY(row[QStringLiteral("name")].toString().startsWith(QStringLiteral("lp4")));
+    }
+    QCOMPARE(odt[QStringLiteral("value")].toString(), QStringLiteral("48"));
+    QCOMPARE(odt[QStringLiteral("unit")].toString(), QStringLiteral("Ω"));
+
+    // ALL is the generic table whatever the chip: the DDR2 rows show on an LPDDR4X chip too.
+    const Run all = zdk({QStringLiteral("show"), file, QStringLiteral("--type"),
+                         QStringLiteral("ALL"), QStringLiteral("--format"), QStringLiteral("csv")});
+    QCOMPARE(all.status, 0);
+    QVERIFY(all.out.contains(QStringLiteral("\nddr2_ocd_en,0,")));
+
+    const Run bad_type =
+        zdk({QStringLiteral("show"), file, QStringLiteral("--type"), QStringLiteral("LPDDR9")});
+    QCOMPARE(bad_type.status, 2);
+    QVERIFY(bad_type.err.contains(QStringLiteral("--type LPDDR9: expected one of COMMON")));
+}
+
+void TestZdk::help_version_and_verbose() {
+    const Run version = zdk({QStringLiteral("--version")});
+    QCOMPARE(version.status, 0);
+    QCOMPARE(version.out, QStringLiteral("zdk 1.0.1\n"));
+
+    const Run help = zdk({QStringLiteral("set"), QStringLiteral("--help")});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.startsWith(QStringLiteral(
+        "Usage: zdk set FILE NAME=VALUE... [-o OUT | --in-place] [--force] [--chip C]\n")));
+    QVERIFY(help.out.contains(QStringLiteral("--in-place")));
+
+    // The trace and the tools' output go to standard error, the result alone to standard output.
+    const Run verbose = zdk({QStringLiteral("get"), sample(QStringLiteral("ze7560_lpddr4x.bin")),
+                             QStringLiteral("uart_baud"), QStringLiteral("--verbose")});
+    QCOMPARE(verbose.status, 0);
+    QCOMPARE(verbose.out, QStringLiteral("1500000\n"));
+    QVERIFY(verbose.err.contains(QStringLiteral("/dramkit -g ")));
+    QVERIFY(verbose.err.contains(QStringLiteral("/gen_param.txt")));
+}
+
+void TestZdk::set_writes_where_asked_data() {
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QStringList>("where");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("DDR bin beside") << "ze7560_lpddr4x.bin" << QStringList{} << "ze7560_in_new.bin";
+    QTest::newRow("DDR bin -o") << "ze7560_lpddr4x.bin" << QStringList{"-o", "@out.bin"}
+                                << "out.bin";
+    QTest::newRow("DDR bin in place")
+        << "ze7560_lpddr4x.bin" << QStringList{"--in-place"} << "ze7560_in.bin";
+    QTest::newRow("loader beside")
+        << "ze7560_boot_loader.bin" << QStringList{} << "ze7560_in_new.bin";
+    QTest::newRow("loader -o") << "ze7560_boot_loader.bin" << QStringList{"-o", "@out.bin"}
+                               << "out.bin";
+    QTest::newRow("loader in place")
+        << "ze7560_boot_loader.bin" << QStringList{"--in-place"} << "ze7560_in.bin";
+}
+
+void TestZdk::set_writes_where_asked() {
+    QFETCH(QString, sample);
+    QFETCH(QStringList, where);
+    QFETCH(QString, written);
+    const QString input = copy_of(sample, QStringLiteral("ze7560_in.bin"));
+    QVERIFY(!input.isEmpty());
+    const QByteArray before = hash(input);
+    for (QString& argument : where) {
+        if (argument.startsWith(QLatin1Char('@')))
+            argument = ws_->file(argument.mid(1));
+    }
+
+    const Run run =
+        zdk(QStringList{QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                        QStringLiteral("lp4x_freq=1866")} +
+            where);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("ddr parameter modified：\nlp4x_freq: 2112 => 1866\n"
+                                     "uart_baud: 1500000 => 115200\n"));
+    const QString out = ws_->file(written);
+    QCOMPARE(value_in(out, QStringLiteral("uart_baud")), QStringLiteral("115200"));
+    QCOMPARE(value_in(out, QStringLiteral("lp4x_freq")), QStringLiteral("1866"));
+    QCOMPARE(zdk({QStringLiteral("info"), out}).out.contains(QStringLiteral("kind: loader")),
+             sample.contains(QStringLiteral("loader")));
+    if (out != input)
+        QCOMPARE(hash(input), before);
+    // Nothing but the result is left beside it.
+    QStringList expected{QStringLiteral("ze7560_in.bin")};
+    if (out != input)
+        expected.append(QFileInfo(out).fileName());
+    QStringList present = QDir(ws_->path())
+                              .entryList({QStringLiteral("*.bin"), QStringLiteral(".*zdk*")},
+                                         QDir::Files | QDir::Hidden);
+    expected.sort();
+    present.sort();
+    QCOMPARE(present, expected);
+}
+
+void TestZdk::an_output_link_stays_a_link() {
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("boards"))));
+    ws_->write_file(QStringLiteral("boards/a.bin"), "an older build\n");
+    QVERIFY(QFile::link(ws_->file(QStringLiteral("boards/a.bin")),
+                        ws_->file(QStringLiteral("current.bin"))));
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=921600"),
+                         QStringLiteral("-o"), ws_->file(QStringLiteral("current.bin"))});
+    QCOMPARE(run.status, 0);
+    QVERIFY(QFileInfo(ws_->file(QStringLiteral("current.bin"))).isSymLink());
+    QCOMPARE(value_in(ws_->file(QStringLiteral("boards/a.bin")), QStringLiteral("uart_baud")),
+             QStringLiteral("921600"));
+    QCOMPARE(QDir(ws_->file(QStringLiteral("boards"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("a.bin")});
+}
+
+void TestZdk::set_refuses_what_the_tables_do_not_allow_data() {
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("option not allowed")
+        << "uart_baud=115201"
+        << "uart_baud=115201: not one of the allowed values 115200|921600|1500000";
+    QTest::newRow("outside the chip's range") << "lp4x_freq=2120"
+                                              << "lp4x_freq=2120: outside the allowed range 0-2112";
+    QTest::newRow("not a whole number") << "lp4x_freq=fast"
+                                        << "lp4x_freq=fast: not a whole number (allowed: 0-2112)";
+    QTest::newRow("fixed row") << "pll_ref_mhz=25"
+                               << "pll_ref_mhz=25: the value of pll_ref_mhz is fixed at 24";
+    QTest::newRow("hex range takes hex") << "addr_hash_mask=0x1ffffffff"
+                                         << "outside the allowed range 0x0-0xffffffff";
+}
+
+void TestZdk::set_refuses_what_the_tables_do_not_allow() {
+    QFETCH(QString, assignment);
+    QFETCH(QString, reason);
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const QByteArray before = hash(input);
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("uart_id=3"), assignment});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.contains(input + QStringLiteral(" is left as it was (chip ZE7560/ZE7561)")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    QVERIFY(!run.err.contains(QStringLiteral("uart_id")));
+    QCOMPARE(hash(input), before);
+    QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("ze7560_in_new.bin"))));
+}
+
+void TestZdk::force_stores_what_was_given() {
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("lp4x_freq=2120"),
+                         QStringLiteral("pll_ref_mhz=25"), QStringLiteral("--force")});
+    QCOMPARE(run.status, 0);
+    const QString out = ws_->file(QStringLiteral("ze7560_in_new.bin"));
+    QCOMPARE(value_in(out, QStringLiteral("lp4x_freq")), QStringLiteral("2120"));
+    QCOMPARE(value_in(out, QStringLiteral("pll_ref_mhz")), QStringLiteral("25"));
+
+    // A name the image does not carry cannot be stored, forced or not.
+    const Run unknown = zdk(
+        {QStringLiteral("set"), input, QStringLiteral("board_rev=2"), QStringLiteral("--force")});
+    QCOMPARE(unknown.status, 2);
+    QVERIFY(unknown.err.contains(QStringLiteral("board_rev: no such parameter in ") + input));
+}
+
+void TestZdk::chip_comes_from_the_option_the_path_or_other() {
+    // 2120 MHz is beyond the ZE7560 table's 0-2112 but within the generic table's 0-2133.
+    const QString second_name =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7561_x.bin"));
+    const Run by_path = zdk({QStringLiteral("set"), second_name, QStringLiteral("lp4x_freq=2120")});
+    QCOMPARE(by_path.status, 2);
+    QVERIFY(by_path.err.contains(QStringLiteral("(chip ZE7560/ZE7561)")));
+
+    const QString unnamed =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("board.bin"));
+    const Run generic = zdk({QStringLiteral("set"), unnamed, QStringLiteral("lp4x_freq=2120")});
+    QCOMPARE(generic.status, 0);
+    QCOMPARE(value_in(ws_->file(QStringLiteral("board_new.bin")), QStringLiteral("lp4x_freq")),
+             QStringLiteral("2120"));
+
+    const Run by_option = zdk({QStringLiteral("set"), unnamed, QStringLiteral("lp4x_freq=2120"),
+                               QStringLiteral("--chip"), QStringLiteral("ZE7560/ZE7561")});
+    QCOMPARE(by_option.status, 2);
+    QVERIFY(by_option.err.contains(QStringLiteral("outside the allowed range 0-2112")));
+}
+
+void TestZdk::loaders_need_a_chip_to_be_packed() {
+    const QString loader =
+        copy_of(QStringLiteral("zu2600_ldr_loader.bin"), QStringLiteral("boot.bin"));
+    const QByteArray before = hash(loader);
+    const Run refused = zdk({QStringLiteral("set"), loader, QStringLiteral("uart_baud=115200")});
+    QCOMPARE(refused.status, 2);
+    QVERIFY(
+        refused.err.contains(loader + QStringLiteral(": a loader is packed again with its "
+                                                     "chip's options; name the chip with --chip")));
+    QCOMPARE(hash(loader), before);
+    QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("boot_new.bin"))));
+
+    const Run packed = zdk({QStringLiteral("set"), loader, QStringLiteral("uart_baud=115200"),
+                            QStringLiteral("--chip"), QStringLiteral("ZU2600/ZU2601")});
+    QCOMPARE(packed.status, 0);
+    // Packed again with the same header: info on both differs only in the file named.
+    const QStringList info_new =
+        zdk({QStringLiteral("info"), ws_->file(QStringLiteral("boot_new.bin")),
+             QStringLiteral("--chip"), QStringLiteral("ZU2600/ZU2601")})
+            .out.split(QLatin1Char('\n'));
+    const QStringList info_old = zdk({QStringLiteral("info"), loader, QStringLiteral("--chip"),
+                                      QStringLiteral("ZU2600/ZU2601")})
+                                     .out.split(QLatin1Char('\n'));
+    QVERIFY(
+        info_new.contains(QStringLiteral("pack options: -c -ZU2600 -v 2.16 -n -d 5 -s 10 -r 3")));
+    // Only the 471, 472, flash-data and flash-boot components are packed again.
+    const int header_lines =
+        int(info_old.indexOf(QStringLiteral("component 471: zu2600_ddr_v1.10.bin")));
+    QVERIFY(header_lines > 0);
+    QCOMPARE(info_new.mid(1, header_lines - 1), info_old.mid(1, header_lines - 1));
+    QCOMPARE(value_in(ws_->file(QStringLiteral("boot_new.bin")), QStringLiteral("uart_baud")),
+             QStringLiteral("115200"));
+}
+
+void TestZdk::diff_exit_status_tells_whether_sets_differ() {
+    const QString ze7560 = sample(QStringLiteral("ze7560_lpddr4x.bin"));
+    // The BOOT loader carries this very DDR bin as its 471 component.
+    const Run same =
+        zdk({QStringLiteral("diff"), ze7560, sample(QStringLiteral("ze7560_boot_loader.bin"))});
+    QCOMPARE(same.status, 0);
+    QCOMPARE(same.out, QString());
+
+    const Run text =
+        zdk({QStringLiteral("diff"), ze7560, sample(QStringLiteral("ze7710_lpddr5.bin"))});
+    QCOMPARE(text.status, 1);
+    QVERIFY(text.out.startsWith(QStringLiteral("lp5_freq: 0 => 2736\nuart_iomux: 0 => 1\n")));
+
+    const Run json =
+        zdk({QStringLiteral("diff"), ze7560, sample(QStringLiteral("ze7710_lpddr5.bin")),
+             QStringLiteral("--format"), QStringLiteral("json")});
+    QCOMPARE(json.status, 1);
+    const QJsonObject diff = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    const QJsonObject first = diff[QStringLiteral("changed")].toArray().first().toObject();
+    QCOMPARE(first[QStringLiteral("name")].toString(), QStringLiteral("lp5_freq"));
+    QCOMPARE(first[QStringLiteral("b")].toString(), QStringLiteral("2736"));
+    QCOMPARE(diff[QStringLiteral("only_in_a")].toArray().size(), 0);
+    QCOMPARE(text.out.count(QLatin1Char('\n')), diff[QStringLiteral("changed")].toArray().size());
+
+    const Run missing =
+        zdk({QStringLiteral("diff"), ze7560, ws_->file(QStringLiteral("none.bin"))});
+    QCOMPARE(missing.status, 2);
+}
+
+void TestZdk::export_then_apply_carries_the_values_over() {
+    const QString params = ws_->file(QStringLiteral("ze7710.txt"));
+    const Run exported = zdk({QStringLiteral("export"), sample(QStringLiteral("ze7710_lpddr5.bin")),
+                              QStringLiteral("-o"), params});
+    QCOMPARE(exported.status, 0);
+    QByteArray lines = ws_->read_file(QStringLiteral("ze7710.txt"));
+    QVERIFY(lines.startsWith("lp5_freq=2736\nlp4_freq=2112\n"));
+    QCOMPARE(lines.count('\n'), 133);
+    QCOMPARE(
+        zdk({QStringLiteral("export"), sample(QStringLiteral("ze7710_lpddr5.bin"))}).out.toUtf8(),
+        lines);
+    ws_->write_file(QStringLiteral("ze7710.txt"), lines + "board_rev=7\n");
+
+    const QString target =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_board.bin"));
+    const QByteArray before = hash(target);
+    // The ZE7560 table stops LPDDR5 at 2400 MHz: carried over only with --force.
+    const Run refused = zdk({QStringLiteral("apply"), target, params});
+    QCOMPARE(refused.status, 2);
+    QVERIFY(
+        refused.err.contains(QStringLiteral("lp5_freq=2736: outside the allowed range 0-2400")));
+    QCOMPARE(hash(target), before);
+
+    const QString out = ws_->file(QStringLiteral("carried.bin"));
+    const Run applied = zdk({QStringLiteral("apply"), target, params, QStringLiteral("-o"), out,
+                             QStringLiteral("--force")});
+    QCOMPARE(applied.status, 0);
+    QVERIFY(
+        applied.out.startsWith(QStringLiteral("ddr parameter modified：\nlp5_freq: 0 => 2736\n")));
+    QVERIFY(applied.out.endsWith(QStringLiteral("\nnot in ") + target +
+                                 QStringLiteral(": board_rev\n")));
+    QCOMPARE(hash(target), before);
+    const Run diff =
+        zdk({QStringLiteral("diff"), out, sample(QStringLiteral("ze7710_lpddr5.bin"))});
+    QCOMPARE(diff.out, QString());
+    QCOMPARE(diff.status, 0);
+}
+
+void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QStringList set_baud{"set", "@ze7560_in.bin", "uart_baud=115200"};
+    QTest::newRow("no such file") << QStringList{"set", "@none.bin", "uart_baud=115200"} << 2
+                                  << "zdk set: @none.bin: no such file\n";
+    QTest::newRow("a folder") << QStringList{"get", "@samples", "uart_baud"} << 2
+                              << "zdk get: @samples: not a regular file\n";
+    QTest::newRow("a FIFO") << QStringList{"info", "@fifo.bin"} << 2
+                            << "zdk info: @fifo.bin: not a regular file\n";
+    QTest::newRow("not an image") << QStringList{"set", "@notes.bin", "uart_baud=115200"} << 2
+                                  << "zdk set: @notes.bin: not a DDR bin or loader image: the "
+                                     "DDR-bin tool refused it: exited with code 1: ";
+    QTest::newRow("unknown chip") << set_baud + QStringList{"--chip", "ZE9999"} << 2
+                                  << "zdk set: unknown chip ZE9999; the chip table names ZE7710,";
+    QTest::newRow("unusable description table")
+        << set_baud + QStringList{"--resources", "@broken"} << 2
+        << "zdk set: @broken/config/ddrbin_param_ze7560.csv: description table cannot be used: "
+           "it has 2 columns, 7 expected\n";
+    QTest::newRow("missing description table")
+        << QStringList{"show", "@ze7560_in.bin", "--chip", "ZE7710", "--resources", "@broken"} << 2
+        << "zdk show: @broken/config/ddrbin_param_ze7710.csv: description table not found\n";
+    QTest::newRow("value that does not parse")
+        << QStringList{"set", "@ze7560_in.bin", "lp4x_freq=0x8G0"} << 2
+        << "zdk set: @ze7560_in.bin is left as it was (chip ZE7560/ZE7561):\n"
+           "  lp4x_freq=0x8G0: not a whole number (allowed: 0-2112)\n";
+    QTest::newRow("no equals sign") << QStringList{"set", "@ze7560_in.bin", "uart_baud"} << 2
+                                    << "zdk set: uart_baud: expected NAME=VALUE\n";
+    QTest::newRow("unknown parameter") << QStringList{"get", "@ze7560_in.bin", "uart_speed"} << 2
+                                       << "zdk get: @ze7560_in.bin: no parameter uart_speed\n";
+    QTest::newRow("unknown option") << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--fast"}
+                                    << 2 << "zdk get: Unknown option 'fast'.";
+    QTest::newRow("output folder missing") << set_baud + QStringList{"-o", "@nowhere/x.bin"} << 2
+                                           << "zdk set: @nowhere/x.bin: cannot be created: ";
+    QTest::newRow("export folder missing")
+        << QStringList{"export", "@ze7560_in.bin", "-o", "@nowhere/p.txt"} << 2
+        << "zdk export: @nowhere/p.txt: cannot be created: ";
+    QTest::newRow("two outputs") << set_baud + QStringList{"-o", "@x.bin", "--in-place"} << 2
+                                 << "zdk set: -o and --in-place exclude each other\n";
+    QTest::newRow("missing arguments") << QStringList{"diff", "@ze7560_in.bin"} << 2
+                                       << "zdk diff: expected A B [--format text|json]";
+    QTest::newRow("unknown command")
+        << QStringList{"patch", "@ze7560_in.bin"} << 2 << "zdk: unknown command patch\n";
+    QTest::newRow("missing tool") << set_baud + QStringList{"--resources", "@notools"} << 3
+                                  << "zdk set: @notools/tools/dramkit: the tool is missing or "
+                                     "cannot be started\n";
+    QTest::newRow("resources without tables")
+        << set_baud + QStringList{"--resources", "@notools/tools"} << 2
+        << "zdk set: @notools/tools: no tools folder in it\n";
+    QTest::newRow("resource folder missing") << set_baud + QStringList{"--resources", "@nowhere"}
+                                             << 2 << "zdk set: @nowhere: no such resource folder\n";
+}
+
+void TestZdk::bad_input_is_refused_and_left_unchanged() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    ws_->write_file(QStringLiteral("notes.bin"), "board notes, not an image\n");
+    QCOMPARE(mkfifo(qPrintable(ws_->file(QStringLiteral("fifo.bin"))), 0600), 0);
+    QVERIFY(QDir(ws_->file(QStringLiteral("resource"))).removeRecursively() ||
+            !QFileInfo::exists(ws_->file(QStringLiteral("resource"))));
+    for (const QString& folder : {QStringLiteral("broken"), QStringLiteral("notools")}) {
+        QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/tools"))));
+        QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
+        for (const QString& table :
+             QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
+            QVERIFY(QFile::copy(staged_dir() + QStringLiteral("/resource/config/") + table,
+                                ws_->file(folder + QStringLiteral("/config/") + table)));
+    }
+    for (const QString& tool : {QStringLiteral("dramkit"), QStringLiteral("ldrjoin")})
+        QVERIFY(QFile::copy(staged_dir() + QStringLiteral("/resource/tools/") + tool,
+                            ws_->file(QStringLiteral("broken/tools/") + tool)));
+    ws_->write_file(QStringLiteral("broken/config/ddrbin_param_ze7560.csv"), "name,value\nx,y\n");
+    QFile::remove(ws_->file(QStringLiteral("broken/config/ddrbin_param_ze7710.csv")));
+
+    for (QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('@')))
+            argument = ws_->file(argument.mid(1));
+    }
+    message.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
+    const QByteArray before = hash(input);
+    const QByteArray notes_before = hash(ws_->file(QStringLiteral("notes.bin")));
+
+    const Run run = zdk(arguments);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+    QCOMPARE(hash(input), before);
+    QCOMPARE(hash(ws_->file(QStringLiteral("notes.bin"))), notes_before);
+    const QStringList written =
+        QDir(ws_->path())
+            .entryList({QStringLiteral("*_new.bin"), QStringLiteral("x.bin"), QStringLiteral(".*")},
+                       QDir::Files | QDir::Hidden);
+    QCOMPARE(written, QStringList());
+}
+
+void TestZdk::a_failed_write_leaves_every_file_as_it_was_data() {
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("where");
+    QTest::addColumn<QString>("target");
+    // Each stand-in does its reading work and fails the write it is asked for.
+    QTest::newRow("DDR bin beside") << "ze7560_lpddr4x.bin"
+                                    << "dramkit" << QStringList{} << "ze7560_in_new.bin";
+    QTest::newRow("DDR bin -o over a file")
+        << "ze7560_lpddr4x.bin"
+        << "dramkit" << QStringList{"-o", "@old.bin"} << "old.bin";
+    QTest::newRow("loader beside, pack fails") << "ze7560_boot_loader.bin"
+                                               << "ldrjoin" << QStringList{} << "ze7560_in_new.bin";
+    QTest::newRow("loader -o, pack fails")
+        << "ze7560_boot_loader.bin"
+        << "ldrjoin" << QStringList{"-o", "@old.bin"} << "old.bin";
+}
+
+void TestZdk::a_failed_write_leaves_every_file_as_it_was() {
+    QFETCH(QString, sample);
+    QFETCH(QString, tool);
+    QFETCH(QStringList, where);
+    QFETCH(QString, target);
+    const QString input = copy_of(sample, QStringLiteral("ze7560_in.bin"));
+    ws_->write_file(QStringLiteral("old.bin"), "the caller's own file\n");
+    const QString real = staged_dir() + QStringLiteral("/resource/tools/") + tool;
+    const QByteArray reading = tool == QLatin1String("dramkit") ? "-g" : "unpack";
+    ws_->write_script(QStringLiteral("resource/tools/") + tool,
+                      "if [ \"$1\" = " + reading + " ]; then exec " + real.toLocal8Bit() +
+                          " \"$@\"; fi\necho 'disk full' >&2\nexit 1\n");
+    for (QString& argument : where) {
+        if (argument.startsWith(QLatin1Char('@')))
+            argument = ws_->file(argument.mid(1));
+    }
+    const QByteArray before = hash(input);
+    const QByteArray old_before = hash(ws_->file(QStringLiteral("old.bin")));
+
+    const Run run =
+        zdk(QStringList{QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                        QStringLiteral("--resources"), ws_->file(QStringLiteral("resource"))} +
+            where);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.out, QString());
+    QVERIFY2(run.err.endsWith(QStringLiteral("zdk set: ") + ws_->file(target) +
+                              QStringLiteral(": not written: ") +
+                              ws_->file(QStringLiteral("resource/tools/")) + tool +
+                              QStringLiteral(": the tool failed: exited with code 1\n")),
+             qPrintable(run.err));
+    QCOMPARE(hash(input), before);
+    QCOMPARE(hash(ws_->file(QStringLiteral("old.bin"))), old_before);
+    QStringList present = QDir(ws_->path()).entryList(QDir::Files | QDir::Hidden);
+    present.sort();
+    QCOMPARE(present, (QStringList{QStringLiteral("old.bin"), QStringLiteral("ze7560_in.bin")}));
+}
+
+void TestZdk::sixteen_runs_at_once_each_write_their_own_file() {
+    QList<QProcess*> runs;
+    for (int i = 0; i < 16; ++i) {
+        const QString copy = copy_of(QStringLiteral("ze7560_lpddr4x.bin"),
+                                     QStringLiteral("ze7560_board%1.bin").arg(i));
+        QVERIFY(!copy.isEmpty());
+        runs.append(
+            start({QStringLiteral("set"), copy, QStringLiteral("lp4x_freq=%1").arg(1600 + i),
+                   QStringLiteral("rx_dqs_margin_ps=%1").arg(100 + i)}));
+    }
+    for (int i = 0; i < runs.size(); ++i) {
+        const Run run = finish(runs.at(i));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QStringLiteral("ddr parameter modified：\nlp4x_freq: 2112 => %1\n"
+                                         "rx_dqs_margin_ps: 40 => %2\n")
+                              .arg(1600 + i)
+                              .arg(100 + i));
+    }
+    for (int i = 0; i < 16; ++i) {
+        const Run check =
+            zdk({QStringLiteral("get"), ws_->file(QStringLiteral("ze7560_board%1_new.bin").arg(i)),
+                 QStringLiteral("lp4x_freq"), QStringLiteral("rx_dqs_margin_ps"),
+                 QStringLiteral("uart_baud")});
+        QCOMPARE(check.out, QStringLiteral("%1\n%2\n1500000\n").arg(1600 + i).arg(100 + i));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZdk)
+#include "test_zdk.moc"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli/command.h"
+#include "cli/image_writer.h"
+
+// zdk apply FILE PARAMS.txt: carries a saved set over to another image. Names both have are
+// set (checked as `set` checks them); the names the image lacks are listed after the report.
+class ApplyCommand : public Command {
+public:
+    ApplyCommand();
+
+protected:
+    void add_options(QCommandLineParser& parser) override;
+    int run(const QCommandLineParser& parser) override;
+
+private:
+    ImageWriter writer_;
+};

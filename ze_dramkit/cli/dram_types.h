@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// The DRAM type names of the description tables' type column, in the window's button order.
+inline const QStringList kDramTypes = {
+    QStringLiteral("COMMON"),  QStringLiteral("LPDDR5"), QStringLiteral("LPDDR4"),
+    QStringLiteral("LPDDR4X"), QStringLiteral("LPDDR3"), QStringLiteral("LPDDR2"),
+    QStringLiteral("DDR4"),    QStringLiteral("DDR3"),   QStringLiteral("DDR2")};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli/exit_error.h"
+#include "core/failure.h"
+#include "image/modify_ddr_bin.h"
+
+// The one place where the engine's failures become zdk's English messages and exit statuses.
+// Operations that do not yet return a Failure have theirs built here from their older result
+// shapes, so each can move to Failure without a change anywhere else in zdk.
+namespace engine_failure {
+
+ExitError exit_error(const Failure& failure);
+
+// A dump that gave no parameters, named after `file`, the image the caller gave: a DDR-bin
+// tool that ran and refused it says that it is no DDR bin, which is bad input.
+Failure dump_failure(const DdrDump& dump, const QString& file);
+// An unpack that gave no record, named after `loader`: a boot-image tool that ran and refused
+// the file says that it is no loader image it can read, which is bad input.
+Failure unpack_failure(const Failure& failure, const QString& loader);
+// A write that did not happen, named after the file it was to write.
+ExitError write_error(const Failure& failure, const QString& target);
+
+} // namespace engine_failure

@@ -1,0 +1,74 @@
+#include "cli/info_command.h"
+
+#include "cli/exit_error.h"
+#include "cli/opened_image.h"
+#include "cli/output.h"
+#include "image/work_dir.h"
+
+namespace {
+
+const QString kNull = QStringLiteral("null");
+
+// Components lie in the run's private work directory; only their names mean anything after.
+QString component_name(const QString& path) {
+    const QString prefix = work_dir::dir() + QLatin1Char('/');
+    return path.startsWith(prefix) ? path.mid(prefix.size()) : path;
+}
+
+} // namespace
+
+InfoCommand::InfoCommand()
+    : Command(QStringLiteral("info"), QStringLiteral("FILE [--chip C]"),
+              QStringLiteral("The kind of image; for a loader its header fields, pack options "
+                             "and components."),
+              true) {}
+
+void InfoCommand::add_options(QCommandLineParser& parser) {
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("DDR bin or loader."));
+}
+
+int InfoCommand::run(const QCommandLineParser& parser) {
+    const QString path = positionals(parser, 1, 1).first();
+    // The chip gives the family prefix of the pack options.
+    const QString chip = chip_for_path(chip_option(parser), path);
+    const OpenedImage image = open_image(path, chip);
+
+    QString text =
+        QStringLiteral("file: %1\nkind: %2\nparameters: %3\n")
+            .arg(path, image.is_loader() ? QStringLiteral("loader") : QStringLiteral("DDR bin"))
+            .arg(image.params.size());
+    if (image.is_loader()) {
+        const LoaderHeader& header = *image.header;
+        const QList<QPair<QString, QString>> fields = {
+            {QStringLiteral("uiTag"), header.uiTag},
+            {QStringLiteral("ussize"), header.ussize},
+            {QStringLiteral("dwVersion"), header.dwVersion},
+            {QStringLiteral("dwMergeVersion"), header.dwMergeVersion},
+            {QStringLiteral("emSupportChip"), header.emSupportChip},
+            {QStringLiteral("ucSignFlag"), header.ucSignFlag},
+            {QStringLiteral("ucRc4Flag"), header.ucRc4Flag},
+            {QStringLiteral("471_dwDataDelay"), header.dataDelay471},
+            {QStringLiteral("472_dwDataDelay"), header.dataDelay472},
+            {QStringLiteral("pack options"), image.record->value(loader_key::kPackParams)},
+        };
+        for (const auto& field : fields)
+            text += field.first + QStringLiteral(": ") + field.second + QLatin1Char('\n');
+        const QList<QPair<QString, QString>> components = {
+            {QStringLiteral("471"), loader_key::k471},
+            {QStringLiteral("472"), loader_key::k472},
+            {QStringLiteral("473 first"), loader_key::k473_1},
+            {QStringLiteral("473 second"), loader_key::k473_2},
+            {QStringLiteral("473 third"), loader_key::k473_3},
+            {QStringLiteral("flash data"), loader_key::kFlashData},
+            {QStringLiteral("flash boot"), loader_key::kFlashBoot},
+        };
+        for (const auto& component : components) {
+            const QString value = image.record->value(component.second, kNull);
+            if (value != kNull)
+                text += QStringLiteral("component %1: %2\n")
+                            .arg(component.first, component_name(value));
+        }
+    }
+    output::write(text);
+    return exit_status::kOk;
+}

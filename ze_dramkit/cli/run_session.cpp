@@ -1,0 +1,81 @@
+#include "cli/run_session.h"
+
+#include "cli/exit_error.h"
+#include "core/console_trace.h"
+#include "core/engine_context.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QStringList kTools = {QStringLiteral("dramkit"), QStringLiteral("ldrjoin")};
+
+QString folder_in(const QString& parent, const QString& sub) {
+    const QString folder = QDir::cleanPath(parent + QLatin1Char('/') + sub);
+    if (!QFileInfo(folder).isDir())
+        throw bad_input(QStringLiteral("%1: no %2 folder in it").arg(parent, sub));
+    return folder;
+}
+
+// As the launcher sets up a window's folder: the maker's own tool, when the user put it in
+// the per-user tools folder, takes the place of the installed stand-in.
+QString linked_tools(const QString& into, const QString& installed) {
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/ze_dramkit/tools/");
+    if (!QDir().mkdir(into))
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: the private tools folder cannot be made").arg(into)};
+    for (const QString& tool : kTools) {
+        const QFileInfo users(own + tool);
+        const QString chosen = users.isFile() && users.isExecutable()
+                                   ? users.absoluteFilePath()
+                                   : installed + QLatin1Char('/') + tool;
+        if (!QFile::link(chosen, into + QLatin1Char('/') + tool))
+            throw ExitError{exit_status::kToolFailure,
+                            QStringLiteral("%1: cannot be linked into %2").arg(chosen, into)};
+    }
+    return into;
+}
+
+} // namespace
+
+RunSession::RunSession(const QString& resources, bool verbose)
+    : root_(QDir::tempPath() + QStringLiteral("/zdk-XXXXXX")) {
+    set_trace_stream(verbose ? stderr : nullptr);
+    if (!resources.isEmpty() && !QFileInfo(resources).isDir())
+        throw bad_input(QStringLiteral("%1: no such resource folder").arg(resources));
+    if (!root_.isValid() || !QDir(root_.path()).mkdir(QStringLiteral("work"))) {
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: no private work folder could be made: %2")
+                            .arg(QDir::tempPath(), root_.errorString())};
+    }
+
+    EngineContext context;
+    context.work_dir = root_.filePath(QStringLiteral("work"));
+    // Staged, resource/ lies beside the program; installed, the tools lie under lib/ and the
+    // description tables under share/.
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString lib_tools = here + QStringLiteral("/../lib/ze_dramkit/tools");
+    if (!resources.isEmpty()) {
+        context.tool_dir = folder_in(resources, QStringLiteral("tools"));
+        context.config_dir = folder_in(resources, QStringLiteral("config"));
+    } else if (QFileInfo(here + QStringLiteral("/resource/tools")).isDir()) {
+        context.tool_dir = here + QStringLiteral("/resource/tools");
+        context.config_dir = here + QStringLiteral("/resource/config");
+    } else if (QFileInfo(lib_tools).isDir()) {
+        context.tool_dir =
+            linked_tools(root_.filePath(QStringLiteral("tools")), QDir::cleanPath(lib_tools));
+        context.config_dir = QDir::cleanPath(here + QStringLiteral("/../share/ze_dramkit/config"));
+    } else {
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: no resource/ beside the program and no installed "
+                                       "../lib/ze_dramkit/tools; name the resource folder with "
+                                       "--resources")
+                            .arg(here)};
+    }
+    set_engine_context(context);
+}

@@ -1,0 +1,39 @@
+#include "cli/set_command.h"
+
+#include "cli/edit_run.h"
+#include "cli/exit_error.h"
+
+SetCommand::SetCommand()
+    : Command(QStringLiteral("set"),
+              QStringLiteral("FILE NAME=VALUE... [-o OUT | --in-place] [--force] [--chip C]"),
+              QStringLiteral("Writes a new DDR bin or loader with the values changed (by default "
+                             "FILE's <name>_new.bin beside it) and prints the change report."),
+              true) {}
+
+void SetCommand::add_options(QCommandLineParser& parser) {
+    writer_.add_options(parser);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("DDR bin or loader."));
+    parser.addPositionalArgument(QStringLiteral("NAME=VALUE"),
+                                 QStringLiteral("The values to store."),
+                                 QStringLiteral("NAME=VALUE..."));
+}
+
+int SetCommand::run(const QCommandLineParser& parser) {
+    QStringList arguments = positionals(parser, 2);
+    writer_.read_options(parser);
+    const QString path = arguments.takeFirst();
+    QList<EditRun::Edit> edits;
+    QStringList names;
+    for (const QString& argument : arguments) {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            throw bad_input(QStringLiteral("%1: expected NAME=VALUE").arg(argument));
+        edits.append({argument.left(equals), argument.mid(equals + 1)});
+        names.append(edits.last().first);
+    }
+    // The unpack builds the pack options from the chip, so it is chosen before the file is read.
+    EditRun edit(chip_option(parser), path, names, writer_.forced());
+    const OpenedImage image = open_image(path, edit.chip());
+    edit.store(image, edits, writer_);
+    return exit_status::kOk;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where the engine finds the maker's tools and the description tables, and where it keeps its
+// scratch files. The window runs with the defaults, relative to its working directory; zdk
+// sets one context per run before it calls the engine, with its own private work directory.
+struct EngineContext {
+    QString tool_dir = QStringLiteral("resource/tools");
+    QString config_dir = QStringLiteral("resource/config");
+    QString work_dir = QStringLiteral("output");
+};
+
+const EngineContext& engine_context();
+void set_engine_context(const EngineContext& context);
