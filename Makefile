@@ -16,7 +16,7 @@ BENCH_DIR ?= build-bench
 APT_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev \
                 xvfb xauth x11-utils xdotool desktop-file-utils dpkg-dev ninja-build lintian appstream \
                 fonts-wqy-microhei fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core
-BENCH_PACKAGES := libbenchmark-dev libxcb1-dev
+BENCH_PACKAGES := libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev
 CLANG := -DCMAKE_CXX_COMPILER=clang++-14
 

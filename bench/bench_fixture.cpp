@@ -1,23 +1,43 @@
 #include "bench_fixture.h"
 
-#include "app/empty_delegate.h"
 #include "params/chip_table.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 
 const QString kBenchChip = QStringLiteral("ZE7560/ZE7561");
 const QString kBenchLanguage = QStringLiteral("中文");
 
+namespace {
+
+const QString kShippedDdrBin = QStringLiteral("samples/ze7560_lpddr4x.bin");
+
+} // namespace
+
 QString bench_description_table() {
     return chip_table::description_table(kBenchChip);
 }
 
-SyntheticWorkspace::SyntheticWorkspace(int count)
-    : count_(count) {
+bool run_tool_alone(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments, QIODevice::ReadOnly);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0 && !process.readAllStandardOutput().isEmpty();
+}
+
+BenchWorkspace::BenchWorkspace(int count)
+    : count_(count)
+    , shipped_(count == kShippedSample) {
     if (!workspace_.isValid()) {
         error_ = QStringLiteral("workspace could not be made");
+        return;
+    }
+    if (shipped()) {
+        ddr_bin_ = kShippedDdrBin;
+        if (!QFile::exists(workspace_.file(ddr_bin_)))
+            error_ = QStringLiteral("no shipped sample ") + ddr_bin_;
         return;
     }
     const QString out = workspace_.file(QStringLiteral("synthetic"));
@@ -42,7 +62,12 @@ SyntheticWorkspace::SyntheticWorkspace(int count)
     ddr_bin_ = QStringLiteral("synthetic/ze7560_synthetic_%1.bin").arg(count);
 }
 
-void SyntheticWorkspace::enter() const {
+QString BenchWorkspace::new_ddr_bin() const {
+    QString target = ddr_bin_;
+    return target.replace(target.size() - 4, 4, QStringLiteral("_new.bin"));
+}
+
+void BenchWorkspace::enter() const {
     QDir::setCurrent(workspace_.path());
 }
 
@@ -53,24 +78,39 @@ EditingFixture::EditingFixture(int count)
         error_ = space_.error();
         return;
     }
-    no_editor_ = new EmptyDelegate(&editor());
     space_.enter();
     if (!open()) {
-        error_ = QStringLiteral("the synthetic DDR bin did not open: ") + session_.status();
+        error_ = QStringLiteral("the DDR bin did not open: ") + session_.status();
         return;
     }
+    if (space_.shipped())
+        space_.set_count(static_cast<int>(editor().res_dict.size()));
     const Outcome<DescriptionView> all = get_description_view(
         bench_description_table(), QStringLiteral("DRAM_TYPE_ALL"), kBenchLanguage);
     const Outcome<DescriptionView> common =
         get_description_view(bench_description_table(), QStringLiteral("COMMON"), kBenchLanguage);
+    if (!all.ok() || !common.ok()) {
+        error_ = QStringLiteral("no description view");
+        return;
+    }
     all_labels = all.value().labels;
-    all_rows = bare_rows(all.value(), editor().res_dict);
+    all_rows = floor_rows(all.value(), editor().res_dict);
     common_labels = common.value().labels;
-    common_rows = bare_rows(common.value(), editor().res_dict);
+    common_rows = floor_rows(common.value(), editor().res_dict);
+    const QWidget& shown = *editor().tableWidget;
+    floor_ = std::make_unique<FloorTable>(
+        editor().size(), QRect(shown.mapTo(&editor(), QPoint(0, 0)), shown.size()));
 }
 
 bool EditingFixture::open() {
     editor().lineEdit_ddrbin->setText(space_.ddr_bin());
     editor().clicked_button_db_con();
+    if (space_.count() == kShippedSample)
+        return !editor().res_dict.isEmpty();
     return editor().res_dict.size() == space_.count();
+}
+
+QString EditingFixture::size_text() const {
+    const QString number = QLocale(QLocale::English).toString(space_.count());
+    return space_.shipped() ? number + QStringLiteral(" (shipped sample)") : number;
 }

@@ -1,62 +1,76 @@
 #pragma once
 
-#include "bench_bare_table.h"
+#include "bench_floor_table.h"
 #include "editor_session.h"
 #include "workspace.h"
 
 #include <QString>
 #include <memory>
 
-#include "app/empty_delegate.h"
-
 extern const QString kBenchChip;
 extern const QString kBenchLanguage;
 
-// A workspace whose description tables are samplegen's synthetic ones of N rows, with the
-// synthetic DDR bin of N parameters beside them.
-class SyntheticWorkspace {
+// The size that stands for the shipped sample DDR bin of the benchmark chip.
+inline constexpr int kShippedSample = 0;
+
+// A private working directory: the staged folder's copy, and either the shipped sample DDR bin
+// of the benchmark chip with the shipped description tables (kShippedSample) or samplegen's
+// synthetic DDR bin of N parameters with synthetic description tables of N rows.
+class BenchWorkspace {
 public:
-    explicit SyntheticWorkspace(int count);
+    explicit BenchWorkspace(int count);
 
     bool ok() const { return error_.isEmpty(); }
     const QString& error() const { return error_; }
+    bool shipped() const { return shipped_; }
+    // The number of parameters; for the shipped sample known once it has been opened.
     int count() const { return count_; }
+    void set_count(int count) { count_ = count; }
     QString path() const { return workspace_.path(); }
     // Relative to the workspace, so the chip name check sees the chip in it.
     const QString& ddr_bin() const { return ddr_bin_; }
+    // Where a generation writes the new DDR bin when it does not overwrite.
+    QString new_ddr_bin() const;
     // Makes the workspace the working directory, as the program expects of its folder.
     void enter() const;
 
 private:
     Workspace workspace_;
     int count_;
+    bool shipped_;
     QString ddr_bin_;
     QString error_;
 };
 
-// An editor window on a synthetic set, with the floor's rows prepared from the same data.
+// An editor window on a workspace, with the floor's rows prepared from the same data and a
+// floor table in a window of the editor's size.
 class EditingFixture {
 public:
     explicit EditingFixture(int count);
 
     bool ok() const { return error_.isEmpty(); }
     const QString& error() const { return error_; }
-    const SyntheticWorkspace& space() const { return space_; }
+    const BenchWorkspace& space() const { return space_; }
     Ui_login_ddrparam& editor() { return session_.editor(); }
-    EmptyDelegate* no_editor() const { return no_editor_; }
+    FloorTable& floor() { return *floor_; }
+    // "133 (shipped sample)" or "2,000".
+    QString size_text() const;
 
-    // Confirms the synthetic DDR bin as typed into the path field; false unless every
-    // parameter arrived.
+    // Confirms the DDR bin as typed into the path field; false unless every parameter arrived.
     bool open();
 
     QStringList all_labels, common_labels;
-    QList<BareRow> all_rows, common_rows;
+    QList<FloorRow> all_rows, common_rows;
 
 private:
-    SyntheticWorkspace space_;
+    BenchWorkspace space_;
     EditorSession session_;
-    EmptyDelegate* no_editor_ = nullptr;
+    std::unique_ptr<FloorTable> floor_;
     QString error_;
 };
 
 QString bench_description_table();
+
+// Runs a stand-in tool in the working directory and waits for it; true when it ended well and
+// printed something.
+bool run_tool_alone(const QString& program, const QStringList& arguments);

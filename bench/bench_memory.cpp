@@ -1,21 +1,22 @@
 #include "bench_memory.h"
 
-#include "bench_bare_table.h"
 #include "bench_fixture.h"
-
-#include "app/empty_delegate.h"
+#include "bench_plan.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <cstdio>
 
 namespace {
+
+constexpr int kMemoryPairs = 3;
+constexpr int kMemorySizes[] = {kShippedSample, 2000, 8000};
 
 qlonglong peak_kib() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -26,61 +27,55 @@ qlonglong peak_kib() {
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
-int report(int rows_shown, int expected) {
-    if (rows_shown != expected) {
-        std::fprintf(stderr, "memory child showed %d rows, not %d\n", rows_shown, expected);
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+int report(qsizetype rows_shown) {
+    if (rows_shown == 0) {
+        std::fprintf(stderr, "memory child showed no rows\n");
         return 1;
     }
     std::printf("peak_kib=%lld\n", peak_kib());
     return 0;
 }
 
-int show_in_editor(const QString& ddr_bin, int count) {
+int show_in_editor(const QString& ddr_bin) {
     EditorSession session(kBenchChip, kBenchLanguage);
     session.editor().lineEdit_ddrbin->setText(ddr_bin);
     session.editor().clicked_button_db_con();
     session.editor().clicked_button_all();
     settle();
-    return report(session.editor().tableWidget->rowCount(), count);
+    return report(session.editor().tableWidget->rowCount());
 }
 
-int show_bare(const QString& ddr_bin, int count) {
-    QList<BareRow> rows;
+int show_floor(const QString& ddr_bin) {
+    QList<FloorRow> rows;
     QStringList labels;
     {
         const DdrParamSet values = modify_ddr_bin::get_ddr_params(ddr_bin, kBenchChip).params;
         const Outcome<DescriptionView> all = get_description_view(
             bench_description_table(), QStringLiteral("DRAM_TYPE_ALL"), kBenchLanguage);
+        if (!all.ok())
+            return report(0);
         labels = all.value().labels;
-        rows = bare_rows(all.value(), values);
+        rows = floor_rows(all.value(), values);
     }
-    // The editor window's table: same size, in a window of the editor's size.
-    QMainWindow window;
-    window.resize(1179, 913);
-    auto* table = new QTableWidget(&window);
-    table->setGeometry(10, 120, 1151, 741);
-    window.show();
-    fill_bare_table(*table, labels, rows, new EmptyDelegate(&window));
+    // The editor window's size and its table's place in it.
+    FloorTable floor(QSize(1179, 913), QRect(10, 150, 1151, 741));
+    floor.show_rows(labels, rows, FloorTable::Cells::combo_boxes);
     settle();
-    return report(table->rowCount(), count);
+    return report(floor.table().rowCount());
 }
 
-} // namespace
-
-int run_memory_child(int argc, char** argv, const QString& mode, const QString& workspace,
-                     int count) {
-    const bool product = mode == QLatin1String("product");
-    QApplication app(argc, argv);
-    QDir::setCurrent(workspace);
-    const QString ddr_bin = QStringLiteral("synthetic/ze7560_synthetic_%1.bin").arg(count);
-    return product ? show_in_editor(ddr_bin, count) : show_bare(ddr_bin, count);
-}
-
-std::optional<double> peak_mib_of_child(const QString& mode, const QString& workspace, int count) {
+std::optional<double> peak_mib_of_child(const QString& mode, const BenchWorkspace& space) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kMemoryChildFlag), mode, workspace, QString::number(count)});
+                {QString::fromLatin1(kMemoryChildFlag), mode, space.path(), space.ddr_bin()});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         return std::nullopt;
@@ -90,4 +85,37 @@ std::optional<double> peak_mib_of_child(const QString& mode, const QString& work
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1).toDouble() / 1024.0;
+}
+
+} // namespace
+
+int run_memory_child(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    QDir::setCurrent(QString::fromLocal8Bit(argv[3]));
+    const QString ddr_bin = QString::fromLocal8Bit(argv[4]);
+    return mode == QLatin1String("product") ? show_in_editor(ddr_bin) : show_floor(ddr_bin);
+}
+
+void add_memory_cases(BenchPlan& plan) {
+    for (int n : kMemorySizes) {
+        plan.add(QStringLiteral("memory/%1").arg(n), [n](BenchContext&) -> QList<CaseResult> {
+            const BenchWorkspace space(n);
+            const QString size = n == kShippedSample ? QStringLiteral("shipped sample")
+                                                     : QLocale(QLocale::English).toString(n);
+            const QString name = QStringLiteral("memory (peak, ALL shown)");
+            if (!space.ok()) {
+                CaseResult result;
+                result.name = name;
+                result.size = size;
+                result.failure = space.error();
+                return {result};
+            }
+            return {run_pairs(
+                name, size, 1.5, kMemoryPairs,
+                [&] { return peak_mib_of_child(QStringLiteral("product"), space); },
+                [&] { return peak_mib_of_child(QStringLiteral("floor"), space); }, false)};
+        });
+    }
 }

@@ -1,64 +1,12 @@
 #include "bench_report.h"
 
+#include "bench_plan.h"
+
 #include <QFile>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
 #include <QtGlobal>
-
-void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
-    for (const Run& run : runs) {
-        const QString name = QString::fromStdString(run.run_name.function_name);
-        if (run.error_occurred) {
-            failures_.append(name + QStringLiteral(": ") +
-                             QString::fromStdString(run.error_message));
-            continue;
-        }
-        if (run.aggregate_name != "median")
-            continue;
-        Median median;
-        median.milliseconds = run.GetAdjustedRealTime() *
-                              benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                              benchmark::GetTimeUnitMultiplier(run.time_unit);
-        for (const auto& [key, counter] : run.counters)
-            median.counters.insert(QString::fromStdString(key), counter.value);
-        medians_.insert(name, median);
-    }
-    ConsoleReporter::ReportRuns(runs);
-}
-
-std::optional<double> MedianCollector::median(const QString& name, const char* counter) const {
-    const auto found = medians_.constFind(name);
-    if (found == medians_.cend())
-        return std::nullopt;
-    if (!counter)
-        return found->milliseconds;
-    const auto value = found->counters.constFind(QString::fromLatin1(counter));
-    if (value == found->counters.cend())
-        return std::nullopt;
-    return *value;
-}
-
-std::optional<double> ComparisonResult::ratio() const {
-    if (!case_median || !floor_median || *floor_median <= 0)
-        return std::nullopt;
-    return *case_median / *floor_median;
-}
-
-bool ComparisonResult::met() const {
-    const std::optional<double> value = ratio();
-    return value && *value <= comparison.target;
-}
-
-QList<ComparisonResult> compare(const MedianCollector& medians, const QList<Comparison>& list) {
-    QList<ComparisonResult> results;
-    for (const Comparison& comparison : list) {
-        results.append({comparison, medians.median(comparison.case_benchmark, comparison.counter),
-                        medians.median(comparison.floor_benchmark, comparison.counter)});
-    }
-    return results;
-}
 
 namespace {
 
@@ -74,54 +22,98 @@ QString cpu_model() {
     return QSysInfo::currentCpuArchitecture();
 }
 
+QString load_average() {
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (!loadavg.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(loadavg.readAll()).section(QLatin1Char(' '), 0, 0);
+}
+
 QString figure(const std::optional<double>& value, const QString& unit) {
     return value ? QStringLiteral("%1 %2").arg(*value, 0, 'f', *value < 10 ? 2 : 1).arg(unit)
-                 : QStringLiteral("failed");
+                 : QStringLiteral("—");
 }
+
+QString number(const std::optional<double>& value) {
+    return value ? QString::number(*value, 'f', 2) : QStringLiteral("—");
+}
+
+const char* const kMethod =
+    "Product and floor run as back-to-back pairs, the order turning at every pair; the ratio is "
+    "the median of the per-pair ratios (its quartiles beside it), the two time columns the "
+    "medians of each side. Pairs per case: %1, except the price of the combo boxes (5) and "
+    "memory (3). The editing cases run the real editor window on Qt's offscreen platform, shown; "
+    "a display, switch or open is timed from the call of its handler to the end of the last "
+    "paint of the table, the one after which the table paints nothing for 100 ms (those 100 ms "
+    "are not counted). Display and type switch show every row (the ALL button), the open shows "
+    "the COMMON rows. Synthetic sets come from `samplegen synthetic`; the shipped sample is "
+    "`samples/ze7560_lpddr4x.bin` with the shipped description tables. Start-up and the user "
+    "path run on the xcb platform under Xvfb.\n\n"
+    "The floors:\n\n"
+    "- **table display** and **type switch**: a `QTableWidget` of the editor's table size in a "
+    "window of the editor's size, filled with the same rows, items and combo boxes in the same "
+    "font, both headers Interactive and then sized to their contents in one pass (columns, then "
+    "rows), timed to its last paint like the product; the switch floor first reads every text "
+    "and combo box of the table, as a read-back must.\n"
+    "- **price of the combo boxes** (context): that floor beside the same table with plain items "
+    "only, so the cost of the combo boxes the table must have is in sight.\n"
+    "- **open**: the stand-in `dramkit` dumping the DDR bin, then the display floor with the "
+    "COMMON rows.\n"
+    "- **description view**: no floor; its target is a share of the open at the same size "
+    "(product open median in the floor column).\n"
+    "- **generate**: the stand-in applying the parameter file to the new DDR bin and dumping it "
+    "once to verify, then a plain `QMessageBox::information` with the product's text, timed "
+    "like the product from the start to the end of the box's last paint.\n"
+    "- **ALL display growth**: no floor; 3 runs at 30,000 and 65,535 parameters, the floor "
+    "column holds the display time at 8,000 scaled linearly to the size.\n"
+    "- **start-up**: from starting the process to the first drawing into its window after the "
+    "window is mapped, seen by the X server's DAMAGE extension; the floor is a main window of "
+    "the start window's size with one label.\n"
+    "- **memory**: the peak resident size of a fresh process that opens the DDR bin and shows "
+    "every row; the floor is a fresh process showing the same rows in the display floor's "
+    "table.\n"
+    "- **user path** (context): a child process of the benchmark on the xcb platform runs the "
+    "editor window, types the path, clicks OK through the X server (XTEST) and stops at the "
+    "last paint of the table; the floor column is the stand-in's dump alone.\n"
+    "- **zdk get, set and diff**: the floor is `ze_zdk_floor`, a bare QtCore program making the "
+    "same stand-in runs.\n\n";
 
 } // namespace
 
-QString performance_report(const QList<ComparisonResult>& results, const QStringList& failures,
-                           int repetitions) {
+QString closing_note_of(const QString& report) {
+    const qsizetype at = report.indexOf(QLatin1String(kClosingNoteHeading));
+    return at < 0 ? QString() : report.mid(at);
+}
+
+QString performance_report(const QList<CaseResult>& results, const QString& closing_note) {
     QString out;
     out += QStringLiteral("# Performance\n\n");
     out += QStringLiteral("Written by `make bench` (Release build, `bench/`). Machine: %1, %2 "
-                          "cores; %3; Qt %4.\n\n")
+                          "cores, load average %3 at the end of the run; %4; Qt %5.\n\n")
                .arg(cpu_model())
                .arg(QThread::idealThreadCount())
-               .arg(QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
-    out += QStringLiteral(
-               "Each figure is the median of %1 repetitions. The windows run on Qt's offscreen "
-               "platform and are shown, so the header's resize to contents and the repaint run "
-               "in full; each display is timed until the events it posted are handled. "
-               "Start-up runs the programs on the xcb platform under Xvfb and stops the clock "
-               "when the X server maps their first window. Synthetic sets come from "
-               "`samplegen synthetic`; the table shows every row (the ALL button) in the "
-               "display, type switch and memory cases, and the COMMON rows after an open. "
-               "A generation is timed from the click until its information box is created, "
-               "so the box itself is not counted. The program and the in-process cases keep "
-               "freed heap memory mapped, as the program sets up its heap at start.\n\n")
-               .arg(repetitions);
-    out += QStringLiteral("| case | size | case median | floor median | ratio | target | |\n");
-    out += QStringLiteral("|---|---|---:|---:|---:|---:|---|\n");
-    for (const ComparisonResult& result : results) {
-        const std::optional<double> ratio = result.ratio();
-        const bool context = result.comparison.target <= 0;
-        out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 |\n")
-                   .arg(result.comparison.case_name, result.comparison.size,
-                        figure(result.case_median, result.comparison.unit),
-                        figure(result.floor_median, result.comparison.unit),
-                        ratio ? QString::number(*ratio, 'f', 2) : QStringLiteral("—"),
-                        context ? QStringLiteral("—")
-                                : QStringLiteral("≤ %1").arg(result.comparison.target),
-                        context        ? QStringLiteral("context")
-                        : result.met() ? QStringLiteral("met")
-                                       : QStringLiteral("**missed**"));
+               .arg(load_average(), QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
+    out += QString::fromLatin1(kMethod).arg(bench_pairs());
+    out += QStringLiteral("| case | size | product | floor | ratio | quartiles | target | |\n");
+    out += QStringLiteral("|---|---|---:|---:|---:|---|---:|---|\n");
+    for (const CaseResult& result : results) {
+        const bool context = result.target <= 0;
+        QString verdict = context        ? QStringLiteral("context")
+                          : result.met() ? QStringLiteral("met")
+                                         : QStringLiteral("**missed**");
+        if (!result.failure.isEmpty())
+            verdict = QStringLiteral("**failed**: ") + result.failure;
+        const QString quartiles =
+            result.ratio_low && result.ratio_high
+                ? QStringLiteral("%1–%2").arg(number(result.ratio_low), number(result.ratio_high))
+                : QStringLiteral("—");
+        out += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
+                   .arg(result.name, result.size, figure(result.product, result.unit),
+                        figure(result.floor, result.unit), number(result.ratio), quartiles,
+                        context ? QStringLiteral("—") : QStringLiteral("≤ %1").arg(result.target),
+                        verdict);
     }
-    if (!failures.isEmpty()) {
-        out += QStringLiteral("\nBenchmarks that failed:\n\n");
-        for (const QString& failure : failures)
-            out += QStringLiteral("- %1\n").arg(failure);
-    }
+    if (!closing_note.isEmpty())
+        out += QLatin1Char('\n') + closing_note;
     return out;
 }

@@ -1,21 +1,16 @@
-#include "bench_zdk.h"
+// zdk get, set and diff on synthetic sets of 133 and 8,000 parameters, each beside the floor
+// program making the same tool runs.
 
 #include "bench_fixture.h"
+#include "bench_paint.h"
+#include "bench_plan.h"
 
 #include <QLocale>
 #include <QProcess>
 
-#include <map>
-#include <memory>
-
 namespace {
 
 constexpr int kZdkSizes[] = {133, 8000};
-
-std::map<int, std::unique_ptr<SyntheticWorkspace>>& spaces() {
-    static std::map<int, std::unique_ptr<SyntheticWorkspace>> made;
-    return made;
-}
 
 bool run_program(const QString& program, const QStringList& arguments, int expected_status) {
     QProcess process;
@@ -25,112 +20,89 @@ bool run_program(const QString& program, const QStringList& arguments, int expec
 }
 
 struct ZdkCase {
-    const char* name;
+    const char* label;
+    double target;
     int status; // diff of a DDR bin and its edited copy reports differences
-    QStringList (*zdk)(const SyntheticWorkspace&);
-    QStringList (*floor)(const SyntheticWorkspace&);
+    QStringList (*zdk)(const BenchWorkspace&);
+    QStringList (*floor)(const BenchWorkspace&);
 };
 
-QString edited(const SyntheticWorkspace& space) {
-    return QString(space.ddr_bin()).replace(QStringLiteral(".bin"), QStringLiteral("_new.bin"));
-}
-
-QString resources(const SyntheticWorkspace& space) {
+QString resources(const BenchWorkspace& space) {
     return space.path() + QStringLiteral("/resource");
 }
 
-QString dramkit(const SyntheticWorkspace& space) {
+QString dramkit(const BenchWorkspace& space) {
     return resources(space) + QStringLiteral("/tools/dramkit");
 }
 
 const ZdkCase kCases[] = {
-    {"zdk_get", 0,
-     [](const SyntheticWorkspace& s) {
+    {"zdk get", 1.2, 0,
+     [](const BenchWorkspace& s) {
          return QStringList{QStringLiteral("get"), s.ddr_bin(), QStringLiteral("lp4x_freq"),
                             QStringLiteral("--resources"), resources(s)};
      },
-     [](const SyntheticWorkspace& s) {
+     [](const BenchWorkspace& s) {
          return QStringList{QStringLiteral("get"), dramkit(s), s.ddr_bin(),
                             QStringLiteral("lp4x_freq")};
      }},
-    {"zdk_set", 0,
-     [](const SyntheticWorkspace& s) {
+    {"zdk set", 1.3, 0,
+     [](const BenchWorkspace& s) {
          return QStringList{QStringLiteral("set"), s.ddr_bin(), QStringLiteral("lp4x_freq=2000"),
                             QStringLiteral("--resources"), resources(s)};
      },
-     [](const SyntheticWorkspace& s) {
+     [](const BenchWorkspace& s) {
          return QStringList{QStringLiteral("set"), dramkit(s), s.ddr_bin(),
                             QStringLiteral("lp4x_freq=2000")};
      }},
-    {"zdk_diff", 1,
-     [](const SyntheticWorkspace& s) {
-         return QStringList{QStringLiteral("diff"), s.ddr_bin(), edited(s),
+    {"zdk diff", 1.2, 1,
+     [](const BenchWorkspace& s) {
+         return QStringList{QStringLiteral("diff"), s.ddr_bin(), s.new_ddr_bin(),
                             QStringLiteral("--resources"), resources(s)};
      },
-     [](const SyntheticWorkspace& s) {
-         return QStringList{QStringLiteral("diff"), dramkit(s), s.ddr_bin(), edited(s)};
+     [](const BenchWorkspace& s) {
+         return QStringList{QStringLiteral("diff"), dramkit(s), s.ddr_bin(), s.new_ddr_bin()};
      }},
 };
 
-} // namespace
-
-void register_zdk(int repetitions) {
-    for (int n : kZdkSizes) {
-        auto space = std::make_unique<SyntheticWorkspace>(n);
-        if (!space->ok())
-            continue;
-        const SyntheticWorkspace* s = space.get();
-        spaces()[n] = std::move(space);
-        for (const ZdkCase& c : kCases) {
-            for (const bool floor : {false, true}) {
-                const std::string name =
-                    std::string(c.name) + (floor ? "_floor/" : "/") + std::to_string(n);
-                const QString program =
-                    floor ? QStringLiteral(ZE_ZDK_FLOOR) : QStringLiteral(ZE_STAGE_DIR "/zdk");
-                const QStringList arguments = floor ? c.floor(*s) : c.zdk(*s);
-                // Both kinds of diff need the edited copy that a set writes.
-                const int status = c.status;
-                benchmark::RegisterBenchmark(
-                    name.c_str(),
-                    [s, program, arguments, status](benchmark::State& state) {
-                        s->enter();
-                        if (!run_program(QStringLiteral(ZE_STAGE_DIR "/zdk"),
-                                         {QStringLiteral("set"), s->ddr_bin(),
-                                          QStringLiteral("lp4x_freq=2000"),
-                                          QStringLiteral("--resources"), resources(*s)},
-                                         0))
-                            state.SkipWithError("zdk set failed");
-                        for (auto _ : state) {
-                            if (!run_program(program, arguments, status)) {
-                                state.SkipWithError("the run failed");
-                                break;
-                            }
-                        }
-                    })
-                    ->Repetitions(repetitions)
-                    ->ReportAggregatesOnly(true)
-                    ->Unit(benchmark::kMillisecond)
-                    ->MinTime(0.1);
-            }
-        }
-    }
+std::optional<double> timed_run(const QString& program, const QStringList& arguments, int status) {
+    const BenchClock::time_point start = BenchClock::now();
+    if (!run_program(program, arguments, status))
+        return std::nullopt;
+    return std::chrono::duration<double>(BenchClock::now() - start).count();
 }
 
-QList<Comparison> zdk_comparisons() {
-    const struct {
-        const char* label;
-        const char* bench;
-        double target;
-    } rows[] = {
-        {"zdk get", "zdk_get", 1.2}, {"zdk set", "zdk_set", 1.3}, {"zdk diff", "zdk_diff", 1.2}};
-    QList<Comparison> list;
-    for (const auto& row : rows) {
-        for (int n : kZdkSizes) {
-            const QString s = QString::number(n);
-            list.append({QString::fromLatin1(row.label), QLocale(QLocale::English).toString(n),
-                         QString::fromLatin1(row.bench) + "/" + s,
-                         QString::fromLatin1(row.bench) + "_floor/" + s, row.target});
-        }
+QList<CaseResult> zdk_cases(int n) {
+    const QString size = QLocale(QLocale::English).toString(n);
+    const BenchWorkspace space(n);
+    const QString zdk = QStringLiteral(ZE_STAGE_DIR "/zdk");
+    space.enter();
+    // Both kinds of diff need the edited copy that a set writes.
+    if (!space.ok() ||
+        !run_program(zdk,
+                     {QStringLiteral("set"), space.ddr_bin(), QStringLiteral("lp4x_freq=2000"),
+                      QStringLiteral("--resources"), resources(space)},
+                     0)) {
+        CaseResult result;
+        result.name = QStringLiteral("zdk");
+        result.size = size;
+        result.failure = space.ok() ? QStringLiteral("zdk set failed") : space.error();
+        return {result};
     }
-    return list;
+    QList<CaseResult> results;
+    for (const ZdkCase& c : kCases) {
+        const QStringList product = c.zdk(space);
+        const QStringList floor = c.floor(space);
+        results += run_pairs(
+            QString::fromLatin1(c.label), size, c.target, bench_pairs(),
+            [&] { return timed_run(zdk, product, c.status); },
+            [&] { return timed_run(QStringLiteral(ZE_ZDK_FLOOR), floor, c.status); });
+    }
+    return results;
+}
+
+} // namespace
+
+void add_zdk_cases(BenchPlan& plan) {
+    for (int n : kZdkSizes)
+        plan.add(QStringLiteral("zdk/%1").arg(n), [n](BenchContext&) { return zdk_cases(n); });
 }

@@ -1,17 +1,16 @@
-#include "bench_bare_table.h"
+#include "bench_floor_table.h"
 
+#include "app/empty_delegate.h"
 #include "params/effective_value.h"
 
-#include <QAbstractItemDelegate>
-#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QTableWidget>
 
-QList<BareRow> bare_rows(const DescriptionView& view, const DdrParamSet& values) {
-    QList<BareRow> rows;
+QList<FloorRow> floor_rows(const DescriptionView& view, const DdrParamSet& values) {
+    QList<FloorRow> rows;
     for (const QStringList& cells : view.rows) {
-        BareRow row;
+        FloorRow row;
         row.name = cells.at(0);
         const QString& effective = cells.at(2);
         const bool options = effective_value::is_options(effective);
@@ -33,26 +32,41 @@ QList<BareRow> bare_rows(const DescriptionView& view, const DdrParamSet& values)
     return rows;
 }
 
-void fill_bare_table(QTableWidget& table, const QStringList& labels, const QList<BareRow>& rows,
-                     QAbstractItemDelegate* no_editor) {
+FloorTable::FloorTable(const QSize& window_size, const QRect& table_geometry)
+    : table_(new QTableWidget(&window_)) {
+    window_.resize(window_size);
+    table_->setGeometry(table_geometry);
+    table_->setAlternatingRowColors(true);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    // Combo boxes made inside the viewport take its font as they are born; a font set on a
+    // combo box afterwards would build its popup at once.
+    table_->viewport()->setFont(QFont(QStringLiteral("Times"), 12, QFont::Black));
+    auto* no_editor = new EmptyDelegate(table_);
+    for (int column = 0; column < 5; ++column) {
+        if (column != 1)
+            table_->setItemDelegateForColumn(column, no_editor);
+    }
+    window_.show();
+}
+
+void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& rows, Cells cells) {
+    QTableWidget& table = *table_;
     table.setRowCount(0);
-    table.clear();
     table.setColumnCount(static_cast<int>(labels.size()));
     table.setRowCount(static_cast<int>(rows.size()));
     table.setHorizontalHeaderLabels(labels);
-    const QFont font(QStringLiteral("Times"), 12, QFont::Black);
+    const QFont font = table.viewport()->font();
     for (int r = 0; r < rows.size(); ++r) {
-        const BareRow& row = rows.at(r);
+        const FloorRow& row = rows.at(r);
         table.setItem(r, 0, new QTableWidgetItem(row.name));
         if (row.has_value) {
             auto* item = new QTableWidgetItem(row.value);
             item->setFont(font);
             table.setItem(r, 1, item);
-            if (!row.options.isEmpty()) {
-                auto* combo = new QComboBox;
+            if (!row.options.isEmpty() && cells == Cells::combo_boxes) {
+                auto* combo = new QComboBox(table.viewport());
                 combo->addItems(row.options);
                 combo->setCurrentText(row.value);
-                combo->setFont(font);
                 table.setCellWidget(r, 1, combo);
             } else if (row.fixed) {
                 item->setFlags(Qt::ItemIsEnabled);
@@ -62,12 +76,9 @@ void fill_bare_table(QTableWidget& table, const QStringList& labels, const QList
         table.setItem(r, 3, new QTableWidgetItem(row.unit));
         table.setItem(r, 4, new QTableWidgetItem(row.description));
     }
-    table.horizontalHeader()->setStretchLastSection(true);
-    table.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table.verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table.setAlternatingRowColors(true);
-    for (int column = 0; column < table.columnCount(); ++column)
-        table.setItemDelegateForColumn(column, column == 1 ? nullptr : no_editor);
+    // Row heights follow the column widths when text wraps, so the columns go first.
+    table.resizeColumnsToContents();
+    table.resizeRowsToContents();
 }
 
 qsizetype read_every_text(const QTableWidget& table) {
@@ -81,10 +92,4 @@ qsizetype read_every_text(const QTableWidget& table) {
             length += combo->currentText().size();
     }
     return length;
-}
-
-void settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
 }

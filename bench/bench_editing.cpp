@@ -1,0 +1,230 @@
+// The editing paths in the editor window on Qt's offscreen platform: display, type switch and
+// open of the parameter table, the description view, generation, and the growth of the display
+// with the size of the set.
+
+#include "bench_fixture.h"
+#include "bench_paint.h"
+#include "bench_plan.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace {
+
+constexpr int kSizes[] = {kShippedSample, 2000, 8000};
+constexpr int kGrowthSizes[] = {30000, 65535};
+constexpr int kGrowthRuns = 3;
+constexpr int kBaselineSize = 8000;
+constexpr int kContextPairs = 5;
+
+const QString kAll = QStringLiteral("DRAM_TYPE_ALL");
+const QString kDramkit = QStringLiteral("resource/tools/dramkit");
+const QString kEditedValue = QStringLiteral("7");
+
+std::optional<double> expecting(const std::optional<double>& seconds, bool as_expected) {
+    drop_deferred();
+    return as_expected ? seconds : std::nullopt;
+}
+
+CaseResult failed(const QString& name, const QString& size, const QString& why) {
+    CaseResult result;
+    result.name = name;
+    result.size = size;
+    result.failure = why;
+    return result;
+}
+
+// Gives the first free-text value of the table a new value, so the change report has a line.
+bool edit_one_value(QTableWidget& table) {
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QTableWidgetItem* value = table.item(row, 1);
+        if (value && !table.cellWidget(row, 1) && value->flags() != Qt::ItemIsEnabled &&
+            value->text() != kEditedValue) {
+            value->setText(kEditedValue);
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<CaseResult> table_cases(EditingFixture& f, BenchContext& context) {
+    BenchApplication& app = bench_app();
+    Ui_login_ddrparam& editor = f.editor();
+    QTableWidget& table = *editor.tableWidget;
+    FloorTable& floor = f.floor();
+    const QString size = f.size_text();
+    const QString key = QString::number(f.space().count());
+    const qsizetype all_rows = f.all_rows.size();
+    const qsizetype common_rows = f.common_rows.size();
+    QList<CaseResult> results;
+
+    const Measure display = [&] {
+        const auto seconds = app.time_to_last_paint(
+            table, [&] { editor.show_ddr_params_tableWidget(bench_description_table(), kAll); });
+        return expecting(seconds, table.rowCount() == all_rows);
+    };
+    auto floor_display = [&](FloorTable::Cells cells) {
+        return [&f, &app, &floor, all_rows, cells] {
+            const auto seconds = app.time_to_last_paint(
+                floor.window(), [&] { floor.show_rows(f.all_labels, f.all_rows, cells); });
+            return expecting(seconds, floor.table().rowCount() == all_rows);
+        };
+    };
+    results += run_pairs(QStringLiteral("table display (ALL)"), size, 1.3, bench_pairs(), display,
+                         floor_display(FloorTable::Cells::combo_boxes));
+    if (results.last().product)
+        context.figures.insert(QStringLiteral("display/") + key, *results.last().product);
+    results += run_pairs(QStringLiteral("price of the combo boxes: floor ÷ the floor with plain "
+                                        "items"),
+                         size, 0, std::min(kContextPairs, bench_pairs()),
+                         floor_display(FloorTable::Cells::combo_boxes),
+                         floor_display(FloorTable::Cells::plain_items));
+
+    results += run_pairs(
+        QStringLiteral("type switch (ALL to ALL)"), size, 1.3, bench_pairs(),
+        [&] {
+            const auto seconds =
+                app.time_to_last_paint(table, [&] { editor.clicked_button_all(); });
+            return expecting(seconds, table.rowCount() == all_rows);
+        },
+        [&] {
+            const auto seconds = app.time_to_last_paint(floor.window(), [&] {
+                read_every_text(floor.table());
+                floor.show_rows(f.all_labels, f.all_rows, FloorTable::Cells::combo_boxes);
+            });
+            return expecting(seconds, floor.table().rowCount() == all_rows);
+        });
+
+    const QString ddr_bin = f.space().ddr_bin();
+    const int count = f.space().count();
+    results += run_pairs(
+        QStringLiteral("open (COMMON)"), size, 1.3, bench_pairs(),
+        [&] {
+            const auto seconds = app.time_to_last_paint(table, [&] {
+                editor.lineEdit_ddrbin->setText(ddr_bin);
+                editor.clicked_button_db_con();
+            });
+            return expecting(seconds,
+                             editor.res_dict.size() == count && table.rowCount() == common_rows);
+        },
+        [&] {
+            bool dumped = false;
+            const auto seconds = app.time_to_last_paint(floor.window(), [&] {
+                dumped =
+                    run_tool_alone(kDramkit, {QStringLiteral("-g"),
+                                              QStringLiteral("output/gen_param.txt"), ddr_bin});
+                floor.show_rows(f.common_labels, f.common_rows, FloorTable::Cells::combo_boxes);
+            });
+            return expecting(seconds, dumped && floor.table().rowCount() == common_rows);
+        });
+
+    // The description view is weighed against the open it is part of.
+    QList<double> views;
+    for (int run = 0; run < bench_pairs(); ++run) {
+        const BenchClock::time_point start = BenchClock::now();
+        const Outcome<DescriptionView> view = get_description_view(
+            bench_description_table(), QStringLiteral("COMMON"), kBenchLanguage);
+        const BenchClock::time_point end = BenchClock::now();
+        if (!view.ok() || view.value().rows.size() != common_rows)
+            break;
+        views.append(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    CaseResult share;
+    share.name = QStringLiteral("description view (COMMON) ÷ the open");
+    share.size = size;
+    share.target = 0.10;
+    share.target_is_share = true;
+    share.product = median(views);
+    share.floor = results.last().product;
+    share.runs = static_cast<int>(views.size());
+    if (views.size() != bench_pairs() || !share.floor)
+        share.failure = QStringLiteral("the case failed");
+    else
+        share.ratio = *share.product / *share.floor;
+    results += share;
+    return results;
+}
+
+QList<CaseResult> generate_cases(EditingFixture& f) {
+    BenchApplication& app = bench_app();
+    Ui_login_ddrparam& editor = f.editor();
+    const QString size = f.size_text();
+    const QString name = QStringLiteral("generate (to the information box painted)");
+    if (!f.open() || !edit_one_value(*editor.tableWidget))
+        return {failed(name, size, QStringLiteral("no value to edit"))};
+    QString text;
+    // A first generation writes the new DDR bin and apply file that the floor's tool runs use.
+    app.time_to_box_painted([&] { editor.clicked_button_db_gen(); }, &text);
+    if (!text.contains(QStringLiteral(" => ") + kEditedValue))
+        return {failed(name, size, QStringLiteral("the change report misses the edited value"))};
+    const QString target = f.space().new_ddr_bin();
+    return {run_pairs(
+        name, size, 1.3, bench_pairs(),
+        [&] {
+            QString shown;
+            const auto seconds =
+                app.time_to_box_painted([&] { editor.clicked_button_db_gen(); }, &shown);
+            return expecting(seconds, shown == text);
+        },
+        [&] {
+            bool ran = false;
+            const auto seconds = app.time_to_box_painted([&] {
+                ran = run_tool_alone(kDramkit,
+                                     {QStringLiteral("output/gen_param_new.txt"), target}) &&
+                      run_tool_alone(kDramkit, {QStringLiteral("-g"),
+                                                QStringLiteral("output/bench_verify.txt"), target});
+                QMessageBox::information(&editor, QStringLiteral("Information"), text,
+                                         QMessageBox::Ok);
+            });
+            return expecting(seconds, ran);
+        })};
+}
+
+QList<CaseResult> growth_case(int n, BenchContext& context) {
+    const QString size = QLocale(QLocale::English).toString(n);
+    const QString name = QStringLiteral("ALL display growth: time per row ÷ that at 8,000");
+    const auto baseline =
+        context.figures.constFind(QStringLiteral("display/%1").arg(kBaselineSize));
+    if (baseline == context.figures.cend())
+        return {failed(name, size, QStringLiteral("no display at 8,000 to weigh against"))};
+    EditingFixture f(n);
+    if (!f.ok())
+        return {failed(name, size, f.error())};
+    f.space().enter();
+    Ui_login_ddrparam& editor = f.editor();
+    QTableWidget& table = *editor.tableWidget;
+    const qsizetype rows = f.all_rows.size();
+    CaseResult result = run_alone(name, size, kGrowthRuns, [&] {
+        const auto seconds = bench_app().time_to_last_paint(
+            table, [&] { editor.show_ddr_params_tableWidget(bench_description_table(), kAll); });
+        return expecting(seconds, table.rowCount() == rows);
+    });
+    // The floor column holds the time that growing linearly from 8,000 would give.
+    result.floor = *baseline * n / kBaselineSize;
+    result.target = 1.3;
+    if (result.product)
+        result.ratio = *result.product / *result.floor;
+    return {result};
+}
+
+} // namespace
+
+void add_editing_cases(BenchPlan& plan) {
+    for (int n : kSizes) {
+        plan.add(
+            QStringLiteral("editing/%1").arg(n), [n](BenchContext& context) -> QList<CaseResult> {
+                EditingFixture f(n);
+                if (!f.ok())
+                    return {failed(QStringLiteral("editing cases"), QString::number(n), f.error())};
+                f.space().enter();
+                QList<CaseResult> results = table_cases(f, context);
+                return results + generate_cases(f);
+            });
+    }
+    for (int n : kGrowthSizes)
+        plan.add(QStringLiteral("growth/%1").arg(n),
+                 [n](BenchContext& context) { return growth_case(n, context); });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "bench_pairs.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <utility>
+
+// Product and floor run this many times each, as back-to-back pairs; --pairs=N changes it
+// for a profile run.
+int bench_pairs();
+void set_bench_pairs(int pairs);
+
+// Figures that one case takes from another: the open beside which the description view is
+// weighed, the display at 8,000 against which the larger sets are weighed.
+struct BenchContext {
+    QHash<QString, double> figures;
+};
+
+// A group of cases that share a fixture; it returns its lines of the table.
+using CaseGroup = std::function<QList<CaseResult>(BenchContext&)>;
+
+class BenchPlan {
+public:
+    void add(const QString& name, CaseGroup group) { groups_.append({name, std::move(group)}); }
+    // Runs the groups whose name contains filter (all of them when it is empty).
+    QList<CaseResult> run(const QString& filter) {
+        BenchContext context;
+        QList<CaseResult> results;
+        for (const auto& [name, group] : groups_) {
+            if (name.contains(filter))
+                results += group(context);
+        }
+        return results;
+    }
+
+private:
+    QList<std::pair<QString, CaseGroup>> groups_;
+};
+
+// Each case file adds its groups; a new file needs a line here and one in bench_main.cpp.
+void add_editing_cases(BenchPlan& plan);
+void add_startup_cases(BenchPlan& plan);
+void add_memory_cases(BenchPlan& plan);
+void add_user_path_cases(BenchPlan& plan);
+void add_zdk_cases(BenchPlan& plan);
