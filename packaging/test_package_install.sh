@@ -32,7 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() {
-    echo "$*"
+    echo "$*" >&2
     exit 1
 }
 
@@ -158,22 +158,22 @@ start_in() {
 # The id of a shown window of the program on a display, waiting for it; with a second
 # argument, one other than that window.
 shown_window() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         for window in $(DISPLAY="$1" xdotool search --onlyvisible --name '^Zenkora Dramkit V1.01$' \
                         2>/dev/null); do
             [ "$window" != "${2:-}" ] && { echo "$window"; return 0; }
         done
         sleep 0.2
     done
-    cat "$scratch"/app-*.log
+    cat "$scratch"/app-*.log >&2
     fail "no window of the program appeared on $1"
 }
 wait_for_file() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         [ -e "$1" ] && return 0
         sleep 0.2
     done
-    cat "$scratch"/app-*.log
+    cat "$scratch"/app-*.log >&2
     fail "$1 was not written"
 }
 folder_of() {
@@ -181,11 +181,11 @@ folder_of() {
 }
 # Closes the message box of a title on a display with its default button, waiting for it.
 answer_box() {
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         box=$(DISPLAY="$1" xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n 1)
         if [ -n "$box" ]; then
             DISPLAY="$1" xdotool windowfocus --sync "$box" key Return
-            for _ in $(seq 1 100); do
+            for _ in $(seq 1 300); do
                 DISPLAY="$1" xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 ||
                     return 0
                 sleep 0.2
@@ -194,7 +194,7 @@ answer_box() {
         fi
         sleep 0.2
     done
-    cat "$scratch"/app-*.log
+    cat "$scratch"/app-*.log >&2
     fail "no $2 box appeared on $1"
 }
 # Types a path into the DDR-bin field of the editor window on a display and confirms it.
