@@ -1,6 +1,7 @@
 // Times every editing path of the program beside its floor, prints the table and, with
 // --markdown=<file>, writes it there, keeping the file's closing note. --only=<text> runs the
-// case groups whose name holds the text ("editing/2000", "startup", "memory"...), and
+// case groups whose name holds the text ("editing/2000", "startup", "memory"...; several
+// texts separated by commas, "editing/8000,growth"), and
 // --pairs=<n> runs n pairs per case instead of 15. --profile-product=<case> and
 // --profile-floor=<case> run one side of the cases whose name begins so (see set_profile).
 // A new case file defines add_<its>_cases(BenchPlan&) (declared in bench_plan.h) and adds one

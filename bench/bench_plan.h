@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -25,12 +27,16 @@ using CaseGroup = std::function<QList<CaseResult>(BenchContext&)>;
 class BenchPlan {
 public:
     void add(const QString& name, CaseGroup group) { groups_.append({name, std::move(group)}); }
-    // Runs the groups whose name contains filter (all of them when it is empty).
+    // Runs the groups whose name contains one of the comma-separated texts of filter, in the
+    // plan's order so a growth row finds the display at 8,000 it is weighed against (all of
+    // them when the filter is empty).
     QList<CaseResult> run(const QString& filter) {
+        const QStringList wanted = filter.split(QLatin1Char(','));
         BenchContext context;
         QList<CaseResult> results;
         for (const auto& [name, group] : groups_) {
-            if (name.contains(filter))
+            if (std::any_of(wanted.cbegin(), wanted.cend(),
+                            [&name](const QString& text) { return name.contains(text); }))
                 results += group(context);
         }
         return results;
