@@ -21,6 +21,20 @@ void ValueComboBox::showPopup() {
     QComboBox::showPopup();
 }
 
+bool ValueComboBox::event(QEvent* event) {
+    // A box shown in the table asks to be repainted later, when it may still wait for its place
+    // or lie out of sight. Asked of the box, that makes it a widget painted on its own, and each
+    // of those is weighed against every other box of the table; asked of the table, the area
+    // is painted once with all the boxes in it, and an area out of sight not at all.
+    if (event->type() == QEvent::UpdateLater) {
+        if (QWidget* under = parentWidget()) {
+            under->update(geometry());
+            return true;
+        }
+    }
+    return QComboBox::event(event);
+}
+
 void ValueComboBox::changeEvent(QEvent* event) {
     if (constructing_ && event->type() == QEvent::FontChange) {
         QWidget::changeEvent(event);
