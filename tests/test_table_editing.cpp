@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -40,6 +41,8 @@ private slots:
     void clearedNewEntryIsNotWritten();
     void percentInName();
     void findBar();
+    void boxesPaintedWhereTheirRowsAre_data();
+    void boxesPaintedWhereTheirRowsAre();
     void dropsOntoPathFields_data();
     void dropsOntoPathFields();
     void enterInPathFields();
@@ -129,12 +132,13 @@ struct OpenEditor {
     Ui_login_ddrparam& editor;
     QTableWidget& table;
 
-    explicit OpenEditor(const QString& language = QStringLiteral("中文"))
+    explicit OpenEditor(const QString& language = QStringLiteral("中文"),
+                        const QString& ddr_bin = kBin)
         : session(QStringLiteral("Other"), language)
         , editor(session.editor())
         , table(*session.editor().tableWidget) {
         QApplication::setActiveWindow(&editor);
-        session.confirm_ddr_bin(kBin);
+        session.confirm_ddr_bin(ddr_bin);
         // The table as a person first sees it: laid out, sized and painted.
         QTest::qWait(10);
         answerer.clear();
@@ -234,6 +238,50 @@ struct MenuAnswer {
         });
     }
 };
+
+// A set with an options row far more often than the table has room for, so most of its combo
+// boxes lie out of sight when it is shown.
+const QString kManyBoxesBin = QStringLiteral("samples/table_many_boxes.bin");
+constexpr int kBoxRows = 300;
+
+bool write_many_boxes_fixture() {
+    using toolfmt::Notation;
+    QVector<toolfmt::DdrParam> params = {{"lp4_freq", 16, Notation::Decimal, 2112}};
+    QString csv =
+        QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n");
+    for (int i = 0; i < kBoxRows; ++i) {
+        const QString name = QStringLiteral("odt_sel_%1").arg(i, 3, 10, QLatin1Char('0'));
+        params.append({name, 8, Notation::Decimal, static_cast<quint32>(i % 4)});
+        csv += QStringLiteral("%1,,0|1|2|3,,终端选择,termination select,COMMON\n").arg(name);
+        if (i % 3 == 0) {
+            const QString free = QStringLiteral("dly_trim_%1").arg(i, 3, 10, QLatin1Char('0'));
+            params.append({free, 8, Notation::Decimal, static_cast<quint32>(i % 200)});
+            csv += QStringLiteral("%1,,0-255,ps,延时微调,delay trim,COMMON\n").arg(free);
+        }
+    }
+    csv += QStringLiteral("lp4_freq,,100-2400,MHz,LPDDR4频率,LPDDR4 frequency,LPDDR4\n");
+    write_description_table(QStringLiteral("resource/config/ddrbin_param.csv"), csv);
+    QString error;
+    const std::optional<QByteArray> block = toolfmt::build_param_block(params, &error);
+    QFile out(kManyBoxesBin);
+    return block && out.open(QIODevice::WriteOnly) &&
+           out.write(QByteArray(4096, '\x5a') + *block + QByteArray(1024, '\x00')) > 0;
+}
+
+// What the window shows on the screen, the table's part of it, beside the same part painted
+// afresh from the widgets: a box left unpainted, or painted where its row no longer is,
+// makes them differ.
+bool table_on_screen_as_rendered(QWidget& window, const QTableWidget& table) {
+    const QRect area(table.viewport()->mapTo(&window, QPoint()), table.viewport()->size());
+    const QImage shown = window.screen()
+                             ->grabWindow(window.winId())
+                             .toImage()
+                             .copy(area)
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage rendered =
+        window.grab().toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == rendered;
+}
 
 void drop_onto(QWidget& window, QWidget* field, const QString& path) {
     const QUrl url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(path));
@@ -610,6 +658,71 @@ void TableEditingTest::findBar() {
     // Typing in the bar changed no value.
     open.generate();
     QVERIFY(open.answerer.texts().value(0).endsWith(QStringLiteral("NULL")));
+}
+
+enum class TableMove { None, Wheel, CtrlEnd, FindBar, SwitchToAll, Resize };
+
+void TableEditingTest::boxesPaintedWhereTheirRowsAre_data() {
+    QTest::addColumn<TableMove>("move");
+    QTest::newRow("as shown") << TableMove::None;
+    QTest::newRow("wheel down") << TableMove::Wheel;
+    QTest::newRow("Ctrl+End") << TableMove::CtrlEnd;
+    QTest::newRow("find bar jump") << TableMove::FindBar;
+    QTest::newRow("switch to ALL") << TableMove::SwitchToAll;
+    QTest::newRow("window resized") << TableMove::Resize;
+}
+
+void TableEditingTest::boxesPaintedWhereTheirRowsAre() {
+    QFETCH(TableMove, move);
+    QVERIFY(write_many_boxes_fixture());
+    OpenEditor open(QStringLiteral("English"), kManyBoxesBin);
+    QTableWidget& table = open.table;
+    QCOMPARE(table.rowCount(), kBoxRows + kBoxRows / 3);
+    QTRY_VERIFY(table_on_screen_as_rendered(open.editor, table));
+
+    const QString far_name = QStringLiteral("odt_sel_250");
+    switch (move) {
+    case TableMove::None:
+        break;
+    case TableMove::Wheel:
+        open.wheel(table.viewport(), 40);
+        break;
+    case TableMove::CtrlEnd:
+        open.go_to_value(QStringLiteral("odt_sel_000"));
+        open.key(Qt::Key_End, Qt::ControlModifier);
+        break;
+    case TableMove::FindBar:
+        open.go_to_value(QStringLiteral("odt_sel_000"));
+        open.key(Qt::Key_F, Qt::ControlModifier);
+        open.type(far_name);
+        break;
+    case TableMove::SwitchToAll:
+        open.wheel(table.viewport(), 25);
+        QTest::mouseClick(open.editor.pushButton_all, Qt::LeftButton);
+        break;
+    case TableMove::Resize:
+        open.wheel(table.viewport(), 25);
+        open.editor.resize(open.editor.size() + QSize(0, 160));
+        break;
+    }
+    if (move == TableMove::FindBar)
+        QCOMPARE(table.currentRow(), open.row(far_name));
+    if (move == TableMove::Wheel || move == TableMove::CtrlEnd || move == TableMove::FindBar)
+        QVERIFY(table.verticalScrollBar()->value() > 0);
+
+    // The boxes of the rows in view are shown on their value cells, and some are in view.
+    int in_view = 0;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QWidget* box = table.cellWidget(row, 1);
+        const QRect cell = table.visualRect(table.model()->index(row, 1));
+        if (!box || !table.viewport()->rect().intersects(cell))
+            continue;
+        ++in_view;
+        QVERIFY2(box->isVisible(), qPrintable(table.item(row, 0)->text()));
+        QTRY_COMPARE(box->geometry(), cell);
+    }
+    QVERIFY(in_view > 5);
+    QTRY_VERIFY(table_on_screen_as_rendered(open.editor, table));
 }
 
 void TableEditingTest::dropsOntoPathFields_data() {
