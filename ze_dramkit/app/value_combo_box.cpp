@@ -22,10 +22,9 @@ void ValueComboBox::showPopup() {
 }
 
 bool ValueComboBox::event(QEvent* event) {
-    // A box shown in the table asks to be repainted later, when it may still wait for its place
-    // or lie out of sight. Asked of the box, that makes it a widget painted on its own, and each
-    // of those is weighed against every other box of the table; asked of the table, the area
-    // is painted once with all the boxes in it, and an area out of sight not at all.
+    // Each box the table shows asks to be repainted later, mostly before it has its place. Asked
+    // of the table, the area is painted once with all boxes in it (not at all out of sight);
+    // asked of each box, every box painted alone would be weighed against all the others.
     if (event->type() == QEvent::UpdateLater) {
         if (QWidget* under = parentWidget()) {
             under->update(geometry());
