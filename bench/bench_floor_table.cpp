@@ -4,8 +4,30 @@
 #include "params/effective_value.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableWidget>
+
+namespace {
+
+// A combo box shown in a cell asks to be repainted before the table has placed it; handing
+// that request to the viewport paints all boxes in one pass instead of one by one, each
+// weighed against every other box. The editor's boxes do the same, so the floor keeps it.
+class FloorComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::UpdateLater && parentWidget()) {
+            parentWidget()->update(geometry());
+            return true;
+        }
+        return QComboBox::event(event);
+    }
+};
+
+} // namespace
 
 QList<FloorRow> floor_rows(const DescriptionView& view, const DdrParamSet& values) {
     QList<FloorRow> rows;
@@ -64,7 +86,7 @@ void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& row
             item->setFont(font);
             table.setItem(r, 1, item);
             if (!row.options.isEmpty() && cells == Cells::combo_boxes) {
-                auto* combo = new QComboBox(table.viewport());
+                auto* combo = new FloorComboBox(table.viewport());
                 combo->addItems(row.options);
                 combo->setCurrentText(row.value);
                 table.setCellWidget(r, 1, combo);
