@@ -77,8 +77,8 @@ ValueRules ValueRules::for_chip(const QString& chip, const QStringList& names) {
 }
 
 QString ValueRules::refusal(const QString& name, const QString& value,
-                            const DdrParamSet& current) const {
-    const QString now = current.value(name);
+                            const ParamText& current) const {
+    const QString now = current.value(name).toString();
     for (const QString& effective : effective_values_.value(name)) {
         const QString why = row_refusal(name, value, now, effective);
         if (!why.isEmpty())

@@ -20,21 +20,34 @@ DdrParamSet modify_ddr_bin::read_param_file(const QString& path) {
 
 namespace ddr_param_file {
 
+namespace {
+
+bool is_line_end(char16_t c) {
+    return c <= u'\r' && (c == u'\n' || c == u'\r');
+}
+
+} // namespace
+
 QList<ParamLine> param_lines(QStringView text) {
-    // Lines are cut as views, so a dump of thousands of parameters is not copied line by line.
+    // Lines are cut as views in one pass over the characters, so a dump of thousands of
+    // parameters is not copied line by line. A dump has about one line per 20 characters.
     QList<ParamLine> lines;
+    lines.reserve(text.size() / 16 + 1);
+    const char16_t* const chars = text.utf16();
+    const qsizetype size = text.size();
     qsizetype start = 0;
-    while (start < text.size()) {
+    while (start < size) {
         qsizetype end = start;
-        while (end < text.size() && text.at(end) != QLatin1Char('\n') &&
-               text.at(end) != QLatin1Char('\r'))
+        while (end < size && chars[end] != u'=' && !is_line_end(chars[end]))
             ++end;
-        const QStringView line = text.sliced(start, end - start);
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals >= 0)
-            lines.append({line.first(equals), line.sliced(equals + 1)});
-        const bool crlf = end + 1 < text.size() && text.at(end) == QLatin1Char('\r') &&
-                          text.at(end + 1) == QLatin1Char('\n');
+        if (end < size && chars[end] == u'=') {
+            const qsizetype equals = end;
+            while (end < size && !is_line_end(chars[end]))
+                ++end;
+            lines.append(
+                {text.sliced(start, equals - start), text.sliced(equals + 1, end - equals - 1)});
+        }
+        const bool crlf = end + 1 < size && chars[end] == u'\r' && chars[end + 1] == u'\n';
         start = end + (crlf ? 2 : 1);
     }
     return lines;

@@ -59,23 +59,22 @@ int modify_ddr_bin::check_chip_name(const QString& chip_name, const QString& ddr
     return 0;
 }
 
-DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const QString& chip_name) {
-    DdrDump dump;
-    dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
-    trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
+namespace {
 
+// Dumps the DDR bin into the dump file, which is there exactly when nothing failed.
+std::optional<Failure> dump_into_dump_file(const QString& ddr_bin_file_path) {
     // A FIFO or device is never handed to the tool, and no dump is written through a link.
     if (std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
         refused && refused->kind == Failure::Kind::NotRegularFile)
-        return failed_dump(dump, *refused);
+        return refused;
     if (std::optional<Failure> unusable = work_dir::prepare())
-        return failed_dump(dump, *unusable);
+        return unusable;
     // A failed dump must leave no dump file, never the one of an earlier DDR bin; a link
     // there, a dangling one too, goes as well.
     if (std::optional<Failure> stuck = work_dir::clear_name(work_dir::dump_file()))
-        return failed_dump(dump, *stuck);
-    if (const std::optional<Failure> unwritable = dump_file_writable())
-        return failed_dump(dump, *unwritable);
+        return stuck;
+    if (std::optional<Failure> unwritable = dump_file_writable())
+        return unwritable;
 
     const QString tool = work_dir::tool_path(kTool);
     work_dir::make_tool_executable(tool);
@@ -86,11 +85,37 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
     if (!run.succeeded()) {
         // Whatever a failed tool left is no dump of this DDR bin.
         QFile::remove(work_dir::dump_file());
-        return failed_dump(dump, run.failure());
+        return run.failure();
     }
+    return std::nullopt;
+}
 
+} // namespace
+
+DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const QString& chip_name) {
+    DdrDump dump;
+    dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
+    trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
+    if (const std::optional<Failure> failure = dump_into_dump_file(ddr_bin_file_path))
+        return failed_dump(dump, *failure);
     dump.params = modify_ddr_bin::read_param_file(work_dir::dump_file());
     if (dump.params.isEmpty())
+        dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
+    return dump;
+}
+
+DdrTextDump modify_ddr_bin::get_ddr_param_text(const QString& ddr_bin_file_path,
+                                               const QString& chip_name) {
+    DdrTextDump dump;
+    dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
+    trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
+    if (const std::optional<Failure> failure = dump_into_dump_file(ddr_bin_file_path)) {
+        trace_line(QStringLiteral("dramkit dump failed: ") + failure->describe());
+        dump.failure = failure;
+        return dump;
+    }
+    dump.text = ParamText::read(work_dir::dump_file());
+    if (dump.text.isEmpty())
         dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
     return dump;
 }
