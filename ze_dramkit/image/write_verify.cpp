@@ -14,12 +14,17 @@
 namespace write_verify {
 namespace {
 
-bool same_value(const QString& asked, const QString& held) {
-    const std::optional<qlonglong> asked_number = effective_value::parse_whole_number(asked);
-    const std::optional<qlonglong> held_number = effective_value::parse_whole_number(held);
+bool same_value(QStringView asked, QStringView held) {
+    // Nearly every value comes back as it was written; only the others are read as numbers.
+    if (asked == held)
+        return true;
+    const std::optional<qlonglong> asked_number =
+        effective_value::parse_whole_number(asked.toString());
+    const std::optional<qlonglong> held_number =
+        effective_value::parse_whole_number(held.toString());
     if (asked_number && held_number)
         return *asked_number == *held_number;
-    return asked == held;
+    return false;
 }
 
 // A folder of its own inside the work directory, so the dump file and the components of the
@@ -45,18 +50,17 @@ std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& s
                                  {QStringLiteral("-g"), dump_file, ddr_bin});
     if (!run.succeeded())
         return run.failure();
-    return compare(modify_ddr_bin::read_param_file(work_dir::apply_file()),
-                   modify_ddr_bin::read_param_file(dump_file), target);
+    return compare(ParamText::read(work_dir::apply_file()), ParamText::read(dump_file), target);
 }
 
 } // namespace
 
-std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
+std::optional<Failure> compare(const ParamText& asked, const ParamText& held,
                                const QString& target) {
-    for (const DdrParamSet::Entry& entry : asked.entries()) {
+    for (const ParamText::Entry& entry : asked.entries()) {
         if (!held.contains(entry.first) || !same_value(entry.second, held.value(entry.first)))
             return Failure{Failure::Kind::VerifyMismatch, target,
-                           entry.first + QLatin1Char('=') + entry.second};
+                           QStringLiteral("%1=%2").arg(entry.first, entry.second)};
     }
     return std::nullopt;
 }
