@@ -24,21 +24,11 @@ struct SetDiff {
     bool empty() const { return changed.isEmpty() && only_a.isEmpty() && only_b.isEmpty(); }
 };
 
-// The value of `name` in `text`, whose entry `place` is tried first: the dumps of two images
-// of one kind list their names in the same order, so most names need no lookup. A name the
-// text lacks gives the null view; an empty value is a view that is not null.
-QStringView value_near(const ParamText& text, qsizetype place, QStringView name) {
-    const QList<ParamText::Entry>& entries = text.entries();
-    if (place < entries.size() && entries.at(place).first == name)
-        return entries.at(place).second;
-    return text.value(name);
-}
-
 SetDiff compare(const ParamText& a, const ParamText& b) {
     SetDiff diff;
     for (qsizetype place = 0; place < a.size(); ++place) {
         const ParamText::Entry& entry = a.entries().at(place);
-        const QStringView other = value_near(b, place, entry.first);
+        const QStringView other = b.value(entry.first, place);
         if (other.isNull())
             diff.only_a.append(entry);
         else if (other != entry.second)
@@ -46,7 +36,7 @@ SetDiff compare(const ParamText& a, const ParamText& b) {
     }
     for (qsizetype place = 0; place < b.size(); ++place) {
         const ParamText::Entry& entry = b.entries().at(place);
-        if (value_near(a, place, entry.first).isNull())
+        if (a.value(entry.first, place).isNull())
             diff.only_b.append(entry);
     }
     return diff;

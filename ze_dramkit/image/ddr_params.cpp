@@ -9,7 +9,6 @@
 #include "image/write_verify.h"
 
 #include <QFile>
-#include <QHash>
 
 namespace {
 
@@ -159,33 +158,17 @@ QString modify_ddr_bin::output_path(const QString& path) {
 
 QString modify_ddr_bin::cpmpare_ddr_param() {
     // Both files are compared as views into their texts: no set of strings is built for a
-    // report that names a few changes among thousands of parameters.
-    const QString before_text = ddr_param_file::read_param_text(work_dir::dump_file());
-    const QString after_text = ddr_param_file::read_param_text(work_dir::apply_file());
-    const QList<ddr_param_file::ParamLine> before = ddr_param_file::param_lines(before_text);
-    const QList<ddr_param_file::ParamLine> after_lines = ddr_param_file::param_lines(after_text);
-
-    // A name given twice counts with its last value, in the place where it first came.
-    QHash<QStringView, QStringView> after;
-    after.reserve(after_lines.size());
-    for (const ddr_param_file::ParamLine& line : after_lines)
-        after.insert(line.first, line.second);
-    QHash<QStringView, QStringView> unreported;
-    unreported.reserve(before.size());
-    for (const ddr_param_file::ParamLine& line : before)
-        unreported.insert(line.first, line.second);
-
+    // report that names a few changes among thousands of parameters. A name given twice
+    // counts with its last value, in the place where it first came.
+    const ParamText before = ParamText::read(work_dir::dump_file());
+    const ParamText after = ParamText::read(work_dir::apply_file());
     QString report = QStringLiteral("ddr parameter modified\uFF1A\n");
     bool changed = false;
-    for (const ddr_param_file::ParamLine& line : before) {
-        const auto entry = unreported.constFind(line.first);
-        if (entry == unreported.cend())
-            continue;
-        const QStringView was = *entry;
-        unreported.erase(entry);
-        const QStringView now = after.value(line.first);
-        if (now != was) {
-            report += QStringLiteral("%1: %2 => %3\n").arg(line.first, was, now);
+    for (qsizetype place = 0; place < before.size(); ++place) {
+        const ParamText::Entry& entry = before.entries().at(place);
+        const QStringView now = after.value(entry.first, place);
+        if (now != entry.second) {
+            report += QStringLiteral("%1: %2 => %3\n").arg(entry.first, entry.second, now);
             changed = true;
         }
     }

@@ -28,6 +28,12 @@ QStringView ParamText::value(QStringView name) const {
     return found == index_.cend() ? QStringView() : entries_.at(*found - 1).second;
 }
 
+QStringView ParamText::value(QStringView name, qsizetype place) const {
+    if (place >= 0 && place < entries_.size() && entries_.at(place).first == name)
+        return entries_.at(place).second;
+    return value(name);
+}
+
 OrderedTextMap ParamText::to_set() const {
     OrderedTextMap params;
     params.reserve(entries_.size());

@@ -24,8 +24,11 @@ public:
     bool isEmpty() const { return entries_.isEmpty(); }
     qsizetype size() const { return entries_.size(); }
     bool contains(QStringView name) const { return index_.contains(name); }
-    // The value of `name`, or a null view when it has none.
+    // The value of `name`, or a null view when it has none (an empty value is not null).
     QStringView value(QStringView name) const;
+    // The same, trying the entry at `place` first: two dumps of one kind, or a dump and the
+    // apply file written from it, list their names in the same order, so most need no lookup.
+    QStringView value(QStringView name, qsizetype place) const;
     const QList<Entry>& entries() const { return entries_; }
 
     // The DDR parameter set of the same entries.

@@ -57,8 +57,10 @@ std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& s
 
 std::optional<Failure> compare(const ParamText& asked, const ParamText& held,
                                const QString& target) {
-    for (const ParamText::Entry& entry : asked.entries()) {
-        if (!held.contains(entry.first) || !same_value(entry.second, held.value(entry.first)))
+    for (qsizetype place = 0; place < asked.size(); ++place) {
+        const ParamText::Entry& entry = asked.entries().at(place);
+        const QStringView value = held.value(entry.first, place);
+        if (value.isNull() || !same_value(entry.second, value))
             return Failure{Failure::Kind::VerifyMismatch, target,
                            QStringLiteral("%1=%2").arg(entry.first, entry.second)};
     }
