@@ -8,13 +8,14 @@ ParamText::ParamText(QString text)
     entries_.reserve(lines.size());
     index_.reserve(lines.size());
     for (const ddr_param_file::ParamLine& line : lines) {
-        // One lookup per line. Places count from 1, so the 0 of a new name's slot marks it new.
+        // One lookup per line: the slot of a name that is new makes the index grow.
+        const qsizetype names = index_.size();
         qsizetype& place = index_[line.first];
-        if (place == 0) {
-            entries_.append(line);
-            place = entries_.size();
+        if (index_.size() == names) {
+            entries_[place].second = line.second;
         } else {
-            entries_[place - 1].second = line.second;
+            place = entries_.size();
+            entries_.append(line);
         }
     }
 }
@@ -25,7 +26,7 @@ ParamText ParamText::read(const QString& path) {
 
 QStringView ParamText::value(QStringView name) const {
     const auto found = index_.constFind(name);
-    return found == index_.cend() ? QStringView() : entries_.at(*found - 1).second;
+    return found == index_.cend() ? QStringView() : entries_.at(*found).second;
 }
 
 QStringView ParamText::value(QStringView name, qsizetype place) const {
