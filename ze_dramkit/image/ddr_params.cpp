@@ -23,11 +23,9 @@ Failure failed_write(const Failure& failure) {
     return failure;
 }
 
-DdrDump failed_dump(DdrDump dump, const Failure& failure) {
+Failure failed_dump(const Failure& failure) {
     trace_line(QStringLiteral("dramkit dump failed: ") + failure.describe());
-    dump.params.clear();
-    dump.failure = failure;
-    return dump;
+    return failure;
 }
 
 // The dump file is created and removed again before the tool runs, so that a work folder
@@ -38,6 +36,36 @@ std::optional<Failure> dump_file_writable() {
         return Failure{Failure::Kind::WriteFailed, work_dir::dump_file(), probe.errorString()};
     probe.close();
     probe.remove();
+    return std::nullopt;
+}
+
+// Dumps the DDR bin into the dump file, which is there exactly when nothing failed; a failure
+// is traced.
+std::optional<Failure> run_dump(const QString& ddr_bin_file_path) {
+    // A FIFO or device is never handed to the tool, and no dump is written through a link.
+    if (std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
+        refused && refused->kind == Failure::Kind::NotRegularFile)
+        return failed_dump(*refused);
+    if (std::optional<Failure> unusable = work_dir::prepare())
+        return failed_dump(*unusable);
+    // A failed dump must leave no dump file, never the one of an earlier DDR bin; a link
+    // there, a dangling one too, goes as well.
+    if (std::optional<Failure> stuck = work_dir::clear_name(work_dir::dump_file()))
+        return failed_dump(*stuck);
+    if (std::optional<Failure> unwritable = dump_file_writable())
+        return failed_dump(*unwritable);
+
+    const QString tool = work_dir::tool_path(kTool);
+    work_dir::make_tool_executable(tool);
+    trace_line(
+        QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::dump_file(), ddr_bin_file_path));
+    const ToolRun run =
+        run_tool(tool, {QStringLiteral("-g"), work_dir::dump_file(), ddr_bin_file_path});
+    if (!run.succeeded()) {
+        // Whatever a failed tool left is no dump of this DDR bin.
+        QFile::remove(work_dir::dump_file());
+        return failed_dump(run.failure());
+    }
     return std::nullopt;
 }
 
@@ -58,45 +86,14 @@ int modify_ddr_bin::check_chip_name(const QString& chip_name, const QString& ddr
     return 0;
 }
 
-namespace {
-
-// Dumps the DDR bin into the dump file, which is there exactly when nothing failed.
-std::optional<Failure> dump_into_dump_file(const QString& ddr_bin_file_path) {
-    // A FIFO or device is never handed to the tool, and no dump is written through a link.
-    if (std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
-        refused && refused->kind == Failure::Kind::NotRegularFile)
-        return refused;
-    if (std::optional<Failure> unusable = work_dir::prepare())
-        return unusable;
-    // A failed dump must leave no dump file, never the one of an earlier DDR bin; a link
-    // there, a dangling one too, goes as well.
-    if (std::optional<Failure> stuck = work_dir::clear_name(work_dir::dump_file()))
-        return stuck;
-    if (std::optional<Failure> unwritable = dump_file_writable())
-        return unwritable;
-
-    const QString tool = work_dir::tool_path(kTool);
-    work_dir::make_tool_executable(tool);
-    trace_line(
-        QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::dump_file(), ddr_bin_file_path));
-    const ToolRun run =
-        run_tool(tool, {QStringLiteral("-g"), work_dir::dump_file(), ddr_bin_file_path});
-    if (!run.succeeded()) {
-        // Whatever a failed tool left is no dump of this DDR bin.
-        QFile::remove(work_dir::dump_file());
-        return run.failure();
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const QString& chip_name) {
     DdrDump dump;
     dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
-    if (const std::optional<Failure> failure = dump_into_dump_file(ddr_bin_file_path))
-        return failed_dump(dump, *failure);
+    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path)) {
+        dump.failure = std::move(failure);
+        return dump;
+    }
     dump.params = modify_ddr_bin::read_param_file(work_dir::dump_file());
     if (dump.params.isEmpty())
         dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
@@ -108,9 +105,8 @@ DdrTextDump modify_ddr_bin::get_ddr_param_text(const QString& ddr_bin_file_path,
     DdrTextDump dump;
     dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
-    if (const std::optional<Failure> failure = dump_into_dump_file(ddr_bin_file_path)) {
-        trace_line(QStringLiteral("dramkit dump failed: ") + failure->describe());
-        dump.failure = failure;
+    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path)) {
+        dump.failure = std::move(failure);
         return dump;
     }
     dump.text = ParamText::read(work_dir::dump_file());
