@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
     const QList<ddr_param_file::ParamLine> lines = ddr_param_file::param_lines(text);
@@ -20,35 +21,25 @@ DdrParamSet modify_ddr_bin::read_param_file(const QString& path) {
 
 namespace ddr_param_file {
 
-namespace {
-
-bool is_line_end(char16_t c) {
-    return c <= u'\r' && (c == u'\n' || c == u'\r');
-}
-
-} // namespace
-
 QList<ParamLine> param_lines(QStringView text) {
-    // Lines are cut as views in one pass over the characters, so a dump of thousands of
-    // parameters is not copied line by line. A dump has about one line per 20 characters.
+    // Lines are cut as views, so a dump of thousands of parameters is not copied line by line;
+    // one pass over the characters finds each line's end and its first '='.
     QList<ParamLine> lines;
-    lines.reserve(text.size() / 16 + 1);
-    const char16_t* const chars = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    while (start < size) {
-        qsizetype end = start;
-        while (end < size && chars[end] != u'=' && !is_line_end(chars[end]))
-            ++end;
-        if (end < size && chars[end] == u'=') {
-            const qsizetype equals = end;
-            while (end < size && !is_line_end(chars[end]))
-                ++end;
-            lines.append(
-                {text.sliced(start, equals - start), text.sliced(equals + 1, end - equals - 1)});
+    const char16_t* const end = text.utf16() + text.size();
+    lines.reserve(std::count(text.utf16(), end, u'\n') + 1);
+    const char16_t* at = text.utf16();
+    while (at < end) {
+        const char16_t* const start = at;
+        const char16_t* equals = nullptr;
+        for (; at < end && *at != u'\n' && *at != u'\r'; ++at) {
+            if (*at == u'=' && !equals)
+                equals = at;
         }
-        const bool crlf = end + 1 < size && chars[end] == u'\r' && chars[end + 1] == u'\n';
-        start = end + (crlf ? 2 : 1);
+        if (equals)
+            lines.append({QStringView(start, equals), QStringView(equals + 1, at)});
+        if (at + 1 < end && at[0] == u'\r' && at[1] == u'\n')
+            ++at;
+        ++at;
     }
     return lines;
 }

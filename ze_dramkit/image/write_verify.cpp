@@ -14,17 +14,12 @@
 namespace write_verify {
 namespace {
 
-bool same_value(QStringView asked, QStringView held) {
-    // Nearly every value comes back as it was written; only the others are read as numbers.
-    if (asked == held)
-        return true;
-    const std::optional<qlonglong> asked_number =
-        effective_value::parse_whole_number(asked.toString());
-    const std::optional<qlonglong> held_number =
-        effective_value::parse_whole_number(held.toString());
+bool same_value(const QString& asked, const QString& held) {
+    const std::optional<qlonglong> asked_number = effective_value::parse_whole_number(asked);
+    const std::optional<qlonglong> held_number = effective_value::parse_whole_number(held);
     if (asked_number && held_number)
         return *asked_number == *held_number;
-    return false;
+    return asked == held;
 }
 
 // A folder of its own inside the work directory, so the dump file and the components of the
@@ -50,19 +45,18 @@ std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& s
                                  {QStringLiteral("-g"), dump_file, ddr_bin});
     if (!run.succeeded())
         return run.failure();
-    return compare(ParamText::read(work_dir::apply_file()), ParamText::read(dump_file), target);
+    return compare(modify_ddr_bin::read_param_file(work_dir::apply_file()),
+                   modify_ddr_bin::read_param_file(dump_file), target);
 }
 
 } // namespace
 
-std::optional<Failure> compare(const ParamText& asked, const ParamText& held,
+std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
                                const QString& target) {
-    for (qsizetype place = 0; place < asked.size(); ++place) {
-        const ParamText::Entry& entry = asked.entries().at(place);
-        const QStringView value = held.value(entry.first, place);
-        if (value.isNull() || !same_value(entry.second, value))
+    for (const DdrParamSet::Entry& entry : asked.entries()) {
+        if (!held.contains(entry.first) || !same_value(entry.second, held.value(entry.first)))
             return Failure{Failure::Kind::VerifyMismatch, target,
-                           QStringLiteral("%1=%2").arg(entry.first, entry.second)};
+                           entry.first + QLatin1Char('=') + entry.second};
     }
     return std::nullopt;
 }
