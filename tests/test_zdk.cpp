@@ -37,6 +37,8 @@ private slots:
     void chip_comes_from_the_option_the_path_or_other();
     void loaders_need_a_chip_to_be_packed();
     void diff_exit_status_tells_whether_sets_differ();
+    void diff_reads_each_dump_by_the_set_rule_data();
+    void diff_reads_each_dump_by_the_set_rule();
     void export_then_apply_carries_the_values_over();
     void bad_input_is_refused_and_left_unchanged_data();
     void bad_input_is_refused_and_left_unchanged();
@@ -516,6 +518,42 @@ void TestZdk::diff_exit_status_tells_whether_sets_differ() {
     const Run missing =
         zdk({QStringLiteral("diff"), ze7560, ws_->file(QStringLiteral("none.bin"))});
     QCOMPARE(missing.status, 2);
+}
+
+void TestZdk::diff_reads_each_dump_by_the_set_rule_data() {
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("empty values and names one side lacks")
+        << QByteArray("a=1\nb=\nc=3\n") << QByteArray("a=1\nc=4\nd=\n")
+        << "c: 3 => 4\nonly in A: b=\nonly in B: d=\n";
+    QTest::newRow("an empty value against a filled one")
+        << QByteArray("a=\nb=2\n") << QByteArray("a=0\nb=2\n") << "a:  => 0\n";
+    QTest::newRow("a repeated name counts with its last value")
+        << QByteArray("a=1\nb=2\na=5\n") << QByteArray("a=5\nb=2\n") << "";
+    QTest::newRow("the same set in another order")
+        << QByteArray("a=1\nb=2\nc=3\n") << QByteArray("c=3\na=1\nb=2\n") << "";
+    QTest::newRow("orders part and meet again")
+        << QByteArray("a=1\nx=7\nb=2\nc=3\n") << QByteArray("a=1\nb=2\nc=4\ny=8\n")
+        << "c: 3 => 4\nonly in A: x=7\nonly in B: y=8\n";
+}
+
+void TestZdk::diff_reads_each_dump_by_the_set_rule() {
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(QString, report);
+    // A stand-in whose "DDR bin" is its own dump, so each side's lines are exactly as given.
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("texts/config"))));
+    ws_->write_script(QStringLiteral("texts/tools/dramkit"),
+                      "[ \"$1\" = -g ] && cp \"$3\" \"$2\" && echo dumped\n");
+    ws_->write_file(QStringLiteral("a.bin"), a);
+    ws_->write_file(QStringLiteral("b.bin"), b);
+    const Run run = zdk({QStringLiteral("diff"), ws_->file(QStringLiteral("a.bin")),
+                         ws_->file(QStringLiteral("b.bin")), QStringLiteral("--resources"),
+                         ws_->file(QStringLiteral("texts"))});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, report);
+    QCOMPARE(run.status, report.isEmpty() ? 0 : 1);
 }
 
 void TestZdk::export_then_apply_carries_the_values_over() {
