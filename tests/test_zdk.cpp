@@ -31,10 +31,14 @@ private slots:
     void an_output_link_stays_a_link();
     void set_refuses_what_the_tables_do_not_allow_data();
     void set_refuses_what_the_tables_do_not_allow();
+    void rules_hold_in_tables_of_every_shape_data();
+    void rules_hold_in_tables_of_every_shape();
     void force_stores_what_was_given();
     void chip_comes_from_the_option_the_path_or_other();
     void loaders_need_a_chip_to_be_packed();
     void diff_exit_status_tells_whether_sets_differ();
+    void diff_reads_each_dump_by_the_set_rule_data();
+    void diff_reads_each_dump_by_the_set_rule();
     void export_then_apply_carries_the_values_over();
     void bad_input_is_refused_and_left_unchanged_data();
     void bad_input_is_refused_and_left_unchanged();
@@ -340,6 +344,81 @@ void TestZdk::set_refuses_what_the_tables_do_not_allow() {
     QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("ze7560_in_new.bin"))));
 }
 
+void TestZdk::rules_hold_in_tables_of_every_shape_data() {
+    QTest::addColumn<QByteArray>("lp4x_row");
+    QTest::addColumn<QByteArray>("appended");
+    QTest::addColumn<bool>("crlf");
+    QTest::addColumn<QString>("reason");
+    const QString narrowed = "lp4x_freq=2100: outside the allowed range 0-2000";
+    QTest::newRow("plain") << QByteArray("lp4x_freq,,0-2000,,,,COMMON") << QByteArray() << false
+                           << narrowed;
+    QTest::newRow("CR LF and empty lines")
+        << QByteArray("lp4x_freq,,0-2000,,,,COMMON\n\n") << QByteArray("\n\n") << true << narrowed;
+    QTest::newRow("quoted cells")
+        << QByteArray("\"lp4x_freq\",,\"0-2000\",,\"fast, \"\"really\"\"\nfast\",,COMMON")
+        << QByteArray() << false << narrowed;
+    QTest::newRow("a quote in another row")
+        << QByteArray("lp4x_freq,,0-2000,,,,COMMON") << QByteArray("board_note,,,,\"a, b\",,COMMON")
+        << false << narrowed;
+    QTest::newRow("a row of eight cells elsewhere")
+        << QByteArray("lp4x_freq,,0-2000,,,,COMMON") << QByteArray("board_note,,,,,,COMMON,8")
+        << false << "description table cannot be used: row 98 has 8 cells, 7 expected";
+    QTest::newRow("bytes that are not GBK elsewhere")
+        << QByteArray("lp4x_freq,,0-2000,,,,COMMON") << QByteArray("board_note,,,,\x81 ,,COMMON")
+        << false << "description table cannot be used: row 98 holds bytes that are not GBK";
+}
+
+void TestZdk::rules_hold_in_tables_of_every_shape() {
+    QFETCH(QByteArray, lp4x_row);
+    QFETCH(QByteArray, appended);
+    QFETCH(bool, crlf);
+    QFETCH(QString, reason);
+    const QString staged = staged_dir() + QStringLiteral("/resource/");
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("tables/config"))));
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("tables/tools"))));
+    for (const QString& tool : {QStringLiteral("dramkit"), QStringLiteral("ldrjoin")})
+        QVERIFY(QFile::copy(staged + QStringLiteral("tools/") + tool,
+                            ws_->file(QStringLiteral("tables/tools/") + tool)));
+    for (const QString& table : QDir(staged + QStringLiteral("config")).entryList(QDir::Files))
+        QVERIFY(QFile::copy(staged + QStringLiteral("config/") + table,
+                            ws_->file(QStringLiteral("tables/config/") + table)));
+    // The chip's own row of lp4x_freq narrows its range; the rest of the table stays.
+    QFile original(staged + QStringLiteral("config/ddrbin_param_ze7560.csv"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QList<QByteArray> rows = original.readAll().split('\n');
+    while (rows.last().isEmpty())
+        rows.removeLast();
+    bool replaced = false;
+    for (QByteArray& row : rows) {
+        if (row.startsWith("lp4x_freq,")) {
+            row = lp4x_row;
+            replaced = true;
+        }
+    }
+    QVERIFY(replaced);
+    if (!appended.isEmpty())
+        rows.append(appended);
+    QByteArray text = rows.join('\n') + '\n';
+    if (crlf)
+        text.replace('\n', "\r\n");
+    ws_->write_file(QStringLiteral("tables/config/ddrbin_param_ze7560.csv"), text);
+
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const Run refused = zdk({QStringLiteral("set"), input, QStringLiteral("lp4x_freq=2100"),
+                             QStringLiteral("--resources"), ws_->file(QStringLiteral("tables"))});
+    QCOMPARE(refused.status, 2);
+    QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("ze7560_in_new.bin"))));
+    if (reason.startsWith(QLatin1String("description table")))
+        return;
+    const Run allowed = zdk({QStringLiteral("set"), input, QStringLiteral("lp4x_freq=2000"),
+                             QStringLiteral("--resources"), ws_->file(QStringLiteral("tables"))});
+    QCOMPARE(allowed.status, 0);
+    QCOMPARE(value_in(ws_->file(QStringLiteral("ze7560_in_new.bin")), QStringLiteral("lp4x_freq")),
+             QStringLiteral("2000"));
+}
+
 void TestZdk::force_stores_what_was_given() {
     const QString input =
         copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
@@ -439,6 +518,42 @@ void TestZdk::diff_exit_status_tells_whether_sets_differ() {
     const Run missing =
         zdk({QStringLiteral("diff"), ze7560, ws_->file(QStringLiteral("none.bin"))});
     QCOMPARE(missing.status, 2);
+}
+
+void TestZdk::diff_reads_each_dump_by_the_set_rule_data() {
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("empty values and names one side lacks")
+        << QByteArray("a=1\nb=\nc=3\n") << QByteArray("a=1\nc=4\nd=\n")
+        << "c: 3 => 4\nonly in A: b=\nonly in B: d=\n";
+    QTest::newRow("an empty value against a filled one")
+        << QByteArray("a=\nb=2\n") << QByteArray("a=0\nb=2\n") << "a:  => 0\n";
+    QTest::newRow("a repeated name counts with its last value")
+        << QByteArray("a=1\nb=2\na=5\n") << QByteArray("a=5\nb=2\n") << "";
+    QTest::newRow("the same set in another order")
+        << QByteArray("a=1\nb=2\nc=3\n") << QByteArray("c=3\na=1\nb=2\n") << "";
+    QTest::newRow("orders part and meet again")
+        << QByteArray("a=1\nx=7\nb=2\nc=3\n") << QByteArray("a=1\nb=2\nc=4\ny=8\n")
+        << "c: 3 => 4\nonly in A: x=7\nonly in B: y=8\n";
+}
+
+void TestZdk::diff_reads_each_dump_by_the_set_rule() {
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(QString, report);
+    // A stand-in whose "DDR bin" is its own dump, so each side's lines are exactly as given.
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("texts/config"))));
+    ws_->write_script(QStringLiteral("texts/tools/dramkit"),
+                      "[ \"$1\" = -g ] && cp \"$3\" \"$2\" && echo dumped\n");
+    ws_->write_file(QStringLiteral("a.bin"), a);
+    ws_->write_file(QStringLiteral("b.bin"), b);
+    const Run run = zdk({QStringLiteral("diff"), ws_->file(QStringLiteral("a.bin")),
+                         ws_->file(QStringLiteral("b.bin")), QStringLiteral("--resources"),
+                         ws_->file(QStringLiteral("texts"))});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, report);
+    QCOMPARE(run.status, report.isEmpty() ? 0 : 1);
 }
 
 void TestZdk::export_then_apply_carries_the_values_over() {

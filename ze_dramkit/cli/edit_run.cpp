@@ -38,7 +38,7 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits, const Im
                             .arg(image.path, chip_, refusals.join(QStringLiteral("\n  "))));
     }
 
-    DdrParamSet params = image.params;
+    DdrParamSet params = image.params.to_set();
     for (const Edit& edit : edits)
         params.insert(edit.first, edit.second);
     writer.write(image, params, chip_);

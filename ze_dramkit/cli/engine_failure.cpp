@@ -71,8 +71,7 @@ ExitError exit_error(const Failure& failure) {
     return ExitError{status_of(failure.kind), message};
 }
 
-Failure dump_failure(const DdrDump& dump, const QString& file) {
-    const Failure failure = dump.failure.value_or(Failure{Failure::Kind::NoParameters, file, {}});
+Failure dump_failure(const Failure& failure, const QString& file) {
     if (failure.kind == Failure::Kind::ToolFailed) {
         return Failure{Failure::Kind::NoParameters, file,
                        QStringLiteral("the DDR-bin tool refused it: ") + failure.detail};

@@ -11,9 +11,9 @@ namespace engine_failure {
 
 ExitError exit_error(const Failure& failure);
 
-// A dump that gave no parameters, named after `file`, the image the caller gave: a DDR-bin
+// Why a dump gave no parameters, named after `file`, the image the caller gave: a DDR-bin
 // tool that ran and refused it says that it is no DDR bin, which is bad input.
-Failure dump_failure(const DdrDump& dump, const QString& file);
+Failure dump_failure(const Failure& failure, const QString& file);
 // An unpack that gave no record, named after `loader`: a boot-image tool that ran and refused
 // the file says that it is no loader image it can read, which is bad input.
 Failure unpack_failure(const Failure& failure, const QString& loader);

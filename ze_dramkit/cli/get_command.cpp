@@ -22,7 +22,8 @@ int GetCommand::run(const QCommandLineParser& parser) {
     for (const QString& name : arguments) {
         if (!image.params.contains(name))
             throw bad_input(QStringLiteral("%1: no parameter %2").arg(path, name));
-        text += image.params.value(name) + QLatin1Char('\n');
+        text += image.params.value(name);
+        text += QLatin1Char('\n');
     }
     output::write(text);
     return exit_status::kOk;

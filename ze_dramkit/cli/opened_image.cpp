@@ -53,9 +53,9 @@ OpenedImage open_image(const QString& path, const QString& chip) {
         image.header = modify_ddr_bin::get_loader_param(path);
         image.ddr_bin = image.record->value(loader_key::k471);
     }
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(image.ddr_bin, chip);
-    if (dump.params.isEmpty())
-        throw engine_failure::exit_error(engine_failure::dump_failure(dump, path));
-    image.params = dump.params;
+    DdrTextDump dump = modify_ddr_bin::get_ddr_param_text(image.ddr_bin, chip);
+    if (dump.failure)
+        throw engine_failure::exit_error(engine_failure::dump_failure(*dump.failure, path));
+    image.params = std::move(dump.text);
     return image;
 }

@@ -2,6 +2,7 @@
 
 #include "image/loader_header.h"
 #include "image/modify_ddr_bin.h"
+#include "image/param_text.h"
 
 #include <QString>
 #include <optional>
@@ -9,9 +10,9 @@
 // A DDR bin or a loader image whose parameters have been dumped in the run's work directory.
 // A loader goes the window's loader road: unpacked, its 471 component dumped.
 struct OpenedImage {
-    QString path; // as the caller gave it
-    DdrParamSet params;
-    QString ddr_bin; // the file dumped: `path`, or the loader's 471 component
+    QString path;     // as the caller gave it
+    ParamText params; // the dump as read; to_set() gives the DDR parameter set
+    QString ddr_bin;  // the file dumped: `path`, or the loader's 471 component
     std::optional<LoaderRecord> record;
     std::optional<LoaderHeader> header;
 

@@ -1,6 +1,6 @@
 #include "cli/output.h"
 
-#include "image/ordered_text_map.h"
+#include "image/param_text.h"
 
 #include <cstdio>
 
@@ -27,10 +27,14 @@ void write_json(const QJsonDocument& document) {
     put(stdout, document.toJson(QJsonDocument::Indented));
 }
 
-QString param_lines(const OrderedTextMap& params) {
+QString param_lines(const ParamText& params) {
     QString text;
-    for (const OrderedTextMap::Entry& entry : params.entries())
-        text += entry.first + QLatin1Char('=') + entry.second + QLatin1Char('\n');
+    for (const ParamText::Entry& entry : params.entries()) {
+        text += entry.first;
+        text += QLatin1Char('=');
+        text += entry.second;
+        text += QLatin1Char('\n');
+    }
     return text;
 }
 

@@ -114,7 +114,7 @@ int ShowCommand::run(const QCommandLineParser& parser) {
     DescriptionView& view = result.value();
     // The value column shows the file's values, as the parameter table does.
     for (QStringList& row : view.rows)
-        row[kValue] = image.params.value(row.at(kName));
+        row[kValue] = image.params.value(row.at(kName)).toString();
 
     if (format == QLatin1String("json"))
         output::write_json(as_json(view));

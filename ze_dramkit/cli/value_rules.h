@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/modify_ddr_bin.h"
+#include "image/param_text.h"
 
 #include <QHash>
 #include <QString>
@@ -17,7 +17,7 @@ public:
     // Why NAME=VALUE may not be stored in a set that holds `current`, or empty when it may.
     // An options row takes only its allowed values, a fixed row no other value, a range row a
     // whole number within its bounds; a value no row describes is free.
-    QString refusal(const QString& name, const QString& value, const DdrParamSet& current) const;
+    QString refusal(const QString& name, const QString& value, const ParamText& current) const;
 
 private:
     QHash<QString, QStringList> effective_values_;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
     const QList<ddr_param_file::ParamLine> lines = ddr_param_file::param_lines(text);
@@ -21,21 +22,24 @@ DdrParamSet modify_ddr_bin::read_param_file(const QString& path) {
 namespace ddr_param_file {
 
 QList<ParamLine> param_lines(QStringView text) {
-    // Lines are cut as views, so a dump of thousands of parameters is not copied line by line.
+    // Lines are cut as views, so a dump of thousands of parameters is not copied line by line;
+    // one pass over the characters finds each line's end and its first '='.
     QList<ParamLine> lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text.at(end) != QLatin1Char('\n') &&
-               text.at(end) != QLatin1Char('\r'))
-            ++end;
-        const QStringView line = text.sliced(start, end - start);
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals >= 0)
-            lines.append({line.first(equals), line.sliced(equals + 1)});
-        const bool crlf = end + 1 < text.size() && text.at(end) == QLatin1Char('\r') &&
-                          text.at(end + 1) == QLatin1Char('\n');
-        start = end + (crlf ? 2 : 1);
+    const char16_t* const end = text.utf16() + text.size();
+    lines.reserve(std::count(text.utf16(), end, u'\n') + 1);
+    const char16_t* at = text.utf16();
+    while (at < end) {
+        const char16_t* const start = at;
+        const char16_t* equals = nullptr;
+        for (; at < end && *at != u'\n' && *at != u'\r'; ++at) {
+            if (*at == u'=' && !equals)
+                equals = at;
+        }
+        if (equals)
+            lines.append({QStringView(start, equals), QStringView(equals + 1, at)});
+        if (at + 1 < end && at[0] == u'\r' && at[1] == u'\n')
+            ++at;
+        ++at;
     }
     return lines;
 }

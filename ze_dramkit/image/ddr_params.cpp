@@ -9,7 +9,6 @@
 #include "image/write_verify.h"
 
 #include <QFile>
-#include <QHash>
 
 namespace {
 
@@ -24,11 +23,9 @@ Failure failed_write(const Failure& failure) {
     return failure;
 }
 
-DdrDump failed_dump(DdrDump dump, const Failure& failure) {
+Failure failed_dump(const Failure& failure) {
     trace_line(QStringLiteral("dramkit dump failed: ") + failure.describe());
-    dump.params.clear();
-    dump.failure = failure;
-    return dump;
+    return failure;
 }
 
 // The dump file is created and removed again before the tool runs, so that a work folder
@@ -39,6 +36,36 @@ std::optional<Failure> dump_file_writable() {
         return Failure{Failure::Kind::WriteFailed, work_dir::dump_file(), probe.errorString()};
     probe.close();
     probe.remove();
+    return std::nullopt;
+}
+
+// Dumps the DDR bin into the dump file, which is there exactly when nothing failed; a failure
+// is traced.
+std::optional<Failure> run_dump(const QString& ddr_bin_file_path) {
+    // A FIFO or device is never handed to the tool, and no dump is written through a link.
+    if (std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
+        refused && refused->kind == Failure::Kind::NotRegularFile)
+        return failed_dump(*refused);
+    if (std::optional<Failure> unusable = work_dir::prepare())
+        return failed_dump(*unusable);
+    // A failed dump must leave no dump file, never the one of an earlier DDR bin; a link
+    // there, a dangling one too, goes as well.
+    if (std::optional<Failure> stuck = work_dir::clear_name(work_dir::dump_file()))
+        return failed_dump(*stuck);
+    if (std::optional<Failure> unwritable = dump_file_writable())
+        return failed_dump(*unwritable);
+
+    const QString tool = work_dir::tool_path(kTool);
+    work_dir::make_tool_executable(tool);
+    trace_line(
+        QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::dump_file(), ddr_bin_file_path));
+    const ToolRun run =
+        run_tool(tool, {QStringLiteral("-g"), work_dir::dump_file(), ddr_bin_file_path});
+    if (!run.succeeded()) {
+        // Whatever a failed tool left is no dump of this DDR bin.
+        QFile::remove(work_dir::dump_file());
+        return failed_dump(run.failure());
+    }
     return std::nullopt;
 }
 
@@ -63,34 +90,27 @@ DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const Q
     DdrDump dump;
     dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
-
-    // A FIFO or device is never handed to the tool, and no dump is written through a link.
-    if (std::optional<Failure> refused = regular_file::refuse_special(ddr_bin_file_path);
-        refused && refused->kind == Failure::Kind::NotRegularFile)
-        return failed_dump(dump, *refused);
-    if (std::optional<Failure> unusable = work_dir::prepare())
-        return failed_dump(dump, *unusable);
-    // A failed dump must leave no dump file, never the one of an earlier DDR bin; a link
-    // there, a dangling one too, goes as well.
-    if (std::optional<Failure> stuck = work_dir::clear_name(work_dir::dump_file()))
-        return failed_dump(dump, *stuck);
-    if (const std::optional<Failure> unwritable = dump_file_writable())
-        return failed_dump(dump, *unwritable);
-
-    const QString tool = work_dir::tool_path(kTool);
-    work_dir::make_tool_executable(tool);
-    trace_line(
-        QStringLiteral("%1 -g %2 \"%3\"").arg(tool, work_dir::dump_file(), ddr_bin_file_path));
-    const ToolRun run =
-        run_tool(tool, {QStringLiteral("-g"), work_dir::dump_file(), ddr_bin_file_path});
-    if (!run.succeeded()) {
-        // Whatever a failed tool left is no dump of this DDR bin.
-        QFile::remove(work_dir::dump_file());
-        return failed_dump(dump, run.failure());
+    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path)) {
+        dump.failure = std::move(failure);
+        return dump;
     }
-
     dump.params = modify_ddr_bin::read_param_file(work_dir::dump_file());
     if (dump.params.isEmpty())
+        dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
+    return dump;
+}
+
+DdrTextDump modify_ddr_bin::get_ddr_param_text(const QString& ddr_bin_file_path,
+                                               const QString& chip_name) {
+    DdrTextDump dump;
+    dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
+    trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
+    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path)) {
+        dump.failure = std::move(failure);
+        return dump;
+    }
+    dump.text = ParamText::read(work_dir::dump_file());
+    if (dump.text.isEmpty())
         dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
     return dump;
 }
@@ -134,33 +154,17 @@ QString modify_ddr_bin::output_path(const QString& path) {
 
 QString modify_ddr_bin::cpmpare_ddr_param() {
     // Both files are compared as views into their texts: no set of strings is built for a
-    // report that names a few changes among thousands of parameters.
-    const QString before_text = ddr_param_file::read_param_text(work_dir::dump_file());
-    const QString after_text = ddr_param_file::read_param_text(work_dir::apply_file());
-    const QList<ddr_param_file::ParamLine> before = ddr_param_file::param_lines(before_text);
-    const QList<ddr_param_file::ParamLine> after_lines = ddr_param_file::param_lines(after_text);
-
-    // A name given twice counts with its last value, in the place where it first came.
-    QHash<QStringView, QStringView> after;
-    after.reserve(after_lines.size());
-    for (const ddr_param_file::ParamLine& line : after_lines)
-        after.insert(line.first, line.second);
-    QHash<QStringView, QStringView> unreported;
-    unreported.reserve(before.size());
-    for (const ddr_param_file::ParamLine& line : before)
-        unreported.insert(line.first, line.second);
-
+    // report that names a few changes among thousands of parameters. A name given twice
+    // counts with its last value, in the place where it first came.
+    const ParamText before = ParamText::read(work_dir::dump_file());
+    const ParamText after = ParamText::read(work_dir::apply_file());
     QString report = QStringLiteral("ddr parameter modified\uFF1A\n");
     bool changed = false;
-    for (const ddr_param_file::ParamLine& line : before) {
-        const auto entry = unreported.constFind(line.first);
-        if (entry == unreported.cend())
-            continue;
-        const QStringView was = *entry;
-        unreported.erase(entry);
-        const QStringView now = after.value(line.first);
-        if (now != was) {
-            report += QStringLiteral("%1: %2 => %3\n").arg(line.first, was, now);
+    for (qsizetype place = 0; place < before.size(); ++place) {
+        const ParamText::Entry& entry = before.entries().at(place);
+        const QStringView now = after.value(entry.first, place);
+        if (now != entry.second) {
+            report += QStringLiteral("%1: %2 => %3\n").arg(entry.first, entry.second, now);
             changed = true;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "image/loader_header.h"
 #include "image/ordered_text_map.h"
+#include "image/param_text.h"
 #include "params/csv_table.h"
 
 #include <QString>
@@ -34,6 +35,13 @@ struct DdrDump {
     std::optional<Failure> failure;
 };
 
+// The same dump kept as the dump file's text, for callers that only look values up in it.
+struct DdrTextDump {
+    ParamText text;
+    int check_code = 0;
+    std::optional<Failure> failure;
+};
+
 // Stateless operations on DDR bins, loader images and description tables. Nothing here
 // touches a widget or shows a message: failures come back in the results.
 class modify_ddr_bin {
@@ -42,6 +50,8 @@ public:
     static int check_chip_name(const QString& chip_name, const QString& ddr_bin_file_path);
     static DdrDump get_ddr_params(const QString& ddr_bin_file_path,
                                   const QString& chip_name = QStringLiteral("NULL"));
+    static DdrTextDump get_ddr_param_text(const QString& ddr_bin_file_path,
+                                          const QString& chip_name = QStringLiteral("NULL"));
     // The path written, or why nothing of the user's was changed. The tool writes into a
     // temporary file beside the target, which replaces the target once a fresh dump of it
     // holds every value of the apply file.

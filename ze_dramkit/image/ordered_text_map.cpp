@@ -1,12 +1,14 @@
 #include "image/ordered_text_map.h"
 
 void OrderedTextMap::insert(const QString& name, const QString& value) {
-    const auto found = index_.constFind(name);
-    if (found != index_.constEnd()) {
-        entries_[*found].second = value;
+    // One lookup: the slot of a name that is new makes the index grow.
+    const qsizetype names = index_.size();
+    qsizetype& place = index_[name];
+    if (index_.size() == names) {
+        entries_[place].second = value;
         return;
     }
-    index_.insert(name, entries_.size());
+    place = entries_.size();
     entries_.append({name, value});
 }
 

@@ -1,0 +1,44 @@
+#include "image/param_text.h"
+
+#include "image/ddr_param_file.h"
+
+ParamText::ParamText(QString text)
+    : text_(std::move(text)) {
+    const QList<ddr_param_file::ParamLine> lines = ddr_param_file::param_lines(text_);
+    entries_.reserve(lines.size());
+    index_.reserve(lines.size());
+    for (const ddr_param_file::ParamLine& line : lines) {
+        // One lookup per line: the slot of a name that is new makes the index grow.
+        const qsizetype names = index_.size();
+        qsizetype& place = index_[line.first];
+        if (index_.size() == names) {
+            entries_[place].second = line.second;
+        } else {
+            place = entries_.size();
+            entries_.append(line);
+        }
+    }
+}
+
+ParamText ParamText::read(const QString& path) {
+    return ParamText(ddr_param_file::read_param_text(path));
+}
+
+QStringView ParamText::value(QStringView name) const {
+    const auto found = index_.constFind(name);
+    return found == index_.cend() ? QStringView() : entries_.at(*found).second;
+}
+
+QStringView ParamText::value(QStringView name, qsizetype place) const {
+    if (place >= 0 && place < entries_.size() && entries_.at(place).first == name)
+        return entries_.at(place).second;
+    return value(name);
+}
+
+OrderedTextMap ParamText::to_set() const {
+    OrderedTextMap params;
+    params.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        params.insert(entry.first.toString(), entry.second.toString());
+    return params;
+}
