@@ -1,5 +1,6 @@
 #include "image/modify_ddr_bin.h"
 #include "image/safe_file.h"
+#include "image/write_verify.h"
 #include "trace_capture.h"
 #include "workspace.h"
 
@@ -68,6 +69,8 @@ private slots:
     void broken_write_runs_no_tool();
     void change_report_data();
     void change_report();
+    void read_back_compare_data();
+    void read_back_compare();
 };
 
 void TestDdrParams::chip_name_check_data() {
@@ -384,6 +387,64 @@ void TestDdrParams::change_report() {
     ws.write_file(QStringLiteral("output/gen_param.txt"), dump);
     ws.write_file(QStringLiteral("output/gen_param_new.txt"), apply);
     QCOMPARE(modify_ddr_bin::cpmpare_ddr_param(), report);
+}
+
+// The read-back after a write: every value asked for must come back, as the same text or the
+// same whole number; the failure names the first one that did not.
+void TestDdrParams::read_back_compare_data() {
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("missing");
+
+    QTest::newRow("same texts") << "a=1\nb=x\n"
+                                << "a=1\nb=x\n"
+                                << "";
+    QTest::newRow("another order, more held") << "a=1\nb=2\n"
+                                              << "c=9\nb=2\na=1\n"
+                                              << "";
+    QTest::newRow("the same numbers written otherwise") << "a=0x3\nb=10\nc=-0x10\n"
+                                                        << "a=3\nb=0xa\nc=-16\n"
+                                                        << "";
+    QTest::newRow("a number that differs") << "a=1\nb=0x10\n"
+                                           << "a=1\nb=15\n"
+                                           << "b=0x10";
+    QTest::newRow("a text that differs") << "a=1\nb=on\n"
+                                         << "a=1\nb=off\n"
+                                         << "b=on";
+    QTest::newRow("a text beside a number") << "a=3x\n"
+                                            << "a=3\n"
+                                            << "a=3x";
+    QTest::newRow("a name not held") << "a=1\nb=2\n"
+                                     << "a=1\n"
+                                     << "b=2";
+    QTest::newRow("an empty value held as empty") << "a=\n"
+                                                  << "a=\n"
+                                                  << "";
+    QTest::newRow("an empty value not held") << "a=\n"
+                                             << "b=\n"
+                                             << "a=";
+    QTest::newRow("a repeated name counts with its last value") << "a=1\na=2\n"
+                                                                << "a=2\n"
+                                                                << "";
+    QTest::newRow("a held repeat counts with its last value") << "a=1\n"
+                                                              << "a=1\na=5\n"
+                                                              << "a=1";
+}
+
+void TestDdrParams::read_back_compare() {
+    QFETCH(QString, asked);
+    QFETCH(QString, held);
+    QFETCH(QString, missing);
+    const std::optional<Failure> failure =
+        write_verify::compare(ParamText(asked), ParamText(held), QStringLiteral("boards/x.bin"));
+    if (missing.isEmpty()) {
+        QVERIFY2(!failure, failure ? qPrintable(failure->detail) : "");
+        return;
+    }
+    QVERIFY(failure);
+    QCOMPARE(failure->kind, Failure::Kind::VerifyMismatch);
+    QCOMPARE(failure->subject, QStringLiteral("boards/x.bin"));
+    QCOMPARE(failure->detail, missing);
 }
 
 QTEST_GUILESS_MAIN(TestDdrParams)

@@ -14,12 +14,16 @@
 namespace write_verify {
 namespace {
 
-bool same_value(const QString& asked, const QString& held) {
-    const std::optional<qlonglong> asked_number = effective_value::parse_whole_number(asked);
-    const std::optional<qlonglong> held_number = effective_value::parse_whole_number(held);
-    if (asked_number && held_number)
-        return *asked_number == *held_number;
-    return asked == held;
+// A value nearly always comes back as it was written, so the texts are compared first and
+// read as numbers only where they differ.
+bool same_value(QStringView asked, QStringView held) {
+    if (asked == held)
+        return true;
+    const std::optional<qlonglong> asked_number =
+        effective_value::parse_whole_number(asked.toString());
+    const std::optional<qlonglong> held_number =
+        effective_value::parse_whole_number(held.toString());
+    return asked_number && held_number && *asked_number == *held_number;
 }
 
 // A folder of its own inside the work directory, so the dump file and the components of the
@@ -45,18 +49,20 @@ std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& s
                                  {QStringLiteral("-g"), dump_file, ddr_bin});
     if (!run.succeeded())
         return run.failure();
-    return compare(modify_ddr_bin::read_param_file(work_dir::apply_file()),
-                   modify_ddr_bin::read_param_file(dump_file), target);
+    return compare(ParamText::read(work_dir::apply_file()), ParamText::read(dump_file), target);
 }
 
 } // namespace
 
-std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
+std::optional<Failure> compare(const ParamText& asked, const ParamText& held,
                                const QString& target) {
-    for (const DdrParamSet::Entry& entry : asked.entries()) {
-        if (!held.contains(entry.first) || !same_value(entry.second, held.value(entry.first)))
+    const QList<ParamText::Entry>& entries = asked.entries();
+    for (qsizetype place = 0; place < entries.size(); ++place) {
+        const ParamText::Entry& entry = entries.at(place);
+        const QStringView value = held.value(entry.first, place);
+        if (value.isNull() || !same_value(entry.second, value))
             return Failure{Failure::Kind::VerifyMismatch, target,
-                           entry.first + QLatin1Char('=') + entry.second};
+                           entry.first.toString() + QLatin1Char('=') + entry.second.toString()};
     }
     return std::nullopt;
 }
