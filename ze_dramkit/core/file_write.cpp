@@ -51,6 +51,8 @@ bool write_all(QFile& file, const QByteArray& bytes) {
 bool sync(QFile& file) {
 #ifdef Q_OS_WIN
     return _commit(file.handle()) == 0;
+#elif defined(Q_OS_LINUX)
+    return ::fdatasync(file.handle()) == 0;
 #else
     return ::fsync(file.handle()) == 0;
 #endif

@@ -25,7 +25,8 @@ void ignore_file_size_signal();
 // one, which then fails with the reason that the short one did not give.
 bool write_all(QFile& file, const QByteArray& bytes);
 
-// Flushes the open file's contents to the disk.
+// Flushes the open file's contents to the disk, with what is needed to read them back (its
+// size), not its times.
 bool sync(QFile& file);
 
 // Renames `from` over `to` in one step; the reason when it could not.

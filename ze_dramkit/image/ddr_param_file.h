@@ -28,7 +28,7 @@ QByteArray param_bytes(QStringView text);
 // One "name=value" line per entry in the set's order, then "end" without a line end.
 QString apply_text(const DdrParamSet& params);
 
-// Writes the apply text in text mode (CR LF on Windows), every write checked and synced.
+// Writes the apply text in text mode (CR LF on Windows), every write checked.
 std::optional<Failure> write_apply_file(const QString& path, const DdrParamSet& params);
 
 } // namespace ddr_param_file

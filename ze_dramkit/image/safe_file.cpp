@@ -151,7 +151,7 @@ std::optional<Failure> write_file(const QString& path, const QByteArray& bytes, 
         open_mode |= QIODevice::Text;
     if (!file.open(open_mode))
         return write_failure(path, file.errorString());
-    if (!file_write::write_all(file, bytes) || !file_write::sync(file) || !close_checked(file)) {
+    if (!file_write::write_all(file, bytes) || !close_checked(file)) {
         const QString reason = file.error() == QFileDevice::NoError
                                    ? file_write::system_reason(errno)
                                    : file.errorString();

@@ -19,7 +19,9 @@ QString resolved_target(const QString& path);
 std::optional<Failure> refuse_unwritable(const QString& path);
 
 // Writes `bytes` as the whole new content of a scratch file, checking every write and the
-// close and syncing it. `text_mode` writes CR LF line ends on Windows.
+// close. Nothing of the user's lives in a scratch file, so it is not synced: it is read back
+// at once, and after a power cut it is written anew. `text_mode` writes CR LF line ends on
+// Windows.
 std::optional<Failure> write_file(const QString& path, const QByteArray& bytes, bool text_mode);
 
 // Copies `from` into a new temporary file beside `target`, with the permission bits `mode`.
