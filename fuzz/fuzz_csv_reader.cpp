@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(row.size() >= table.header.size());
     if (description_table_problem(table).isEmpty()) {
         FUZZ_CHECK(table.header.size() == 7);
-        for (const QStringList& row : table.rows)
+        for (const QStringList& row : table.rows) {
             FUZZ_CHECK(row.size() == 7);
+            for (const QString& cell : row)
+                FUZZ_CHECK(!cell.contains(QChar(QChar::ReplacementCharacter)));
+        }
     }
     return 0;
 }

@@ -46,12 +46,11 @@ public:
                 continue;
             }
             skip_line_end();
-            rows_.append(std::move(row_));
-            row_.clear();
+            end_row();
             row_open = false;
         }
         if (row_open)
-            rows_.append(std::move(row_));
+            end_row();
         return std::move(rows_);
     }
 
@@ -90,6 +89,14 @@ private:
         return cell;
     }
 
+    void end_row() {
+        if (rows_.isEmpty())
+            width_ = row_.size();
+        rows_.append(std::move(row_));
+        row_ = QStringList();
+        row_.reserve(width_);
+    }
+
     // CR LF is one line end, like a lone CR or LF.
     void skip_line_end() {
         const bool crlf =
@@ -99,6 +106,7 @@ private:
 
     const QString& text_;
     qsizetype at_ = 0;
+    qsizetype width_ = 0;
     QStringList row_;
     QList<QStringList> rows_;
 };
@@ -108,12 +116,13 @@ private:
 CsvTable parse(const QString& text) {
     QList<QStringList> rows = RowSplitter(text).split();
     CsvTable table;
+    table.may_hold_replacement = text.contains(QChar(QChar::ReplacementCharacter));
     if (rows.isEmpty())
         return table;
     table.header = rows.takeFirst();
     for (QStringList& row : rows) {
-        while (row.size() < table.header.size())
-            row.append(QString());
+        if (row.size() < table.header.size())
+            row.resize(table.header.size());
     }
     table.rows = std::move(rows);
     return table;

@@ -15,7 +15,7 @@ QString decode_gbk(const QByteArray& bytes);
 
 // The first row is the header; empty lines are skipped and a row shorter than the header is
 // padded with empty cells, a longer one keeps its cells. CR LF, LF and a lone CR all end a row
-// outside quotes.
+// outside quotes. The table tells whether the text held a replacement character.
 CsvTable parse(const QString& text);
 
 } // namespace csv_reader

@@ -21,44 +21,45 @@ QStringList header_of(const CsvTable& table) {
 }
 
 // An empty cell, or one past a short row's end, reads as the blank mark.
-QString marked(const QString& cell) {
-    return cell.isEmpty() ? kBlank : cell;
-}
-
-QStringList marked(QStringList row) {
-    while (row.size() < kColumnCount)
-        row.append(QString());
-    for (QString& cell : row)
-        cell = marked(cell);
-    return row;
+const QString& shown(const QStringList& row, qsizetype column) {
+    if (column >= row.size() || row.at(column).isEmpty())
+        return kBlank;
+    return row.at(column);
 }
 
 // Blank cells of the chip's rows take the generic table's cell from the first generic row of
-// the same name; a filled chip cell always wins.
+// the same name; a filled chip cell always wins. The rows are looked at where they lie in the
+// tables, nothing is copied.
 class GenericRows {
 public:
     GenericRows(const CsvTable& generic, qsizetype name_column) {
         if (name_column < 0)
             return;
+        first_row_of_.reserve(generic.rows.size());
         for (const QStringList& row : generic.rows) {
-            const QString name = marked(row.value(name_column));
-            if (!first_row_of_.contains(name))
-                first_row_of_.insert(name, marked(row));
+            const qsizetype names = first_row_of_.size();
+            const QStringList*& first = first_row_of_[shown(row, name_column)];
+            if (first_row_of_.size() != names)
+                first = &row;
         }
     }
 
-    void fill_blanks(QStringList& cells) const {
-        const auto source = first_row_of_.constFind(cells.at(kName));
-        if (source == first_row_of_.cend())
-            return;
-        for (int column = kEffective; column <= kType; ++column) {
-            if (cells.at(column) == kBlank && source->at(column) != kBlank)
-                cells[column] = source->at(column);
-        }
+    // The generic row of the chip row's name, or null.
+    const QStringList* row_of(const QStringList& chip_row) const {
+        return first_row_of_.value(shown(chip_row, kName), nullptr);
+    }
+
+    // A chip row's cell after the merge; the value column is the chip's own.
+    static const QString& merged(const QStringList& chip_row, const QStringList* generic_row,
+                                 int column) {
+        const QString& cell = shown(chip_row, column);
+        if (generic_row == nullptr || column < kEffective || cell != kBlank)
+            return cell;
+        return shown(*generic_row, column);
     }
 
 private:
-    QHash<QString, QStringList> first_row_of_;
+    QHash<QString, const QStringList*> first_row_of_;
 };
 
 class ViewBuilder {
@@ -75,9 +76,13 @@ public:
         }
     }
 
-    void add(const QStringList& cells) {
-        view_.rows.append({cells.at(kName), cells.at(kValue), cells.at(kEffective), cells.at(kUnit),
-                           cells.at(description_)});
+    void reserve(qsizetype rows) { view_.rows.reserve(rows); }
+
+    // The row's five shown cells, blanks filled from `generic` when there is one.
+    void add(const QStringList& row, const QStringList* generic = nullptr) {
+        const auto cell = [&](int column) { return GenericRows::merged(row, generic, column); };
+        view_.rows.append(
+            {cell(kName), cell(kValue), cell(kEffective), cell(kUnit), cell(description_)});
     }
 
     DescriptionView take() { return std::move(view_); }
@@ -88,7 +93,9 @@ private:
 };
 
 // GBK cannot encode the replacement character, so each one marks bytes that did not decode.
-bool decoded_cleanly(const QStringList& cells) {
+bool decoded_cleanly(const CsvTable& table, const QStringList& cells) {
+    if (!table.may_hold_replacement)
+        return true;
     for (const QString& cell : cells) {
         if (cell.contains(QChar(QChar::ReplacementCharacter)))
             return false;
@@ -114,7 +121,7 @@ QString description_table_problem(const CsvTable& table) {
             .arg(table.header.size())
             .arg(int{kColumnCount});
     }
-    if (!decoded_cleanly(table.header))
+    if (!decoded_cleanly(table, table.header))
         return QStringLiteral("its header row holds bytes that are not GBK");
     for (qsizetype row = 0; row < table.rows.size(); ++row) {
         const QStringList& cells = table.rows.at(row);
@@ -124,7 +131,7 @@ QString description_table_problem(const CsvTable& table) {
                 .arg(cells.size())
                 .arg(int{kColumnCount});
         }
-        if (!decoded_cleanly(cells))
+        if (!decoded_cleanly(table, cells))
             return QStringLiteral("row %1 holds bytes that are not GBK").arg(row + 1);
     }
     return QString();
@@ -134,10 +141,10 @@ DescriptionView build_description_view(const CsvTable& generic, const CsvTable& 
                                        const QString& dram_type, const QString& language) {
     if (dram_type == kAllTypes) {
         ViewBuilder view(header_of(generic), language);
+        view.reserve(generic.rows.size());
         for (const QStringList& row : generic.rows) {
-            const QStringList cells = marked(row);
-            if (cells.at(kName) != kBlank)
-                view.add(cells);
+            if (shown(row, kName) != kBlank)
+                view.add(row);
         }
         return view.take();
     }
@@ -148,10 +155,13 @@ DescriptionView build_description_view(const CsvTable& generic, const CsvTable& 
     // The type takes part in the merge: a chip row of a blank type belongs to the type of the
     // generic row of its name.
     for (const QStringList& row : chip.rows) {
-        QStringList cells = marked(row);
-        generic_rows.fill_blanks(cells);
-        if (cells.at(kType) == dram_type)
-            view.add(cells);
+        // A row of another type of its own needs no generic row.
+        const QString& own_type = shown(row, kType);
+        if (own_type != kBlank && own_type != dram_type)
+            continue;
+        const QStringList* generic_row = generic_rows.row_of(row);
+        if (GenericRows::merged(row, generic_row, kType) == dram_type)
+            view.add(row, generic_row);
     }
     return view.take();
 }
