@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <sys/stat.h>
 
@@ -45,6 +46,8 @@ private slots:
     void a_failed_write_leaves_every_file_as_it_was_data();
     void a_failed_write_leaves_every_file_as_it_was();
     void sixteen_runs_at_once_each_write_their_own_file();
+    void a_stop_signal_ends_the_run_and_leaves_nothing_data();
+    void a_stop_signal_ends_the_run_and_leaves_nothing();
 
 private:
     struct Run {
@@ -774,6 +777,62 @@ void TestZdk::sixteen_runs_at_once_each_write_their_own_file() {
                  QStringLiteral("uart_baud")});
         QCOMPARE(check.out, QStringLiteral("%1\n%2\n1500000\n").arg(1600 + i).arg(100 + i));
     }
+}
+
+void TestZdk::a_stop_signal_ends_the_run_and_leaves_nothing_data() {
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM during the DDR bin's apply") << "ze7560_lpddr4x.bin"
+                                                        << "dramkit" << int{SIGTERM};
+    QTest::newRow("SIGINT during the DDR bin's apply") << "ze7560_lpddr4x.bin"
+                                                       << "dramkit" << int{SIGINT};
+    QTest::newRow("SIGHUP during the loader's pack") << "ze7560_boot_loader.bin"
+                                                     << "ldrjoin" << int{SIGHUP};
+}
+
+// A pipeline cancelled while zdk waits for a tool: the tool has half written its output and a
+// temporary file of its own beside it, and then hangs.
+void TestZdk::a_stop_signal_ends_the_run_and_leaves_nothing() {
+    QFETCH(QString, sample);
+    QFETCH(QString, tool);
+    QFETCH(int, signal);
+    const QString input = copy_of(sample, QStringLiteral("ze7560_in.bin"));
+    const QString real = staged_dir() + QStringLiteral("/resource/tools/") + tool;
+    const QByteArray reading = tool == QLatin1String("dramkit") ? "-g" : "unpack";
+    const QByteArray started = ws_->file(QStringLiteral("resource/tool.pid")).toLocal8Bit();
+    ws_->write_script(QStringLiteral("resource/tools/") + tool,
+                      "if [ \"$1\" = " + reading + " ]; then exec " + real.toLocal8Bit() +
+                          " \"$@\"; fi\n"
+                          "for out in \"$@\"; do :; done\n"
+                          "printf half > \"$out\"\n"
+                          "printf half > \"$(dirname \"$out\")/.$(basename \"$out\").tmp-Zq81Lp\"\n"
+                          "echo $$ > " +
+                          started + ".new && mv " + started + ".new " + started +
+                          "\nexec sleep 60\n");
+    const QByteArray before = hash(input);
+
+    QProcess* process =
+        start({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+               QStringLiteral("--resources"), ws_->file(QStringLiteral("resource"))});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromLocal8Bit(started)), 30000);
+    const pid_t tool_pid =
+        static_cast<pid_t>(ws_->read_file(QStringLiteral("resource/tool.pid")).trimmed().toInt());
+    QVERIFY(tool_pid > 0);
+    QCOMPARE(::kill(static_cast<pid_t>(process->processId()), signal), 0);
+    const Run run = finish(process);
+
+    QCOMPARE(run.status, 128 + signal);
+    QCOMPARE(run.out, QString());
+    const QString name = signal == SIGTERM  ? QStringLiteral("SIGTERM")
+                         : signal == SIGINT ? QStringLiteral("SIGINT")
+                                            : QStringLiteral("SIGHUP");
+    QCOMPARE(run.err, QStringLiteral("zdk set: stopped by %1\n").arg(name));
+    // The hung tool was stopped with the run, and nothing of either is left beside the input.
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(tool_pid, 0) != 0, 10000);
+    QCOMPARE(hash(input), before);
+    QCOMPARE(QDir(ws_->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("ze7560_in.bin")});
 }
 
 QTEST_GUILESS_MAIN(TestZdk)

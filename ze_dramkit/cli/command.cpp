@@ -3,6 +3,7 @@
 #include "cli/exit_error.h"
 #include "cli/output.h"
 #include "cli/run_session.h"
+#include "core/stop_request.h"
 #include "params/chip_table.h"
 
 Command::Command(QString name, QString synopsis, QString summary, bool uses_chip)
@@ -28,6 +29,7 @@ int Command::execute(const QStringList& arguments) {
         parser.addOption(chip_);
     add_options(parser);
 
+    int status = exit_status::kOk;
     try {
         if (!parser.parse(QStringList{QStringLiteral("zdk")} + arguments)) {
             throw bad_input(parser.errorText() +
@@ -41,12 +43,24 @@ int Command::execute(const QStringList& arguments) {
             output::write(text);
             return exit_status::kOk;
         }
+        // From here SIGINT, SIGTERM and SIGHUP stop the run rather than kill it, so that its
+        // private folder and every temporary file beside a target still go.
+        stop_request::catch_stop_signals();
         const RunSession session(parser.value(resources), parser.isSet(verbose));
-        return run(parser);
+        status = run(parser);
     } catch (const ExitError& error) {
-        output::write_error(QStringLiteral("zdk %1: %2\n").arg(name_, error.message));
-        return error.status;
+        // A stop makes the step that was running fail; the stop is what the caller is told.
+        if (stop_request::stop_signal() == 0)
+            output::write_error(QStringLiteral("zdk %1: %2\n").arg(name_, error.message));
+        status = error.status;
     }
+    // As a shell reports a process a signal ended: 128 and the signal's number.
+    if (const int signal = stop_request::stop_signal()) {
+        output::write_error(QStringLiteral("zdk %1: stopped by %2\n")
+                                .arg(name_, stop_request::signal_name(signal)));
+        return 128 + signal;
+    }
+    return status;
 }
 
 QStringList Command::positionals(const QCommandLineParser& parser, int least, int most) const {

@@ -1,6 +1,7 @@
 #include "core/tool_runner.h"
 
 #include "core/console_trace.h"
+#include "core/stop_request.h"
 #include "core/text_lines.h"
 
 #include <QProcess>
@@ -27,13 +28,21 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
     ToolRun run;
     run.program = program;
 
+    // A run asked to stop starts no further tool.
+    if (stop_request::stop_signal() != 0) {
+        trace_line(QStringLiteral("stopped, not run: ") + program);
+        return run;
+    }
     QProcess process;
     // Standard error goes to our own, so a tool's complaints still reach the terminal.
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments, QIODevice::ReadOnly);
     run.started = process.waitForStarted(-1);
     if (run.started) {
-        if (!process.waitForFinished(kToolTimeLimitSeconds * 1000)) {
+        stop_request::tool_started(process.processId());
+        const bool finished = process.waitForFinished(kToolTimeLimitSeconds * 1000);
+        stop_request::tool_ended();
+        if (!finished) {
             run.timed_out = true;
             process.kill();
             process.waitForFinished(-1);

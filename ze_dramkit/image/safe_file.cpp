@@ -1,6 +1,7 @@
 #include "image/safe_file.h"
 
 #include "core/file_write.h"
+#include "core/stop_request.h"
 #include "image/regular_file.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
@@ -203,6 +204,12 @@ Outcome<QString> temp_file(const QString& target, int mode) {
 }
 
 std::optional<Failure> commit(const QString& temp, const QString& target) {
+    // A run asked to stop replaces nothing more.
+    if (const int signal = stop_request::stop_signal()) {
+        discard(temp);
+        return write_failure(target,
+                             QStringLiteral("stopped by ") + stop_request::signal_name(signal));
+    }
     QFile file(temp);
     if (!file.open(QIODevice::ReadOnly) || !file_write::sync(file)) {
         const QString reason = file.errorString();
@@ -219,8 +226,23 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
     return std::nullopt;
 }
 
+namespace {
+
+// A tool stopped or killed while it filled `temp` may have left a temporary file of its own
+// beside it, named after it.
+void remove_tool_temp_files(const QFileInfo& temp) {
+    const QDir folder = temp.dir();
+    for (const QString& name :
+         folder.entryList({QLatin1Char('.') + temp.fileName() + QStringLiteral(".tmp-*")},
+                          QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder.filePath(name));
+}
+
+} // namespace
+
 void discard(const QString& temp) {
     QFile::remove(temp);
+    remove_tool_temp_files(QFileInfo(temp));
     forget_pending(temp);
 }
 
@@ -260,11 +282,7 @@ void remove_left_temp_files() {
         if (line.isEmpty() || !ours.match(left.fileName()).hasMatch())
             continue;
         QFile::remove(left.filePath());
-        const QDir folder = left.dir();
-        for (const QString& name :
-             folder.entryList({QLatin1Char('.') + left.fileName() + QStringLiteral(".tmp-*")},
-                              QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(folder.filePath(name));
+        remove_tool_temp_files(left);
     }
     journal.close();
     QFile::remove(journal_path());

@@ -34,7 +34,8 @@ Outcome<QString> temp_file(const QString& target, int mode);
 // Syncs the temporary file and renames it over `target`; on failure it is removed.
 std::optional<Failure> commit(const QString& temp, const QString& target);
 
-// Removes a temporary file that is not to become anything.
+// Removes a temporary file that is not to become anything, with the temporary file a tool
+// stopped halfway left beside it.
 void discard(const QString& temp);
 
 // The permission bits of a file (0 when it cannot be read).
