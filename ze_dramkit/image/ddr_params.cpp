@@ -86,33 +86,39 @@ int modify_ddr_bin::check_chip_name(const QString& chip_name, const QString& ddr
     return 0;
 }
 
-DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const QString& chip_name) {
-    DdrDump dump;
-    dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
+namespace {
+
+// The steps both readers of a dump share: the chip check, the trace, the tool run. `read`
+// fills the dump from the dump file and tells whether it found any parameter.
+template <typename Dump, typename Read>
+Dump dumped(const QString& ddr_bin_file_path, const QString& chip_name, Read read) {
+    Dump dump;
+    dump.check_code = modify_ddr_bin::check_chip_name(chip_name, ddr_bin_file_path);
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
     if (std::optional<Failure> failure = run_dump(ddr_bin_file_path)) {
         dump.failure = std::move(failure);
         return dump;
     }
-    dump.params = modify_ddr_bin::read_param_file(work_dir::dump_file());
-    if (dump.params.isEmpty())
+    if (!read(dump))
         dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
     return dump;
 }
 
+} // namespace
+
+DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const QString& chip_name) {
+    return dumped<DdrDump>(ddr_bin_file_path, chip_name, [](DdrDump& dump) {
+        dump.params = read_param_file(work_dir::dump_file());
+        return !dump.params.isEmpty();
+    });
+}
+
 DdrTextDump modify_ddr_bin::get_ddr_param_text(const QString& ddr_bin_file_path,
                                                const QString& chip_name) {
-    DdrTextDump dump;
-    dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
-    trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
-    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path)) {
-        dump.failure = std::move(failure);
-        return dump;
-    }
-    dump.text = ParamText::read(work_dir::dump_file());
-    if (dump.text.isEmpty())
-        dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
-    return dump;
+    return dumped<DdrTextDump>(ddr_bin_file_path, chip_name, [](DdrTextDump& dump) {
+        dump.text = ParamText::read(work_dir::dump_file());
+        return !dump.text.isEmpty();
+    });
 }
 
 Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
