@@ -11,6 +11,9 @@ class TestCsvReader : public QObject {
 private slots:
     void parses_rows_data();
     void parses_rows();
+    void repeated_cells_keep_their_texts();
+    void unread_columns_data();
+    void unread_columns();
     void decodes_gbk_data();
     void decodes_gbk();
     void reads_table_file();
@@ -59,6 +62,59 @@ void TestCsvReader::parses_rows() {
     QFETCH(QList<QStringList>, rows);
 
     const CsvTable table = csv_reader::parse(text);
+    QCOMPARE(table.header, header);
+    QCOMPARE(table.rows, rows);
+}
+
+// Many rows of columns that repeat a few texts, one more than a column keeps, texts that
+// begin alike, a column of names that never repeat and one that repeats only later on.
+void TestCsvReader::repeated_cells_keep_their_texts() {
+    const QStringList units{"ps", "ns", "MHz", "code", "ohm", "mV", "V", "%",
+                            "x",  "y",  "z",   "p",    "q",   "r",  "s"};
+    QString text = QStringLiteral("name,unit,range,step,late\n");
+    QList<QStringList> expected;
+    for (int row = 0; row < 400; ++row) {
+        const QStringList cells{QStringLiteral("syn_%1").arg(row), units.at(row % units.size()),
+                                row % 3 == 0 ? QStringLiteral("0-1000") : QStringLiteral("0-100"),
+                                QString::number(row % 2 == 0 ? 1 : 10),
+                                row < 200 ? QString::number(row) : QStringLiteral("same")};
+        text += cells.join(u',') + u'\n';
+        expected.append(cells);
+    }
+    const CsvTable table = csv_reader::parse(text);
+    QCOMPARE(table.rows.size(), expected.size());
+    for (qsizetype row = 0; row < expected.size(); ++row)
+        QCOMPARE(table.rows.at(row), expected.at(row));
+}
+
+void TestCsvReader::unread_columns_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("unread");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    const QStringList abc{"a", "b", "c"};
+    QTest::newRow("header whole, cells left empty")
+        << "a,b,c\n1,2,3\n4,5,6\n"
+        << QList<qsizetype>{1} << abc << QList<QStringList>{{"1", "", "3"}, {"4", "", "6"}};
+    QTest::newRow("quoted cell") << "a,b,c\n1,\"2,\"\"x\",3\n"
+                                 << QList<qsizetype>{1} << abc
+                                 << QList<QStringList>{{"1", "", "3"}};
+    QTest::newRow("last and missing columns")
+        << "a,b,c\n1,2,3\n4\n"
+        << QList<qsizetype>{2, 5} << abc << QList<QStringList>{{"1", "2", ""}, {"4", "", ""}};
+    QTest::newRow("replacement character: read whole")
+        << "a,b,c\n1,\uFFFD,3\n"
+        << QList<qsizetype>{1} << abc << QList<QStringList>{{"1", "\uFFFD", "3"}};
+}
+
+void TestCsvReader::unread_columns() {
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, unread);
+    QFETCH(QStringList, header);
+    QFETCH(QList<QStringList>, rows);
+
+    const CsvTable table = csv_reader::parse(text, unread);
     QCOMPARE(table.header, header);
     QCOMPARE(table.rows, rows);
 }

@@ -192,32 +192,44 @@ void TestDescriptionView::labels() {
 }
 
 void TestDescriptionView::generic_name_column_not_first_data() {
+    QTest::addColumn<QString>("generic");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("language");
     QTest::addColumn<Rows>("rows");
 
+    // The generic names stand under the chip table's first header, here in the second column;
+    // the first one holds ids that match no name.
+    const QString second =
+        QStringLiteral("编号,参数名,有效值,单位,参数说明,params description,DRAM类型\n"
+                       "1,dram_drv,1-7,ohm,驱动强度,drive strength,LPDDR4\n"
+                       "2,ddr3_fix,——,,固定值,fixed value,DDR3\n");
+    // Here in the column of the English descriptions, which a Chinese view does not show.
+    const QString english = QStringLiteral("编号,参数值,有效值,单位,参数说明,参数名,DRAM类型\n"
+                                           "1,,1-7,ohm,驱动强度,dram_drv,LPDDR4\n"
+                                           "2,,——,,固定值,ddr3_fix,DDR3\n");
     QTest::newRow("unit and description filled")
-        << "LPDDR4"
+        << second << "LPDDR4"
         << "中文"
         << Rows{{"dram_drv", " ", "2-5", "ohm", "驱动强度"},
                 {"chip_only", " ", "0-3", " ", "芯片专有"}};
-    QTest::newRow("type filled") << "DDR3"
+    QTest::newRow("type filled") << second << "DDR3"
                                  << "English" << Rows{{"ddr3_fix", " ", "——", " ", "fixed value"}};
+    QTest::newRow("names where the unshown language stands")
+        << english << "LPDDR4"
+        << "中文"
+        << Rows{{"dram_drv", " ", "2-5", "ohm", "驱动强度"},
+                {"chip_only", " ", "0-3", " ", "芯片专有"}};
 }
 
 void TestDescriptionView::generic_name_column_not_first() {
+    QFETCH(QString, generic);
     QFETCH(QString, type);
     QFETCH(QString, language);
     QFETCH(Rows, rows);
 
-    // The generic names stand under the chip table's first header, here in the second column;
-    // the first one holds ids that match no name.
     Fixture fixture;
     QVERIFY(fixture.ws.isValid());
-    write_gbk(fixture.ws, chip_table::generic_description_table(),
-              QStringLiteral("编号,参数名,有效值,单位,参数说明,params description,DRAM类型\n"
-                             "1,dram_drv,1-7,ohm,驱动强度,drive strength,LPDDR4\n"
-                             "2,ddr3_fix,——,,固定值,fixed value,DDR3\n"));
+    write_gbk(fixture.ws, chip_table::generic_description_table(), generic);
     const Outcome<DescriptionView> result = get_description_view(kChipPath, type, language);
     QVERIFY(result.ok());
     QCOMPARE(result.value().rows, rows);

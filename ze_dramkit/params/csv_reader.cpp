@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <vector>
+
 namespace csv_reader {
 
 QString decode_gbk(const QByteArray& bytes) {
@@ -22,10 +24,50 @@ bool is_line_end(QChar c) {
     return c == u'\n' || c == u'\r';
 }
 
+// The few texts a column keeps repeating (a unit, a DRAM type, a range) are made once and
+// shared by every cell that holds them, instead of one string a cell. A column whose first
+// cells hardly repeat, such as the names, stops being looked at.
+class RepeatedCells {
+public:
+    QString cell(QStringView text) {
+        if (!looking_ || text.isEmpty() || text.size() > kLongest)
+            return text.toString();
+        for (const QString& seen : seen_) {
+            if (seen == text) {
+                ++hits_;
+                return seen;
+            }
+        }
+        ++misses_;
+        if (misses_ >= kTrial && misses_ > hits_)
+            looking_ = false;
+        QString made = text.toString();
+        if (seen_.size() < kKept)
+            seen_.append(made);
+        return made;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 32;
+    static constexpr qsizetype kKept = 12;
+    static constexpr int kTrial = 32;
+
+    QList<QString> seen_;
+    int hits_ = 0;
+    int misses_ = 0;
+    bool looking_ = true;
+};
+
 class RowSplitter {
 public:
-    explicit RowSplitter(const QString& text)
-        : text_(text) {}
+    RowSplitter(const QString& text, const QList<qsizetype>& unread)
+        : text_(text) {
+        for (const qsizetype column : unread) {
+            if (column >= static_cast<qsizetype>(unread_.size()))
+                unread_.resize(column + 1);
+            unread_[column] = true;
+        }
+    }
 
     QList<QStringList> split() && {
         bool row_open = false;
@@ -36,7 +78,12 @@ public:
                 continue;
             }
             row_open = true;
-            row_.append(text_.at(at_) == u'"' ? quoted_cell() : plain_cell());
+            if (text_.at(at_) == u'"') {
+                QString cell = quoted_cell();
+                row_.append(is_read(row_.size()) ? std::move(cell) : QString());
+            } else {
+                row_.append(plain_cell());
+            }
             if (at_ == text_.size())
                 break;
             if (text_.at(at_) == u',') {
@@ -57,10 +104,23 @@ public:
 private:
     // A comma or a line end ends a plain cell; a quote inside one is literal.
     QString plain_cell() {
+        const QStringView text = plain_text();
+        if (!is_read(row_.size()))
+            return QString();
+        return column_cells(row_.size()).cell(text);
+    }
+
+    // The header is read whole.
+    bool is_read(qsizetype column) const {
+        return rows_.isEmpty() || column >= static_cast<qsizetype>(unread_.size()) ||
+               !unread_[column];
+    }
+
+    QStringView plain_text() {
         const qsizetype from = at_;
         while (at_ < text_.size() && text_.at(at_) != u',' && !is_line_end(text_.at(at_)))
             ++at_;
-        return text_.mid(from, at_ - from);
+        return QStringView(text_).sliced(from, at_ - from);
     }
 
     // Inside quotes everything up to the next quote belongs to the cell; a doubled quote is
@@ -83,7 +143,7 @@ private:
                 ++at_;
                 continue;
             }
-            cell += plain_cell();
+            cell += plain_text();
             break;
         }
         return cell;
@@ -104,7 +164,15 @@ private:
         at_ += crlf ? 2 : 1;
     }
 
+    RepeatedCells& column_cells(qsizetype column) {
+        if (column >= static_cast<qsizetype>(columns_.size()))
+            columns_.resize(column + 1);
+        return columns_[column];
+    }
+
     const QString& text_;
+    std::vector<bool> unread_;
+    std::vector<RepeatedCells> columns_;
     qsizetype at_ = 0;
     qsizetype width_ = 0;
     QStringList row_;
@@ -113,10 +181,12 @@ private:
 
 } // namespace
 
-CsvTable parse(const QString& text) {
-    QList<QStringList> rows = RowSplitter(text).split();
+CsvTable parse(const QString& text, const QList<qsizetype>& unread) {
     CsvTable table;
     table.may_hold_replacement = text.contains(QChar(QChar::ReplacementCharacter));
+    // Bytes that are not GBK are looked for in every cell, so such a text is read whole.
+    QList<QStringList> rows =
+        RowSplitter(text, table.may_hold_replacement ? QList<qsizetype>() : unread).split();
     if (rows.isEmpty())
         return table;
     table.header = rows.takeFirst();

@@ -3,6 +3,7 @@
 #include "params/csv_table.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Reading description tables: GBK bytes, comma-separated cells with RFC 4180 quoting
@@ -16,6 +17,8 @@ QString decode_gbk(const QByteArray& bytes);
 // The first row is the header; empty lines are skipped and a row shorter than the header is
 // padded with empty cells, a longer one keeps its cells. CR LF, LF and a lone CR all end a row
 // outside quotes. The table tells whether the text held a replacement character.
-CsvTable parse(const QString& text);
+// The cells of the `unread` columns after the header are left empty, for a reader that never
+// looks at them; a text that holds a replacement character is read whole all the same.
+CsvTable parse(const QString& text, const QList<qsizetype>& unread = {});
 
 } // namespace csv_reader

@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-std::optional<CsvTable> read_description_table(const QString& file_path) {
+std::optional<CsvTable> read_description_table(const QString& file_path,
+                                               const QList<qsizetype>& unread) {
     if (!QFileInfo::exists(file_path)) {
         trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
         trace_line(QString());
@@ -25,5 +26,5 @@ std::optional<CsvTable> read_description_table(const QString& file_path) {
         trace_line(QString());
         return std::nullopt;
     }
-    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()));
+    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()), unread);
 }

@@ -12,6 +12,11 @@ enum Column { kName, kValue, kEffective, kUnit, kChinese, kEnglish, kType, kColu
 const QString kBlank = QStringLiteral(" ");
 const QString kAllTypes = QStringLiteral("DRAM_TYPE_ALL");
 
+// The view describes in English on request, else in Chinese.
+int description_column(const QString& language) {
+    return language == QLatin1String("English") ? kEnglish : kChinese;
+}
+
 // The header texts, at least the seven columns; missing ones are empty.
 QStringList header_of(const CsvTable& table) {
     QStringList header = table.header;
@@ -65,7 +70,7 @@ private:
 class ViewBuilder {
 public:
     ViewBuilder(const QStringList& header, const QString& language)
-        : description_(language == QLatin1String("English") ? kEnglish : kChinese) {
+        : description_(description_column(language)) {
         if (description_ == kEnglish) {
             view_.labels = {QStringLiteral("name"), QStringLiteral("value"),
                             QStringLiteral("effective value"), QStringLiteral("Unit"),
@@ -103,8 +108,8 @@ bool decoded_cleanly(const CsvTable& table, const QStringList& cells) {
     return true;
 }
 
-Outcome<CsvTable> read_usable_table(const QString& path) {
-    std::optional<CsvTable> table = read_description_table(path);
+Outcome<CsvTable> read_usable_table(const QString& path, const QList<qsizetype>& unread = {}) {
+    std::optional<CsvTable> table = read_description_table(path, unread);
     if (!table)
         return Failure{Failure::Kind::TableMissing, path, QString()};
     const QString problem = description_table_problem(*table);
@@ -166,34 +171,56 @@ DescriptionView build_description_view(const CsvTable& generic, const CsvTable& 
     return view.take();
 }
 
-Outcome<DescriptionTables> read_description_tables(const QString& chip_table_path) {
-    Outcome<CsvTable> generic = read_usable_table(chip_table::generic_description_table());
+namespace {
+
+Outcome<DescriptionTables> read_tables(const QString& chip_table_path,
+                                       const QList<qsizetype>& unread) {
+    Outcome<CsvTable> generic = read_usable_table(chip_table::generic_description_table(), unread);
     if (!generic.ok())
         return generic.failure();
-    Outcome<CsvTable> chip = read_usable_table(chip_table_path);
+    Outcome<CsvTable> chip = read_usable_table(chip_table_path, unread);
     if (!chip.ok())
         return chip.failure();
     // The merge finds a chip row's generic row through the column headed like the chip
     // table's name column; without one no blank could ever be filled.
     const QString& name_header = chip.value().header.at(kName);
-    if (!generic.value().header.contains(name_header)) {
+    const qsizetype name_column = generic.value().header.indexOf(name_header);
+    if (name_column < 0) {
         return Failure{
             Failure::Kind::TableUnusable, chip_table_path,
             QStringLiteral("the generic description table has no column \"%1\"").arg(name_header)};
     }
+    // A generic table that names its rows in a column left unread is read again whole.
+    if (unread.contains(name_column)) {
+        generic = read_usable_table(chip_table::generic_description_table());
+        if (!generic.ok())
+            return generic.failure();
+    }
     return DescriptionTables{std::move(generic.value()), std::move(chip.value())};
+}
+
+// The description column of the language the view does not show.
+QList<qsizetype> unshown_columns(const QString& language) {
+    return {description_column(language) == kEnglish ? kChinese : kEnglish};
+}
+
+} // namespace
+
+Outcome<DescriptionTables> read_description_tables(const QString& chip_table_path) {
+    return read_tables(chip_table_path, {});
 }
 
 Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
                                               const QString& dram_type, const QString& language) {
     if (dram_type == kAllTypes) {
         const Outcome<CsvTable> generic =
-            read_usable_table(chip_table::generic_description_table());
+            read_usable_table(chip_table::generic_description_table(), unshown_columns(language));
         if (!generic.ok())
             return generic.failure();
         return build_description_view(generic.value(), CsvTable(), dram_type, language);
     }
-    const Outcome<DescriptionTables> tables = read_description_tables(chip_table_path);
+    const Outcome<DescriptionTables> tables =
+        read_tables(chip_table_path, unshown_columns(language));
     if (!tables.ok())
         return tables.failure();
     return build_description_view(tables.value().generic, tables.value().chip, dram_type, language);
