@@ -174,11 +174,13 @@ DescriptionView build_description_view(const CsvTable& generic, const CsvTable& 
 namespace {
 
 Outcome<DescriptionTables> read_tables(const QString& chip_table_path,
-                                       const QList<qsizetype>& unread) {
-    Outcome<CsvTable> generic = read_usable_table(chip_table::generic_description_table(), unread);
+                                       const QList<qsizetype>& generic_unread,
+                                       const QList<qsizetype>& chip_unread) {
+    Outcome<CsvTable> generic =
+        read_usable_table(chip_table::generic_description_table(), generic_unread);
     if (!generic.ok())
         return generic.failure();
-    Outcome<CsvTable> chip = read_usable_table(chip_table_path, unread);
+    Outcome<CsvTable> chip = read_usable_table(chip_table_path, chip_unread);
     if (!chip.ok())
         return chip.failure();
     // The merge finds a chip row's generic row through the column headed like the chip
@@ -191,7 +193,7 @@ Outcome<DescriptionTables> read_tables(const QString& chip_table_path,
             QStringLiteral("the generic description table has no column \"%1\"").arg(name_header)};
     }
     // A generic table that names its rows in a column left unread is read again whole.
-    if (unread.contains(name_column)) {
+    if (generic_unread.contains(name_column)) {
         generic = read_usable_table(chip_table::generic_description_table());
         if (!generic.ok())
             return generic.failure();
@@ -207,7 +209,7 @@ QList<qsizetype> unshown_columns(const QString& language) {
 } // namespace
 
 Outcome<DescriptionTables> read_description_tables(const QString& chip_table_path) {
-    return read_tables(chip_table_path, {});
+    return read_tables(chip_table_path, {}, {});
 }
 
 Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
@@ -219,8 +221,10 @@ Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
             return generic.failure();
         return build_description_view(generic.value(), CsvTable(), dram_type, language);
     }
+    // A chip's view takes the value from the chip's own row.
     const Outcome<DescriptionTables> tables =
-        read_tables(chip_table_path, unshown_columns(language));
+        read_tables(chip_table_path, unshown_columns(language) + QList<qsizetype>{kValue},
+                    unshown_columns(language));
     if (!tables.ok())
         return tables.failure();
     return build_description_view(tables.value().generic, tables.value().chip, dram_type, language);
