@@ -71,6 +71,7 @@ private slots:
     void change_report();
     void read_back_compare_data();
     void read_back_compare();
+    void a_copy_changes_alone();
 };
 
 void TestDdrParams::chip_name_check_data() {
@@ -445,6 +446,28 @@ void TestDdrParams::read_back_compare() {
     QCOMPARE(failure->kind, Failure::Kind::VerifyMismatch);
     QCOMPARE(failure->subject, QStringLiteral("boards/x.bin"));
     QCOMPARE(failure->detail, missing);
+}
+
+// A set and its copy share their storage until one changes: whatever is set on the copy,
+// the same value, a new one, a new name, the original keeps what it held.
+void TestDdrParams::a_copy_changes_alone() {
+    const DdrParamSet original = params_of({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    DdrParamSet copy = original;
+    copy.insert("b", "2");
+    QCOMPARE(copy.entries(), original.entries());
+    copy.insert("b", "20");
+    copy.insert("d", "4");
+    copy.insert("a", "1");
+    QCOMPARE(copy.entries(), (Entries{{"a", "1"}, {"b", "20"}, {"c", "3"}, {"d", "4"}}));
+    QCOMPARE(copy.value("b"), QStringLiteral("20"));
+    QCOMPARE(copy.value("d"), QStringLiteral("4"));
+    QCOMPARE(original.entries(), (Entries{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+    QCOMPARE(original.value("b"), QStringLiteral("2"));
+    QVERIFY(!original.contains("d"));
+    copy.remove("a");
+    QCOMPARE(copy.value("c"), QStringLiteral("3"));
+    QCOMPARE(original.value("a"), QStringLiteral("1"));
+    QCOMPARE(original.value("c"), QStringLiteral("3"));
 }
 
 QTEST_GUILESS_MAIN(TestDdrParams)
