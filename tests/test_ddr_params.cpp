@@ -72,6 +72,7 @@ private slots:
     void read_back_compare_data();
     void read_back_compare();
     void a_copy_changes_alone();
+    void work_beside_a_running_tool();
 };
 
 void TestDdrParams::chip_name_check_data() {
@@ -468,6 +469,27 @@ void TestDdrParams::a_copy_changes_alone() {
     QCOMPARE(copy.value("c"), QStringLiteral("3"));
     QCOMPARE(original.value("a"), QStringLiteral("1"));
     QCOMPARE(original.value("c"), QStringLiteral("3"));
+}
+
+// The caller's work runs while the tool does: the tool waits for the mark that work leaves and
+// fails when none comes. A tool that never starts leaves that work undone.
+void TestDdrParams::work_beside_a_running_tool() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_script(QStringLiteral("resource/tools/dramkit"),
+                    "for i in $(seq 500); do [ -e mark ] && exit 0; sleep 0.01; done; exit 3\n");
+    int calls = 0;
+    const ToolRun run = run_tool(QStringLiteral("resource/tools/dramkit"), {}, [&] {
+        ++calls;
+        ws.write_file(QStringLiteral("mark"), "");
+    });
+    QVERIFY2(run.succeeded(), qPrintable(run.failure().describe()));
+    QCOMPARE(calls, 1);
+
+    const ToolRun missing =
+        run_tool(QStringLiteral("resource/tools/no_such_tool"), {}, [&] { ++calls; });
+    QVERIFY(!missing.started);
+    QCOMPARE(calls, 1);
 }
 
 QTEST_GUILESS_MAIN(TestDdrParams)

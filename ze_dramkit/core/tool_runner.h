@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Past this a tool run counts as hung: it is killed and the step fails. DDR bins take well
 // under a second, loader images a few.
@@ -29,4 +30,7 @@ struct ToolRun {
 // Runs a program with an argument list (never through a shell) in the current working
 // directory, waits for it (at most kToolTimeLimitSeconds), and echoes its standard output to the
 // console trace followed by one line end. Standard error is left to the terminal.
-ToolRun run_tool(const QString& program, const QStringList& arguments);
+// `meanwhile`, when given, is called once the tool has started, while it works, so that the
+// caller's own reading need not wait for it; it is not called when the tool did not start.
+ToolRun run_tool(const QString& program, const QStringList& arguments,
+                 const std::function<void()>& meanwhile = {});

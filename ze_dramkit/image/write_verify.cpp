@@ -45,11 +45,14 @@ std::optional<QTemporaryDir> scratch_folder(Failure* failure) {
 std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& scratch,
                                         const QString& target) {
     const QString dump_file = scratch + QStringLiteral("/gen_param.txt");
+    // The apply file is read while the tool dumps.
+    ParamText asked;
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("dramkit")),
-                                 {QStringLiteral("-g"), dump_file, ddr_bin});
+                                 {QStringLiteral("-g"), dump_file, ddr_bin},
+                                 [&asked] { asked = ParamText::read(work_dir::apply_file()); });
     if (!run.succeeded())
         return run.failure();
-    return compare(ParamText::read(work_dir::apply_file()), ParamText::read(dump_file), target);
+    return compare(asked, ParamText::read(dump_file), target);
 }
 
 } // namespace
