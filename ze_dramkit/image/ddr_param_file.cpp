@@ -7,11 +7,11 @@
 #include <algorithm>
 
 DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
-    const QList<ddr_param_file::ParamLine> lines = ddr_param_file::param_lines(text);
     DdrParamSet params;
-    params.reserve(lines.size());
-    for (const ddr_param_file::ParamLine& line : lines)
-        params.insert(line.first.toString(), line.second.toString());
+    params.reserve(ddr_param_file::param_line_bound(text));
+    ddr_param_file::for_each_param_line(text, [&params](QStringView name, QStringView value) {
+        params.insert(name.toString(), value.toString());
+    });
     return params;
 }
 
@@ -21,27 +21,9 @@ DdrParamSet modify_ddr_bin::read_param_file(const QString& path) {
 
 namespace ddr_param_file {
 
-QList<ParamLine> param_lines(QStringView text) {
-    // Lines are cut as views, so a dump of thousands of parameters is not copied line by line;
-    // one pass over the characters finds each line's end and its first '='.
-    QList<ParamLine> lines;
-    const char16_t* const end = text.utf16() + text.size();
-    lines.reserve(std::count(text.utf16(), end, u'\n') + 1);
-    const char16_t* at = text.utf16();
-    while (at < end) {
-        const char16_t* const start = at;
-        const char16_t* equals = nullptr;
-        for (; at < end && *at != u'\n' && *at != u'\r'; ++at) {
-            if (*at == u'=' && !equals)
-                equals = at;
-        }
-        if (equals)
-            lines.append({QStringView(start, equals), QStringView(equals + 1, at)});
-        if (at + 1 < end && at[0] == u'\r' && at[1] == u'\n')
-            ++at;
-        ++at;
-    }
-    return lines;
+qsizetype param_line_bound(QStringView text) {
+    // std::count, which the compiler turns into vector code, where QStringView::count is not.
+    return std::count(text.utf16(), text.utf16() + text.size(), u'\n') + 1;
 }
 
 namespace {

@@ -10,14 +10,35 @@
 #include <optional>
 
 // Writing the parameter apply file, the set that the DDR-bin tool is to put into a DDR bin.
-// Both parameter text files are read back with read_param_text and param_lines.
+// Both parameter text files are read back with read_param_text and for_each_param_line.
 namespace ddr_param_file {
 
 using ParamLine = QPair<QStringView, QStringView>;
 
-// Name and value of every line that holds a '=', as views into the text, in file order and
-// repeats included. CR LF, LF and a lone CR each end a line.
-QList<ParamLine> param_lines(QStringView text);
+// Calls `line(name, value)` for every line that holds a '=', with views into the text, in
+// file order and repeats included; CR LF, LF and a lone CR each end a line. The lines are
+// not collected: a dump of thousands of parameters goes straight into what reads it.
+template <typename Line> void for_each_param_line(QStringView text, Line&& line) {
+    const char16_t* const end = text.utf16() + text.size();
+    const char16_t* at = text.utf16();
+    while (at < end) {
+        const char16_t* const start = at;
+        const char16_t* equals = nullptr;
+        for (; at < end && *at != u'\n' && *at != u'\r'; ++at) {
+            if (*at == u'=' && !equals)
+                equals = at;
+        }
+        if (equals)
+            line(QStringView(start, equals), QStringView(equals + 1, at));
+        if (at + 1 < end && at[0] == u'\r' && at[1] == u'\n')
+            ++at;
+        ++at;
+    }
+}
+
+// The room to reserve for the lines of the text: one more than its LFs, which is every line
+// of a file whose lines end in LF or CR LF.
+qsizetype param_line_bound(QStringView text);
 
 // The text of a parameter file; empty when unreadable. Bytes that are not UTF-8 become the
 // reserved code points U+DC80..U+DCFF, which param_bytes turns back into the same bytes.

@@ -4,20 +4,20 @@
 
 ParamText::ParamText(QString text)
     : text_(std::move(text)) {
-    const QList<ddr_param_file::ParamLine> lines = ddr_param_file::param_lines(text_);
-    entries_.reserve(lines.size());
-    index_.reserve(lines.size());
-    for (const ddr_param_file::ParamLine& line : lines) {
+    const qsizetype bound = ddr_param_file::param_line_bound(text_);
+    entries_.reserve(bound);
+    index_.reserve(bound);
+    ddr_param_file::for_each_param_line(text_, [this](QStringView name, QStringView value) {
         // One lookup per line: the slot of a name that is new makes the index grow.
         const qsizetype names = index_.size();
-        qsizetype& place = index_[line.first];
+        qsizetype& place = index_[name];
         if (index_.size() == names) {
-            entries_[place].second = line.second;
+            entries_[place].second = value;
         } else {
             place = entries_.size();
-            entries_.append(line);
+            entries_.append({name, value});
         }
-    }
+    });
 }
 
 ParamText ParamText::read(const QString& path) {
