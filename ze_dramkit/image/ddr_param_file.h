@@ -3,8 +3,6 @@
 #include "core/failure.h"
 #include "image/modify_ddr_bin.h"
 
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -12,8 +10,6 @@
 // Writing the parameter apply file, the set that the DDR-bin tool is to put into a DDR bin.
 // Both parameter text files are read back with read_param_text and for_each_param_line.
 namespace ddr_param_file {
-
-using ParamLine = QPair<QStringView, QStringView>;
 
 // Calls `line(name, value)` for every line that holds a '=', with views into the text, in
 // file order and repeats included; CR LF, LF and a lone CR each end a line. The lines are
