@@ -50,13 +50,12 @@ bool edit_one_value(QTableWidget& table) {
     return false;
 }
 
-QList<CaseResult> table_cases(EditingFixture& f, BenchContext& context) {
+QList<CaseResult> table_cases(EditingFixture& f) {
     BenchApplication& app = bench_app();
     Ui_login_ddrparam& editor = f.editor();
     QTableWidget& table = *editor.tableWidget;
     FloorTable& floor = f.floor();
     const QString size = f.size_text();
-    const QString key = QString::number(f.space().count());
     const qsizetype all_rows = f.all_rows.size();
     const qsizetype common_rows = f.common_rows.size();
     QList<CaseResult> results;
@@ -75,8 +74,6 @@ QList<CaseResult> table_cases(EditingFixture& f, BenchContext& context) {
     };
     results += run_pairs(QStringLiteral("table display (ALL)"), size, 1.3, bench_pairs(), display,
                          floor_display(FloorTable::Cells::combo_boxes));
-    if (results.last().product)
-        context.figures.insert(QStringLiteral("display/") + key, *results.last().product);
     results += run_pairs(QStringLiteral("price of the combo boxes: floor ÷ the floor with plain "
                                         "items"),
                          size, 0, std::min(kContextPairs, bench_pairs()),
@@ -183,48 +180,49 @@ QList<CaseResult> generate_cases(EditingFixture& f) {
         })};
 }
 
-QList<CaseResult> growth_case(int n, BenchContext& context) {
+// Each display of every row at n beside one at 8,000 in a second editor, the order turning,
+// so that a slower stretch of a busy machine weighs on both sides of the ratio.
+QList<CaseResult> growth_case(int n) {
     const QString size = QLocale(QLocale::English).toString(n);
     const QString name = QStringLiteral("ALL display growth: time per row ÷ that at 8,000");
-    const auto baseline =
-        context.figures.constFind(QStringLiteral("display/%1").arg(kBaselineSize));
-    if (baseline == context.figures.cend())
-        return {failed(name, size, QStringLiteral("no display at 8,000 to weigh against"))};
+    EditingFixture baseline(kBaselineSize);
+    if (!baseline.ok())
+        return {failed(name, size, baseline.error())};
     EditingFixture f(n);
     if (!f.ok())
         return {failed(name, size, f.error())};
-    f.space().enter();
-    Ui_login_ddrparam& editor = f.editor();
-    QTableWidget& table = *editor.tableWidget;
-    const qsizetype rows = f.all_rows.size();
-    CaseResult result = run_alone(name, size, kGrowthRuns, [&] {
+    const auto display_all = [](EditingFixture& fixture) {
+        fixture.space().enter();
+        Ui_login_ddrparam& editor = fixture.editor();
+        QTableWidget& table = *editor.tableWidget;
         const auto seconds = bench_app().time_to_last_paint(
             table, [&] { editor.show_ddr_params_tableWidget(bench_description_table(), kAll); });
-        return expecting(seconds, table.rowCount() == rows);
-    });
-    // The floor column holds the time that growing linearly from 8,000 would give.
-    result.floor = *baseline * n / kBaselineSize;
-    result.target = 1.3;
-    if (result.product)
-        result.ratio = *result.product / *result.floor;
-    return {result};
+        return expecting(seconds, table.rowCount() == fixture.all_rows.size());
+    };
+    // The floor side is the display at 8,000 scaled to n rows: the time that growing linearly
+    // from 8,000 would give.
+    const double scale = static_cast<double>(n) / kBaselineSize;
+    return {run_pairs(
+        name, size, 1.3, kGrowthRuns, [&] { return display_all(f); },
+        [&]() -> std::optional<double> {
+            const std::optional<double> seconds = display_all(baseline);
+            return seconds ? std::optional<double>(*seconds * scale) : std::nullopt;
+        })};
 }
 
 } // namespace
 
 void add_editing_cases(BenchPlan& plan) {
     for (int n : kSizes) {
-        plan.add(
-            QStringLiteral("editing/%1").arg(n), [n](BenchContext& context) -> QList<CaseResult> {
-                EditingFixture f(n);
-                if (!f.ok())
-                    return {failed(QStringLiteral("editing cases"), QString::number(n), f.error())};
-                f.space().enter();
-                QList<CaseResult> results = table_cases(f, context);
-                return results + generate_cases(f);
-            });
+        plan.add(QStringLiteral("editing/%1").arg(n), [n]() -> QList<CaseResult> {
+            EditingFixture f(n);
+            if (!f.ok())
+                return {failed(QStringLiteral("editing cases"), QString::number(n), f.error())};
+            f.space().enter();
+            QList<CaseResult> results = table_cases(f);
+            return results + generate_cases(f);
+        });
     }
     for (int n : kGrowthSizes)
-        plan.add(QStringLiteral("growth/%1").arg(n),
-                 [n](BenchContext& context) { return growth_case(n, context); });
+        plan.add(QStringLiteral("growth/%1").arg(n), [n]() { return growth_case(n); });
 }

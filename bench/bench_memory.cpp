@@ -100,7 +100,7 @@ int run_memory_child(int argc, char** argv) {
 
 void add_memory_cases(BenchPlan& plan) {
     for (int n : kMemorySizes) {
-        plan.add(QStringLiteral("memory/%1").arg(n), [n](BenchContext&) -> QList<CaseResult> {
+        plan.add(QStringLiteral("memory/%1").arg(n), [n]() -> QList<CaseResult> {
             const BenchWorkspace space(n);
             const QString size = n == kShippedSample ? QStringLiteral("shipped sample")
                                                      : QLocale(QLocale::English).toString(n);

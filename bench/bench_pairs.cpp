@@ -98,24 +98,3 @@ CaseResult run_pairs(const QString& name, const QString& size, double target, in
     progress(result);
     return result;
 }
-
-CaseResult run_alone(const QString& name, const QString& size, int runs, const Measure& product) {
-    CaseResult result;
-    result.name = name;
-    result.size = size;
-    QList<double> figures;
-    for (int run = 0; run < runs; ++run) {
-        const std::optional<double> p = product();
-        if (!p) {
-            result.failure = QStringLiteral("the case failed");
-            break;
-        }
-        figures.append(*p * 1000.0);
-    }
-    if (result.failure.isEmpty()) {
-        result.product = median(figures);
-        result.runs = runs;
-    }
-    progress(result);
-    return result;
-}

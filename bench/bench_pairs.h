@@ -36,6 +36,3 @@ std::optional<double> profiled_run(const Measure& measure);
 // the median of the per-pair ratios. Figures in seconds are shown in milliseconds.
 CaseResult run_pairs(const QString& name, const QString& size, double target, int pairs,
                      const Measure& product, const Measure& floor, bool seconds = true);
-
-// Runs the product alone, runs times, and keeps the median.
-CaseResult run_alone(const QString& name, const QString& size, int runs, const Measure& product);

@@ -2,7 +2,6 @@
 
 #include "bench_pairs.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,29 +14,21 @@
 int bench_pairs();
 void set_bench_pairs(int pairs);
 
-// Figures that one case takes from another: the open beside which the description view is
-// weighed, the display at 8,000 against which the larger sets are weighed.
-struct BenchContext {
-    QHash<QString, double> figures;
-};
-
 // A group of cases that share a fixture; it returns its lines of the table.
-using CaseGroup = std::function<QList<CaseResult>(BenchContext&)>;
+using CaseGroup = std::function<QList<CaseResult>()>;
 
 class BenchPlan {
 public:
     void add(const QString& name, CaseGroup group) { groups_.append({name, std::move(group)}); }
     // Runs the groups whose name contains one of the comma-separated texts of filter, in the
-    // plan's order so a growth row finds the display at 8,000 it is weighed against (all of
-    // them when the filter is empty).
+    // plan's order (all of them when the filter is empty).
     QList<CaseResult> run(const QString& filter) {
         const QStringList wanted = filter.split(QLatin1Char(','));
-        BenchContext context;
         QList<CaseResult> results;
         for (const auto& [name, group] : groups_) {
             if (std::any_of(wanted.cbegin(), wanted.cend(),
                             [&name](const QString& text) { return name.contains(text); }))
-                results += group(context);
+                results += group();
         }
         return results;
     }

@@ -132,7 +132,7 @@ std::optional<double> PaintWatcher::time_to_first_paint(const QString& program,
 }
 
 void add_startup_cases(BenchPlan& plan) {
-    plan.add(QStringLiteral("startup"), [](BenchContext&) -> QList<CaseResult> {
+    plan.add(QStringLiteral("startup"), []() -> QList<CaseResult> {
         PaintWatcher watcher;
         const QString name = QStringLiteral("start-up (to the first paint)");
         if (!watcher.ok()) {

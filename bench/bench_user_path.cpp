@@ -162,6 +162,5 @@ int run_user_path_child(int argc, char** argv) {
 
 void add_user_path_cases(BenchPlan& plan) {
     for (int n : kUserPathSizes)
-        plan.add(QStringLiteral("user-path/%1").arg(n),
-                 [n](BenchContext&) { return user_path_case(n); });
+        plan.add(QStringLiteral("user-path/%1").arg(n), [n]() { return user_path_case(n); });
 }

@@ -104,5 +104,5 @@ QList<CaseResult> zdk_cases(int n) {
 
 void add_zdk_cases(BenchPlan& plan) {
     for (int n : kZdkSizes)
-        plan.add(QStringLiteral("zdk/%1").arg(n), [n](BenchContext&) { return zdk_cases(n); });
+        plan.add(QStringLiteral("zdk/%1").arg(n), [n]() { return zdk_cases(n); });
 }
