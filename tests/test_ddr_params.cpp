@@ -389,6 +389,13 @@ void TestDdrParams::change_report() {
     ws.write_file(QStringLiteral("output/gen_param.txt"), dump);
     ws.write_file(QStringLiteral("output/gen_param_new.txt"), apply);
     QCOMPARE(modify_ddr_bin::cpmpare_ddr_param(), report);
+    // The same report from what a caller holds in memory: the texts, or the sets read from them.
+    const QString dump_text = QString::fromUtf8(dump);
+    const QString apply_text = QString::fromUtf8(apply);
+    QCOMPARE(modify_ddr_bin::change_report(ParamText(dump_text), ParamText(apply_text)), report);
+    QCOMPARE(modify_ddr_bin::change_report(modify_ddr_bin::parse_param_text(dump_text),
+                                           modify_ddr_bin::parse_param_text(apply_text)),
+             report);
 }
 
 // The read-back after a write: every value asked for must come back, as the same text or the

@@ -100,7 +100,10 @@ void Ui_login_ddrparam::show_error_message(const QString& text) {
 void Ui_login_ddrparam::report_generated(const LangText& status, const LangText& box,
                                          const QString& written) {
     const caller_dir::Noted noted = caller_dir::note_written(written);
-    const QString report = report_with_ranges(modify_ddr_bin::cpmpare_ddr_param());
+    // The values as opened against those just written: what the dump file and the apply file
+    // hold, without reading either again.
+    const QString report =
+        report_with_ranges(modify_ddr_bin::change_report(opened_values_, res_dict));
     if (noted.unkept_reason.isEmpty()) {
         show_status(text(status).arg(noted.shown));
         show_information_message(text(box).arg(noted.shown, report));

@@ -2,6 +2,7 @@
 
 #include "cli/exit_error.h"
 #include "cli/output.h"
+#include "image/ddr_param_file.h"
 
 EditRun::EditRun(const QString& given_chip, const QString& path, const QStringList& names,
                  bool forced)
@@ -38,11 +39,14 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits, const Im
                             .arg(image.path, chip_, refusals.join(QStringLiteral("\n  "))));
     }
 
-    DdrParamSet params = image.params.to_set();
+    // The dump's lines with the new values in their places: the apply file is written from the
+    // dump's text, without a set of thousands of strings; a name given twice takes its last.
+    QList<ParamText::Entry> lines = image.params.entries();
     for (const Edit& edit : edits)
-        params.insert(edit.first, edit.second);
-    writer.write(image, params, chip_);
-    QString report = modify_ddr_bin::cpmpare_ddr_param();
+        lines[image.params.place(edit.first)].second = edit.second;
+    const QString apply_text = ddr_param_file::apply_text(lines);
+    writer.write(image, apply_text, chip_);
+    QString report = modify_ddr_bin::change_report(image.params, ParamText(apply_text));
     if (!report.endsWith(QLatin1Char('\n')))
         report += QLatin1Char('\n');
     output::write(report);

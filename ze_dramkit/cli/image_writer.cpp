@@ -79,30 +79,33 @@ void ImageWriter::read_options(const QCommandLineParser& parser) {
         throw bad_input(QStringLiteral("-o and --in-place exclude each other"));
 }
 
-QString ImageWriter::write(const OpenedImage& image, const DdrParamSet& params,
+QString ImageWriter::write(const OpenedImage& image, const QString& apply_text,
                            const QString& chip) const {
-    return image.is_loader() ? write_loader(image, params, chip) : write_ddr_bin(image, params);
+    return image.is_loader() ? write_loader(image, apply_text, chip)
+                             : write_ddr_bin(image, apply_text);
 }
 
-QString ImageWriter::write_ddr_bin(const OpenedImage& image, const DdrParamSet& params) const {
+QString ImageWriter::write_ddr_bin(const OpenedImage& image, const QString& apply_text) const {
     if (output_path_.isEmpty()) {
         const QString target = in_place_set_ ? image.path : modify_ddr_bin::output_path(image.path);
-        return written_or_throw(modify_ddr_bin::update_ddr_bin(params, image.path, !in_place_set_),
-                                target);
+        return written_or_throw(
+            modify_ddr_bin::update_ddr_bin_with_text(apply_text, image.path, !in_place_set_),
+            target);
     }
     StagedOutput staged(output_path_, image.path, true);
-    written_or_throw(modify_ddr_bin::update_ddr_bin(params, staged.path(), false), output_path_);
+    written_or_throw(modify_ddr_bin::update_ddr_bin_with_text(apply_text, staged.path(), false),
+                     output_path_);
     staged.commit();
     return output_path_;
 }
 
-QString ImageWriter::write_loader(const OpenedImage& image, const DdrParamSet& params,
+QString ImageWriter::write_loader(const OpenedImage& image, const QString& apply_text,
                                   const QString& chip) const {
     LoaderRecord record = *image.record;
     // As on the window's loader road: the 471 component is written in place, then packed.
-    record.insert(
-        loader_key::k471,
-        written_or_throw(modify_ddr_bin::update_ddr_bin(params, image.ddr_bin, false), image.path));
+    record.insert(loader_key::k471, written_or_throw(modify_ddr_bin::update_ddr_bin_with_text(
+                                                         apply_text, image.ddr_bin, false),
+                                                     image.path));
     record.insert(loader_key::kPackParams,
                   record.value(loader_key::kPackParams) + QLatin1Char(' ') +
                       chip_table::loader_pack_extra(chip).value_or(QString()));

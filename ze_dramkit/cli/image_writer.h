@@ -16,13 +16,14 @@ public:
     void read_options(const QCommandLineParser& parser);
     bool forced() const { return forced_; }
 
-    // Writes `params` into a new image of `image`'s kind and returns its path. A loader is
-    // packed again with its rebuilt pack options and `chip`'s extra ones. Throws ExitError.
-    QString write(const OpenedImage& image, const DdrParamSet& params, const QString& chip) const;
+    // Writes the parameters of `apply_text`, an apply file's text, into a new image of
+    // `image`'s kind and returns its path. A loader is packed again with its rebuilt pack
+    // options and `chip`'s extra ones. Throws ExitError.
+    QString write(const OpenedImage& image, const QString& apply_text, const QString& chip) const;
 
 private:
-    QString write_ddr_bin(const OpenedImage& image, const DdrParamSet& params) const;
-    QString write_loader(const OpenedImage& image, const DdrParamSet& params,
+    QString write_ddr_bin(const OpenedImage& image, const QString& apply_text) const;
+    QString write_loader(const OpenedImage& image, const QString& apply_text,
                          const QString& chip) const;
 
     QCommandLineOption output_{{QStringLiteral("o"), QStringLiteral("output")},

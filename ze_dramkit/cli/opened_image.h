@@ -11,7 +11,7 @@
 // A loader goes the window's loader road: unpacked, its 471 component dumped.
 struct OpenedImage {
     QString path;     // as the caller gave it
-    ParamText params; // the dump as read; to_set() gives the DDR parameter set
+    ParamText params; // the dump as read
     QString ddr_bin;  // the file dumped: `path`, or the loader's 471 component
     std::optional<LoaderRecord> record;
     std::optional<LoaderHeader> header;

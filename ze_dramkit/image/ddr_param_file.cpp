@@ -119,16 +119,18 @@ QString read_param_text(const QString& path) {
     return param_text(file.readAll());
 }
 
-QString apply_text(const DdrParamSet& params) {
+namespace {
+
+template <typename Entries> QString lines_and_end(const Entries& entries) {
     // One buffer of the final length: a set of thousands of entries is written at every
     // generation.
     const QLatin1String end("end");
     qsizetype length = end.size();
-    for (const DdrParamSet::Entry& entry : params.entries())
+    for (const auto& entry : entries)
         length += entry.first.size() + entry.second.size() + 2;
     QString text;
     text.reserve(length);
-    for (const DdrParamSet::Entry& entry : params.entries()) {
+    for (const auto& entry : entries) {
         text += entry.first;
         text += QLatin1Char('=');
         text += entry.second;
@@ -138,11 +140,21 @@ QString apply_text(const DdrParamSet& params) {
     return text;
 }
 
-std::optional<Failure> write_apply_file(const QString& path, const DdrParamSet& params) {
+} // namespace
+
+QString apply_text(const DdrParamSet& params) {
+    return lines_and_end(params.entries());
+}
+
+QString apply_text(const QList<ParamText::Entry>& entries) {
+    return lines_and_end(entries);
+}
+
+std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text) {
     // A new file rather than the old one cut to nothing: ext4 writes a file that was truncated
     // and written again straight out when it is closed, a stall at every generation.
     QFile::remove(path);
-    return safe_file::write_file(path, param_bytes(apply_text(params)), true);
+    return safe_file::write_file(path, param_bytes(apply_text), true);
 }
 
 } // namespace ddr_param_file

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "image/modify_ddr_bin.h"
+#include "image/param_text.h"
 
 #include <QString>
 #include <QStringView>
@@ -44,8 +45,9 @@ QByteArray param_bytes(QStringView text);
 
 // One "name=value" line per entry in the set's order, then "end" without a line end.
 QString apply_text(const DdrParamSet& params);
+QString apply_text(const QList<ParamText::Entry>& entries);
 
 // Writes the apply text in text mode (CR LF on Windows), every write checked.
-std::optional<Failure> write_apply_file(const QString& path, const DdrParamSet& params);
+std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text);
 
 } // namespace ddr_param_file

@@ -124,6 +124,13 @@ DdrTextDump modify_ddr_bin::get_ddr_param_text(const QString& ddr_bin_file_path,
 Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
                                                 const QString& ddr_bin_path,
                                                 bool ddr_bin_path_rename) {
+    return update_ddr_bin_with_text(ddr_param_file::apply_text(res_dict), ddr_bin_path,
+                                    ddr_bin_path_rename);
+}
+
+Outcome<QString> modify_ddr_bin::update_ddr_bin_with_text(const QString& apply_text,
+                                                          const QString& ddr_bin_path,
+                                                          bool ddr_bin_path_rename) {
     const QString shown = ddr_bin_path_rename ? output_path(ddr_bin_path) : ddr_bin_path;
     // A link is left a link: the file it points to is the one replaced.
     const QString target = safe_file::resolved_target(shown);
@@ -132,7 +139,7 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
             return failed_write(*refused);
     }
     if (const std::optional<Failure> failure =
-            ddr_param_file::write_apply_file(work_dir::apply_file(), res_dict))
+            ddr_param_file::write_apply_file(work_dir::apply_file(), apply_text))
         return failed_write(*failure);
 
     // A new file is always its owner's to write, whatever the input's mode; an overwritten
@@ -158,23 +165,54 @@ QString modify_ddr_bin::output_path(const QString& path) {
     return path + QStringLiteral("_new.bin");
 }
 
-QString modify_ddr_bin::cpmpare_ddr_param() {
-    // Both files are compared as views into their texts: no set of strings is built for a
-    // report that names a few changes among thousands of parameters. A name given twice
-    // counts with its last value, in the place where it first came.
-    const ParamText before = ParamText::read(work_dir::dump_file());
-    const ParamText after = ParamText::read(work_dir::apply_file());
+namespace {
+
+// Both sides of a report list their names in the same order nearly always (the apply file is
+// written from the dump), so each name is looked for at its own place first.
+QStringView value_near(const ParamText& params, QStringView name, qsizetype place) {
+    return params.value(name, place);
+}
+
+QStringView value_near(const DdrParamSet& params, QStringView name, qsizetype place) {
+    const QList<DdrParamSet::Entry>& entries = params.entries();
+    if (place < entries.size() && entries.at(place).first == name)
+        return entries.at(place).second;
+    const qsizetype found = params.place(name.toString());
+    return found < 0 ? QStringView() : QStringView(entries.at(found).second);
+}
+
+template <typename Params> QString report_of(const Params& before, const Params& after) {
     QString report = QStringLiteral("ddr parameter modified\uFF1A\n");
     bool changed = false;
-    for (qsizetype place = 0; place < before.size(); ++place) {
-        const ParamText::Entry& entry = before.entries().at(place);
-        const QStringView now = after.value(entry.first, place);
-        if (now != entry.second) {
-            report += QStringLiteral("%1: %2 => %3\n").arg(entry.first, entry.second, now);
+    const auto& entries = before.entries();
+    for (qsizetype place = 0; place < entries.size(); ++place) {
+        const QStringView name = entries.at(place).first;
+        const QStringView was = entries.at(place).second;
+        const QStringView now = value_near(after, name, place);
+        if (now != was) {
+            report += QStringLiteral("%1: %2 => %3\n").arg(name, was, now);
             changed = true;
         }
     }
     if (!changed)
         report += QStringLiteral("NULL");
     return report;
+}
+
+} // namespace
+
+QString modify_ddr_bin::cpmpare_ddr_param() {
+    // Both files are compared as views into their texts: no set of strings is built for a
+    // report that names a few changes among thousands of parameters. A name given twice
+    // counts with its last value, in the place where it first came.
+    return change_report(ParamText::read(work_dir::dump_file()),
+                         ParamText::read(work_dir::apply_file()));
+}
+
+QString modify_ddr_bin::change_report(const ParamText& before, const ParamText& after) {
+    return report_of(before, after);
+}
+
+QString modify_ddr_bin::change_report(const DdrParamSet& before, const DdrParamSet& after) {
+    return report_of(before, after);
 }

@@ -57,7 +57,18 @@ public:
     // holds every value of the apply file.
     static Outcome<QString> update_ddr_bin(const DdrParamSet& res_dict, const QString& ddr_bin_path,
                                            bool ddr_bin_path_rename = true);
+    // The same with the apply file's text ready made, for a caller that holds the parameters
+    // as text rather than as a set.
+    static Outcome<QString> update_ddr_bin_with_text(const QString& apply_text,
+                                                     const QString& ddr_bin_path,
+                                                     bool ddr_bin_path_rename = true);
+    // The change report of the dump file against the apply file.
     static QString cpmpare_ddr_param();
+    // The same report made from what the caller holds: the parameters as dumped and as
+    // written. A name of `before` that `after` lacks is reported with an empty value; a name
+    // only `after` has is not reported.
+    static QString change_report(const ParamText& before, const ParamText& after);
+    static QString change_report(const DdrParamSet& before, const DdrParamSet& after);
     // The reading rule of both parameter text files: "name=value" lines, nothing trimmed, a
     // repeated name in its first place with its last value; a missing file gives no entries.
     static DdrParamSet parse_param_text(const QString& text);

@@ -15,6 +15,8 @@ public:
     void insert(const QString& name, const QString& value);
     bool contains(const QString& name) const { return index_.contains(name); }
     QString value(const QString& name, const QString& fallback = QString()) const;
+    // The index of `name` in entries(), or -1.
+    qsizetype place(const QString& name) const { return index_.value(name, -1); }
     // Takes a name out; the names after it move up one place.
     void remove(const QString& name);
     void clear();

@@ -34,11 +34,3 @@ QStringView ParamText::value(QStringView name, qsizetype place) const {
         return entries_.at(place).second;
     return value(name);
 }
-
-OrderedTextMap ParamText::to_set() const {
-    OrderedTextMap params;
-    params.reserve(entries_.size());
-    for (const Entry& entry : entries_)
-        params.insert(entry.first.toString(), entry.second.toString());
-    return params;
-}

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "image/ordered_text_map.h"
-
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -24,15 +22,14 @@ public:
     bool isEmpty() const { return entries_.isEmpty(); }
     qsizetype size() const { return entries_.size(); }
     bool contains(QStringView name) const { return index_.contains(name); }
+    // The index of `name` in entries(), or -1.
+    qsizetype place(QStringView name) const { return index_.value(name, -1); }
     // The value of `name`, or a null view when it has none (an empty value is not null).
     QStringView value(QStringView name) const;
     // The same, trying the entry at `place` first: two dumps of one kind, or a dump and the
     // apply file written from it, list their names in the same order, so most need no lookup.
     QStringView value(QStringView name, qsizetype place) const;
     const QList<Entry>& entries() const { return entries_; }
-
-    // The DDR parameter set of the same entries.
-    OrderedTextMap to_set() const;
 
 private:
     QString text_;
