@@ -115,6 +115,9 @@ void TestDdrParams::reading_rule_data() {
     QTest::newRow("second = stays in the value") << "mr=a=b\n" << Entries{{"mr", "a=b"}};
     QTest::newRow("repeated name keeps its place") << "x=1\ny=2\nx=3\n"
                                                    << Entries{{"x", "3"}, {"y", "2"}};
+    QTest::newRow("names repeated among others")
+        << "a=1\nb=2\na=3\nc=4\nb=5\nb=6\nd=7\n"
+        << Entries{{"a", "3"}, {"b", "6"}, {"c", "4"}, {"d", "7"}};
     QTest::newRow("lines without = are skipped") << "# dump\n\nx=1\nend\n" << Entries{{"x", "1"}};
     QTest::newRow("last line without line end is kept")
         << "a=1\nb=2" << Entries{{"a", "1"}, {"b", "2"}};
@@ -128,6 +131,14 @@ void TestDdrParams::reading_rule() {
     QFETCH(QString, text);
     QFETCH(Entries, expected);
     QCOMPARE(modify_ddr_bin::parse_param_text(text).entries(), expected);
+    // The text reader keeps views into the text by the same rule.
+    const ParamText viewed(text);
+    Entries views;
+    for (const ParamText::Entry& entry : viewed.entries()) {
+        views.append({entry.first.toString(), entry.second.toString()});
+        QCOMPARE(viewed.value(entry.first), entry.second);
+    }
+    QCOMPARE(views, expected);
 }
 
 void TestDdrParams::reading_a_file_with_mixed_line_ends() {

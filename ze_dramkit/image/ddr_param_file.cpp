@@ -122,21 +122,25 @@ QString read_param_text(const QString& path) {
 namespace {
 
 template <typename Entries> QString lines_and_end(const Entries& entries) {
-    // One buffer of the final length: a set of thousands of entries is written at every
-    // generation.
-    const QLatin1String end("end");
+    // Copied into one buffer of the final length: a set of thousands of entries is written at
+    // every generation, and four appends a line cost more than the copying.
+    constexpr QStringView end = u"end";
     qsizetype length = end.size();
     for (const auto& entry : entries)
         length += entry.first.size() + entry.second.size() + 2;
-    QString text;
-    text.reserve(length);
+    QString text(length, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto copy = [&out](QStringView part) {
+        std::copy(part.begin(), part.end(), out);
+        out += part.size();
+    };
     for (const auto& entry : entries) {
-        text += entry.first;
-        text += QLatin1Char('=');
-        text += entry.second;
-        text += QLatin1Char('\n');
+        copy(entry.first);
+        *out++ = QLatin1Char('=');
+        copy(entry.second);
+        *out++ = QLatin1Char('\n');
     }
-    text += end;
+    copy(end);
     return text;
 }
 

@@ -4,20 +4,26 @@
 
 ParamText::ParamText(QString text)
     : text_(std::move(text)) {
-    const qsizetype bound = ddr_param_file::param_line_bound(text_);
-    entries_.reserve(bound);
-    index_.reserve(bound);
+    // Every line first, then one pass that folds the repeated names in place: the index is
+    // made once at its final size, and the lines need not be counted beforehand.
     ddr_param_file::for_each_param_line(text_, [this](QStringView name, QStringView value) {
+        entries_.append({name, value});
+    });
+    index_.reserve(entries_.size());
+    Entry* const entries = entries_.data();
+    qsizetype kept = 0;
+    for (qsizetype line = 0; line < entries_.size(); ++line) {
         // One lookup per line: the slot of a name that is new makes the index grow.
         const qsizetype names = index_.size();
-        qsizetype& place = index_[name];
+        qsizetype& place = index_[entries[line].first];
         if (index_.size() == names) {
-            entries_[place].second = value;
+            entries[place].second = entries[line].second;
         } else {
-            place = entries_.size();
-            entries_.append({name, value});
+            place = kept;
+            entries[kept++] = entries[line];
         }
-    });
+    }
+    entries_.resize(kept);
 }
 
 ParamText ParamText::read(const QString& path) {
