@@ -14,6 +14,8 @@ private slots:
     void repeated_cells_keep_their_texts();
     void unread_columns_data();
     void unread_columns();
+    void rows_turned_down_data();
+    void rows_turned_down();
     void decodes_gbk_data();
     void decodes_gbk();
     void reads_table_file();
@@ -117,6 +119,53 @@ void TestCsvReader::unread_columns() {
     const CsvTable table = csv_reader::parse(text, unread);
     QCOMPARE(table.header, header);
     QCOMPARE(table.rows, rows);
+}
+
+// The choice sees each row's cells as the text gives them (quotes undone) and wants rows
+// whose last cell is "keep".
+void TestCsvReader::rows_turned_down_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qsizetype>>("unread");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    QTest::newRow("turned down rows keep their kept column")
+        << "a,b,c\n1,2,keep\n3,4,drop\n5,6,\"ke\"\"p\"\n7,\"8\",\"keep\"\n"
+        << QList<qsizetype>{}
+        << QList<QStringList>{{"1", "2", "keep"}, {"", "4", ""}, {"", "6", ""}, {"7", "8", "keep"}};
+    QTest::newRow("a turned down row keeps its number of cells")
+        << "a,b,c\n1,2,drop,x,y\n3\n"
+        << QList<qsizetype>{} << QList<QStringList>{{"", "2", "", "", ""}, {"", "", ""}};
+    QTest::newRow("unread columns stay unread, kept or wanted")
+        << "a,b,c\n1,2,keep\n3,4,drop\n"
+        << QList<qsizetype>{1} << QList<QStringList>{{"1", "", "keep"}, {"", "", ""}};
+    QTest::newRow("replacement character: read whole")
+        << "a,b,c\n1,\uFFFD,drop\n"
+        << QList<qsizetype>{1} << QList<QStringList>{{"1", "\uFFFD", "drop"}};
+}
+
+void TestCsvReader::rows_turned_down() {
+    QFETCH(QString, text);
+    QFETCH(QList<qsizetype>, unread);
+    QFETCH(QList<QStringList>, rows);
+
+    QList<QStringList> seen;
+    csv_reader::RowChoice choice;
+    choice.wanted = [&seen](const QList<QStringView>& cells) {
+        QStringList row;
+        for (const QStringView cell : cells)
+            row.append(cell.toString());
+        seen.append(row);
+        return !cells.isEmpty() && cells.last() == u"keep";
+    };
+    choice.kept = {1};
+    const CsvTable table = csv_reader::parse(text, unread, choice);
+    QCOMPARE(table.header, (QStringList{"a", "b", "c"}));
+    QCOMPARE(table.rows, rows);
+    // The header is never put to the choice; a text read whole is not put at all.
+    if (!text.contains(QChar(QChar::ReplacementCharacter)))
+        QCOMPARE(seen.size(), rows.size());
+    else
+        QVERIFY(seen.isEmpty());
 }
 
 void TestCsvReader::decodes_gbk_data() {

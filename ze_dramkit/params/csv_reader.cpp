@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <vector>
 
 namespace csv_reader {
@@ -60,8 +61,9 @@ private:
 
 class RowSplitter {
 public:
-    RowSplitter(const QString& text, const QList<qsizetype>& unread)
-        : text_(text) {
+    RowSplitter(const QString& text, const QList<qsizetype>& unread, const RowChoice& choice)
+        : text_(text)
+        , choice_(choice) {
         for (const qsizetype column : unread) {
             if (column >= static_cast<qsizetype>(unread_.size()))
                 unread_.resize(column + 1);
@@ -78,18 +80,13 @@ public:
                 continue;
             }
             row_open = true;
-            if (text_.at(at_) == u'"') {
-                QString cell = quoted_cell();
-                row_.append(is_read(row_.size()) ? std::move(cell) : QString());
-            } else {
-                row_.append(plain_cell());
-            }
+            cells_.append(text_.at(at_) == u'"' ? quoted_cell() : plain_text());
             if (at_ == text_.size())
                 break;
             if (text_.at(at_) == u',') {
                 ++at_;
                 if (at_ == text_.size())
-                    row_.append(QString());
+                    cells_.append(QStringView());
                 continue;
             }
             skip_line_end();
@@ -103,19 +100,6 @@ public:
 
 private:
     // A comma or a line end ends a plain cell; a quote inside one is literal.
-    QString plain_cell() {
-        const QStringView text = plain_text();
-        if (!is_read(row_.size()))
-            return QString();
-        return column_cells(row_.size()).cell(text);
-    }
-
-    // The header is read whole.
-    bool is_read(qsizetype column) const {
-        return rows_.isEmpty() || column >= static_cast<qsizetype>(unread_.size()) ||
-               !unread_[column];
-    }
-
     QStringView plain_text() {
         const qsizetype from = at_;
         while (at_ < text_.size() && text_.at(at_) != u',' && !is_line_end(text_.at(at_)))
@@ -125,8 +109,8 @@ private:
 
     // Inside quotes everything up to the next quote belongs to the cell; a doubled quote is
     // one quote, a single one ends the quoting. What follows the closing quote up to the next
-    // comma or line end joins the cell as it stands.
-    QString quoted_cell() {
+    // comma or line end joins the cell as it stands. The cell is kept until its row ends.
+    QStringView quoted_cell() {
         QString cell;
         ++at_;
         while (at_ < text_.size()) {
@@ -146,15 +130,30 @@ private:
             cell += plain_text();
             break;
         }
-        return cell;
+        quoted_.append(std::move(cell));
+        return quoted_.last();
     }
 
+    // The header is read whole; a row the choice turns down keeps only its kept columns.
     void end_row() {
-        if (rows_.isEmpty())
-            width_ = row_.size();
-        rows_.append(std::move(row_));
-        row_ = QStringList();
-        row_.reserve(width_);
+        const bool header = rows_.isEmpty();
+        const bool whole = header || !choice_.wanted || choice_.wanted(cells_);
+        QStringList row;
+        row.reserve(std::max(width_, cells_.size()));
+        for (qsizetype column = 0; column < cells_.size(); ++column) {
+            const bool made =
+                header || (is_read(column) && (whole || choice_.kept.contains(column)));
+            row.append(made ? column_cells(column).cell(cells_.at(column)) : QString());
+        }
+        if (header)
+            width_ = row.size();
+        rows_.append(std::move(row));
+        cells_.clear();
+        quoted_.clear();
+    }
+
+    bool is_read(qsizetype column) const {
+        return column >= static_cast<qsizetype>(unread_.size()) || !unread_[column];
     }
 
     // CR LF is one line end, like a lone CR or LF.
@@ -171,22 +170,26 @@ private:
     }
 
     const QString& text_;
+    const RowChoice& choice_;
     std::vector<bool> unread_;
     std::vector<RepeatedCells> columns_;
     qsizetype at_ = 0;
     qsizetype width_ = 0;
-    QStringList row_;
+    // The row being split: its cells as they stand in the text, or in `quoted_`.
+    QList<QStringView> cells_;
+    QList<QString> quoted_;
     QList<QStringList> rows_;
 };
 
 } // namespace
 
-CsvTable parse(const QString& text, const QList<qsizetype>& unread) {
+CsvTable parse(const QString& text, const QList<qsizetype>& unread, const RowChoice& choice) {
     CsvTable table;
     table.may_hold_replacement = text.contains(QChar(QChar::ReplacementCharacter));
     // Bytes that are not GBK are looked for in every cell, so such a text is read whole.
-    QList<QStringList> rows =
-        RowSplitter(text, table.may_hold_replacement ? QList<qsizetype>() : unread).split();
+    QList<QStringList> rows = table.may_hold_replacement
+                                  ? RowSplitter(text, {}, RowChoice()).split()
+                                  : RowSplitter(text, unread, choice).split();
     if (rows.isEmpty())
         return table;
     table.header = rows.takeFirst();

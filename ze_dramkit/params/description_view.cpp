@@ -108,8 +108,9 @@ bool decoded_cleanly(const CsvTable& table, const QStringList& cells) {
     return true;
 }
 
-Outcome<CsvTable> read_usable_table(const QString& path, const QList<qsizetype>& unread = {}) {
-    std::optional<CsvTable> table = read_description_table(path, unread);
+Outcome<CsvTable> read_usable_table(const QString& path, const QList<qsizetype>& unread = {},
+                                    const csv_reader::RowChoice& choice = {}) {
+    std::optional<CsvTable> table = read_description_table(path, unread, choice);
     if (!table)
         return Failure{Failure::Kind::TableMissing, path, QString()};
     const QString problem = description_table_problem(*table);
@@ -175,12 +176,13 @@ namespace {
 
 Outcome<DescriptionTables> read_tables(const QString& chip_table_path,
                                        const QList<qsizetype>& generic_unread,
-                                       const QList<qsizetype>& chip_unread) {
+                                       const QList<qsizetype>& chip_unread,
+                                       const csv_reader::RowChoice& chip_rows = {}) {
     Outcome<CsvTable> generic =
         read_usable_table(chip_table::generic_description_table(), generic_unread);
     if (!generic.ok())
         return generic.failure();
-    Outcome<CsvTable> chip = read_usable_table(chip_table_path, chip_unread);
+    Outcome<CsvTable> chip = read_usable_table(chip_table_path, chip_unread, chip_rows);
     if (!chip.ok())
         return chip.failure();
     // The merge finds a chip row's generic row through the column headed like the chip
@@ -199,6 +201,16 @@ Outcome<DescriptionTables> read_tables(const QString& chip_table_path,
             return generic.failure();
     }
     return DescriptionTables{std::move(generic.value()), std::move(chip.value())};
+}
+
+// The chip rows a view of one type looks at beyond their type: those of that type or of a
+// blank one; the others are skipped by their type alone.
+csv_reader::RowChoice rows_of_type(const QString& dram_type) {
+    return {[dram_type](const QList<QStringView>& cells) {
+                const QStringView type = kType < cells.size() ? cells.at(kType) : QStringView();
+                return type.isEmpty() || type == kBlank || type == dram_type;
+            },
+            {kType}};
 }
 
 // The description column of the language the view does not show.
@@ -224,7 +236,7 @@ Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
     // A chip's view takes the value from the chip's own row.
     const Outcome<DescriptionTables> tables =
         read_tables(chip_table_path, unshown_columns(language) + QList<qsizetype>{kValue},
-                    unshown_columns(language));
+                    unshown_columns(language), rows_of_type(dram_type));
     if (!tables.ok())
         return tables.failure();
     return build_description_view(tables.value().generic, tables.value().chip, dram_type, language);
