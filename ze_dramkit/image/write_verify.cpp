@@ -19,10 +19,8 @@ namespace {
 bool same_value(QStringView asked, QStringView held) {
     if (asked == held)
         return true;
-    const std::optional<qlonglong> asked_number =
-        effective_value::parse_whole_number(asked.toString());
-    const std::optional<qlonglong> held_number =
-        effective_value::parse_whole_number(held.toString());
+    const std::optional<qlonglong> asked_number = effective_value::parse_whole_number(asked);
+    const std::optional<qlonglong> held_number = effective_value::parse_whole_number(held);
     return asked_number && held_number && *asked_number == *held_number;
 }
 

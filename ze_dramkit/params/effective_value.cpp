@@ -18,18 +18,20 @@ QStringList options(const QString& text) {
     return text.split(QLatin1Char('|'));
 }
 
-std::optional<qlonglong> parse_whole_number(const QString& text) {
-    const bool hex = text.contains(QLatin1String("0x"));
-    QString digits = text.trimmed();
+std::optional<qlonglong> parse_whole_number(QStringView text) {
+    // Views into the text throughout: the read-back of a table of thousands of rows parses a
+    // number and a range for each.
+    const bool hex = text.contains(u"0x");
+    QStringView digits = text.trimmed();
     bool negative = false;
-    if (digits.startsWith(QLatin1Char('-'))) {
+    if (digits.startsWith(u'-')) {
         negative = true;
-        digits.remove(0, 1);
-    } else if (digits.startsWith(QLatin1Char('+'))) {
-        digits.remove(0, 1);
+        digits = digits.sliced(1);
+    } else if (digits.startsWith(u'+')) {
+        digits = digits.sliced(1);
     }
-    if (hex && digits.startsWith(QLatin1String("0x")))
-        digits.remove(0, 2);
+    if (hex && digits.startsWith(u"0x"))
+        digits = digits.sliced(2);
     if (digits.isEmpty())
         return std::nullopt;
     for (const QChar c : digits) {
@@ -46,12 +48,12 @@ std::optional<qlonglong> parse_whole_number(const QString& text) {
     return negative ? -magnitude : magnitude;
 }
 
-std::optional<Range> parse_range(const QString& text) {
-    const qsizetype dash = text.indexOf(QLatin1Char('-'));
+std::optional<Range> parse_range(QStringView text) {
+    const qsizetype dash = text.indexOf(u'-');
     if (dash < 0)
         return std::nullopt;
-    const auto low = parse_whole_number(text.left(dash));
-    const auto high = parse_whole_number(text.mid(dash + 1));
+    const auto low = parse_whole_number(text.first(dash));
+    const auto high = parse_whole_number(text.sliced(dash + 1));
     if (!low || !high)
         return std::nullopt;
     return Range{*low, *high};

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 // The effective-value column of a description table: what a parameter allows.
@@ -19,7 +20,7 @@ QStringList options(const QString& text);
 // A whole number with white space around it ignored and an optional leading minus:
 // hexadecimal when the text contains "0x" (the prefix may stand before the digits),
 // decimal otherwise. No value when the text is not such a number.
-std::optional<qlonglong> parse_whole_number(const QString& text);
+std::optional<qlonglong> parse_whole_number(QStringView text);
 
 struct Range {
     qlonglong low = 0;
@@ -28,6 +29,6 @@ struct Range {
 };
 
 // The bounds either side of the first "-"; no value when either is not a whole number.
-std::optional<Range> parse_range(const QString& text);
+std::optional<Range> parse_range(QStringView text);
 
 } // namespace effective_value
