@@ -121,8 +121,8 @@ void TestCsvReader::unread_columns() {
     QCOMPARE(table.rows, rows);
 }
 
-// The choice sees each row's cells as the text gives them (quotes undone) and wants rows
-// whose last cell is "keep".
+// The choice, made from the header, sees each row's cells as the text gives them (quotes
+// undone), wants rows whose last cell is "keep" and keeps column b of the others.
 void TestCsvReader::rows_turned_down_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<qsizetype>>("unread");
@@ -149,23 +149,31 @@ void TestCsvReader::rows_turned_down() {
     QFETCH(QList<QStringList>, rows);
 
     QList<QStringList> seen;
-    csv_reader::RowChoice choice;
-    choice.wanted = [&seen](const QList<QStringView>& cells) {
-        QStringList row;
-        for (const QStringView cell : cells)
-            row.append(cell.toString());
-        seen.append(row);
-        return !cells.isEmpty() && cells.last() == u"keep";
+    QStringList header_seen;
+    const csv_reader::RowChooser choose = [&](const QStringList& header) {
+        header_seen = header;
+        csv_reader::RowChoice choice;
+        choice.wanted = [&seen](const QList<QStringView>& cells) {
+            QStringList row;
+            for (const QStringView cell : cells)
+                row.append(cell.toString());
+            seen.append(row);
+            return !cells.isEmpty() && cells.last() == u"keep";
+        };
+        choice.kept = {header.indexOf(QStringLiteral("b"))};
+        return choice;
     };
-    choice.kept = {1};
-    const CsvTable table = csv_reader::parse(text, unread, choice);
+    const CsvTable table = csv_reader::parse(text, unread, choose);
     QCOMPARE(table.header, (QStringList{"a", "b", "c"}));
     QCOMPARE(table.rows, rows);
-    // The header is never put to the choice; a text read whole is not put at all.
-    if (!text.contains(QChar(QChar::ReplacementCharacter)))
+    // The choice is made from the header and never put the header; a text read whole has
+    // none.
+    if (!text.contains(QChar(QChar::ReplacementCharacter))) {
+        QCOMPARE(header_seen, table.header);
         QCOMPARE(seen.size(), rows.size());
-    else
-        QVERIFY(seen.isEmpty());
+    } else {
+        QVERIFY(header_seen.isEmpty() && seen.isEmpty());
+    }
 }
 
 void TestCsvReader::decodes_gbk_data() {

@@ -26,13 +26,15 @@ const QString kGeneric =
 
 // Everything blank; an own range and a unit of one space; a name the generic table lacks,
 // typed and untyped; a second type for dram_drv with its own unit; an own Chinese description
-// under a blank type.
+// under a blank type; a blank name, whose blanks come from the first generic row of a blank
+// name, past rows of other names.
 const QString kChip = kHeader + QStringLiteral("lp4_freq,,,,,,\n"
                                                "dram_drv,,2-5, ,,,LPDDR4\n"
                                                "chip_only,,0-3,,芯片专有,chip only,LPDDR4\n"
                                                "chip_untyped,,0-1,,未归类,untyped,\n"
                                                "dram_drv,,,V,,,LPDDR3\n"
-                                               "ddr3_fix,,,,自有说明,,\n");
+                                               "ddr3_fix,,,,自有说明,,\n"
+                                               ",,,,,,COMMON\n");
 
 const QString kChipPath = QStringLiteral("chip.csv");
 
@@ -100,7 +102,7 @@ void TestDescriptionView::merged_rows_data() {
         << "English" << Rows{{"ddr3_fix", " ", "——", " ", "fixed value"}};
 
     QTest::newRow("all blanks filled") << kChipPath << "COMMON"
-                                       << "中文" << Rows{freq};
+                                       << "中文" << Rows{freq, {" ", " ", " ", " ", "分隔行"}};
     QTest::newRow("own range kept, space unit filled, unknown name kept")
         << kChipPath << "LPDDR4"
         << "中文"

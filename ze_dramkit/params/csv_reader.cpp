@@ -61,9 +61,9 @@ private:
 
 class RowSplitter {
 public:
-    RowSplitter(const QString& text, const QList<qsizetype>& unread, const RowChoice& choice)
+    RowSplitter(const QString& text, const QList<qsizetype>& unread, const RowChooser& choose)
         : text_(text)
-        , choice_(choice) {
+        , choose_(choose) {
         for (const qsizetype column : unread) {
             if (column >= static_cast<qsizetype>(unread_.size()))
                 unread_.resize(column + 1);
@@ -145,8 +145,11 @@ private:
                 header || (is_read(column) && (whole || choice_.kept.contains(column)));
             row.append(made ? column_cells(column).cell(cells_.at(column)) : QString());
         }
-        if (header)
+        if (header) {
             width_ = row.size();
+            if (choose_)
+                choice_ = choose_(row);
+        }
         rows_.append(std::move(row));
         cells_.clear();
         quoted_.clear();
@@ -170,7 +173,8 @@ private:
     }
 
     const QString& text_;
-    const RowChoice& choice_;
+    const RowChooser& choose_;
+    RowChoice choice_;
     std::vector<bool> unread_;
     std::vector<RepeatedCells> columns_;
     qsizetype at_ = 0;
@@ -183,13 +187,13 @@ private:
 
 } // namespace
 
-CsvTable parse(const QString& text, const QList<qsizetype>& unread, const RowChoice& choice) {
+CsvTable parse(const QString& text, const QList<qsizetype>& unread, const RowChooser& choose) {
     CsvTable table;
     table.may_hold_replacement = text.contains(QChar(QChar::ReplacementCharacter));
     // Bytes that are not GBK are looked for in every cell, so such a text is read whole.
     QList<QStringList> rows = table.may_hold_replacement
-                                  ? RowSplitter(text, {}, RowChoice()).split()
-                                  : RowSplitter(text, unread, choice).split();
+                                  ? RowSplitter(text, {}, RowChooser()).split()
+                                  : RowSplitter(text, unread, choose).split();
     if (rows.isEmpty())
         return table;
     table.header = rows.takeFirst();

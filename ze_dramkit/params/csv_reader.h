@@ -26,11 +26,13 @@ struct RowChoice {
     std::function<bool(const QList<QStringView>& cells)> wanted;
     QList<qsizetype> kept;
 };
+// Gives the choice for the rows of a table once its header is read.
+using RowChooser = std::function<RowChoice(const QStringList& header)>;
 
 // The cells of the `unread` columns after the header are left empty, for a reader that never
-// looks at them, and so are those of the rows `choice` turns down; a text that holds a
-// replacement character is read whole all the same.
+// looks at them, and so are those of the rows that the choice `choose` gives turns down; a text
+// that holds a replacement character is read whole all the same.
 CsvTable parse(const QString& text, const QList<qsizetype>& unread = {},
-               const RowChoice& choice = {});
+               const RowChooser& choose = {});
 
 } // namespace csv_reader

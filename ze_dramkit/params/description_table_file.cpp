@@ -9,7 +9,7 @@
 
 std::optional<CsvTable> read_description_table(const QString& file_path,
                                                const QList<qsizetype>& unread,
-                                               const csv_reader::RowChoice& choice) {
+                                               const csv_reader::RowChooser& choose) {
     if (!QFileInfo::exists(file_path)) {
         trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
         trace_line(QString());
@@ -27,5 +27,5 @@ std::optional<CsvTable> read_description_table(const QString& file_path,
         trace_line(QString());
         return std::nullopt;
     }
-    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()), unread, choice);
+    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()), unread, choose);
 }

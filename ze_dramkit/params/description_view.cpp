@@ -4,6 +4,7 @@
 #include "params/description_table_file.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -109,8 +110,8 @@ bool decoded_cleanly(const CsvTable& table, const QStringList& cells) {
 }
 
 Outcome<CsvTable> read_usable_table(const QString& path, const QList<qsizetype>& unread = {},
-                                    const csv_reader::RowChoice& choice = {}) {
-    std::optional<CsvTable> table = read_description_table(path, unread, choice);
+                                    const csv_reader::RowChooser& choose = {}) {
+    std::optional<CsvTable> table = read_description_table(path, unread, choose);
     if (!table)
         return Failure{Failure::Kind::TableMissing, path, QString()};
     const QString problem = description_table_problem(*table);
@@ -174,15 +175,67 @@ DescriptionView build_description_view(const CsvTable& generic, const CsvTable& 
 
 namespace {
 
+bool is_blank(QStringView cell) {
+    return cell.isEmpty() || cell == kBlank;
+}
+
+QStringView cell_at(const QList<QStringView>& cells, qsizetype column) {
+    return column >= 0 && column < cells.size() ? cells.at(column) : QStringView();
+}
+
+// The chip rows a view of one type looks at beyond their type: those of that type or of a
+// blank one; the others are skipped by their type alone.
+bool of_type(QStringView type, const QString& dram_type) {
+    return is_blank(type) || type == dram_type;
+}
+
+csv_reader::RowChooser rows_of_type(const QString& dram_type) {
+    return [dram_type](const QStringList&) {
+        return csv_reader::RowChoice{[dram_type](const QList<QStringView>& cells) {
+                                         return of_type(cell_at(cells, kType), dram_type);
+                                     },
+                                     {kType}};
+    };
+}
+
+// The generic rows such a view can take cells from: those named like a chip row it looks at.
+// The others keep their names, so that each name still finds its first row. The names are
+// views into `chip`, which outlives the reading of the generic table.
+csv_reader::RowChooser rows_named_in(const CsvTable& chip, const QString& dram_type) {
+    QSet<QStringView> names;
+    for (const QStringList& row : chip.rows) {
+        if (of_type(shown(row, kType), dram_type))
+            names.insert(shown(row, kName));
+    }
+    const QString name_header = chip.header.value(kName);
+    return [names, name_header](const QStringList& header) {
+        const qsizetype column = header.indexOf(name_header);
+        if (column < 0)
+            return csv_reader::RowChoice();
+        return csv_reader::RowChoice{[names, column](const QList<QStringView>& cells) {
+                                         const QStringView name = cell_at(cells, column);
+                                         return names.contains(is_blank(name) ? kBlank : name);
+                                     },
+                                     {column}};
+    };
+}
+
+// For a view of one type the chip table is read first, so that the generic table makes whole
+// only the rows the chip rows can take cells from. A missing or unusable generic table is
+// named before the chip table, whichever else fails.
 Outcome<DescriptionTables> read_tables(const QString& chip_table_path,
                                        const QList<qsizetype>& generic_unread,
                                        const QList<qsizetype>& chip_unread,
-                                       const csv_reader::RowChoice& chip_rows = {}) {
+                                       const QString& dram_type = QString()) {
+    const bool one_type = !dram_type.isEmpty();
+    Outcome<CsvTable> chip = read_usable_table(chip_table_path, chip_unread,
+                                               one_type ? rows_of_type(dram_type) : nullptr);
+    const csv_reader::RowChooser generic_rows =
+        one_type && chip.ok() ? rows_named_in(chip.value(), dram_type) : nullptr;
     Outcome<CsvTable> generic =
-        read_usable_table(chip_table::generic_description_table(), generic_unread);
+        read_usable_table(chip_table::generic_description_table(), generic_unread, generic_rows);
     if (!generic.ok())
         return generic.failure();
-    Outcome<CsvTable> chip = read_usable_table(chip_table_path, chip_unread, chip_rows);
     if (!chip.ok())
         return chip.failure();
     // The merge finds a chip row's generic row through the column headed like the chip
@@ -196,21 +249,11 @@ Outcome<DescriptionTables> read_tables(const QString& chip_table_path,
     }
     // A generic table that names its rows in a column left unread is read again whole.
     if (generic_unread.contains(name_column)) {
-        generic = read_usable_table(chip_table::generic_description_table());
+        generic = read_usable_table(chip_table::generic_description_table(), {}, generic_rows);
         if (!generic.ok())
             return generic.failure();
     }
     return DescriptionTables{std::move(generic.value()), std::move(chip.value())};
-}
-
-// The chip rows a view of one type looks at beyond their type: those of that type or of a
-// blank one; the others are skipped by their type alone.
-csv_reader::RowChoice rows_of_type(const QString& dram_type) {
-    return {[dram_type](const QList<QStringView>& cells) {
-                const QStringView type = kType < cells.size() ? cells.at(kType) : QStringView();
-                return type.isEmpty() || type == kBlank || type == dram_type;
-            },
-            {kType}};
 }
 
 // The description column of the language the view does not show.
@@ -236,7 +279,7 @@ Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
     // A chip's view takes the value from the chip's own row.
     const Outcome<DescriptionTables> tables =
         read_tables(chip_table_path, unshown_columns(language) + QList<qsizetype>{kValue},
-                    unshown_columns(language), rows_of_type(dram_type));
+                    unshown_columns(language), dram_type);
     if (!tables.ok())
         return tables.failure();
     return build_description_view(tables.value().generic, tables.value().chip, dram_type, language);
