@@ -30,8 +30,8 @@ struct RowChoice {
 using RowChooser = std::function<RowChoice(const QStringList& header)>;
 
 // The cells of the `unread` columns after the header are left empty, for a reader that never
-// looks at them, and so are those of the rows that the choice `choose` gives turns down; a text
-// that holds a replacement character is read whole all the same.
+// looks at them, and so are those of the rows turned down by the choice that `choose` makes from
+// the header; a text that holds a replacement character is read whole all the same.
 CsvTable parse(const QString& text, const QList<qsizetype>& unread = {},
                const RowChooser& choose = {});
 
