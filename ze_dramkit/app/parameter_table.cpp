@@ -90,8 +90,10 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     columns->setSectionResizeMode(QHeaderView::Interactive);
     rows->setSectionResizeMode(QHeaderView::Interactive);
     filling_table_ = true;
+    // Removing the rows deletes every item and combo box of the earlier display. A model
+    // reset (clear()) would do the same and repaint the whole viewport once more, before the
+    // headers have measured the new rows.
     table->setRowCount(0);
-    table->clear();
     table->setColumnCount(static_cast<int>(view.labels.size()));
     table->setRowCount(static_cast<int>(view.rows.size()));
     table->setHorizontalHeaderLabels(view.labels);
@@ -135,12 +137,8 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     }
     filling_table_ = false;
 
-    columns->setStretchLastSection(true);
     columns->setSectionResizeMode(QHeaderView::ResizeToContents);
     rows->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->setAlternatingRowColors(true);
-    for (int column = 0; column < table->columnCount(); ++column)
-        table->setItemDelegateForColumn(column, column == kValue ? nullptr : empty_delegate_);
     return true;
 }
 
@@ -251,6 +249,12 @@ void Ui_login_ddrparam::clicked_button_all() {
 
 void Ui_login_ddrparam::wire_table() {
     QTableWidget* table = tableWidget;
+    // The look every display has, set once: the delegates and the alternating colours repaint
+    // the whole viewport whenever they are set, even to what they already were.
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setAlternatingRowColors(true);
+    for (int column = kName; column <= kDescription; ++column)
+        table->setItemDelegateForColumn(column, column == kValue ? nullptr : empty_delegate_);
     new TableKeyGuard(table, kName, kValue);
     find_bar_ = new FindBar(table, kName);
     auto* find = new QAction(this);
