@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = fuzz::bytes_of(data, size);
     has_loader_magic(bytes.left(5));
 
-    QString failure;
-    const std::optional<LoaderHeader> header = parse_loader_header(bytes, &failure);
-    if (!header) {
-        FUZZ_CHECK(!failure.isEmpty());
+    const Outcome<LoaderHeader> read = parse_loader_header(bytes);
+    if (!read.ok()) {
+        FUZZ_CHECK(!read.failure().detail.isEmpty());
         return 0;
     }
+    const LoaderHeader* header = &read.value();
     FUZZ_CHECK(bytes.size() >= kLoaderHeaderSize);
     FUZZ_CHECK(bytes.size() - header->dw471EntryOffset >= kLoaderEntryReadSize);
     FUZZ_CHECK(bytes.size() - header->dw472EntryOffset >= kLoaderEntryReadSize);

@@ -72,7 +72,6 @@ private slots:
     void read_back_compare_data();
     void read_back_compare();
     void a_copy_changes_alone();
-    void work_beside_a_running_tool();
 };
 
 void TestDdrParams::chip_name_check_data() {
@@ -131,14 +130,6 @@ void TestDdrParams::reading_rule() {
     QFETCH(QString, text);
     QFETCH(Entries, expected);
     QCOMPARE(modify_ddr_bin::parse_param_text(text).entries(), expected);
-    // The text reader keeps views into the text by the same rule.
-    const ParamText viewed(text);
-    Entries views;
-    for (const ParamText::Entry& entry : viewed.entries()) {
-        views.append({entry.first.toString(), entry.second.toString()});
-        QCOMPARE(viewed.value(entry.first), entry.second);
-    }
-    QCOMPARE(views, expected);
 }
 
 void TestDdrParams::reading_a_file_with_mixed_line_ends() {
@@ -179,11 +170,11 @@ void TestDdrParams::dump_runs_the_tool_and_traces_it() {
     const QString bin = QStringLiteral("my bins/ze7710 board.bin");
 
     TraceCapture trace;
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(bin, QStringLiteral("ZE7710"));
+    const Outcome<DdrDump> dump = modify_ddr_bin::get_ddr_params(bin, QStringLiteral("ZE7710"));
 
-    QCOMPARE(dump.params.entries(), (Entries{{"a", "1"}, {"b", "2"}}));
-    QCOMPARE(dump.check_code, 0);
-    QVERIFY(!dump.failure);
+    QVERIFY(dump.ok());
+    QCOMPARE(dump.value().params.entries(), (Entries{{"a", "1"}, {"b", "2"}}));
+    QCOMPARE(dump.value().check_code, 0);
     QCOMPARE(recorded_arguments(ws, QStringLiteral("dump_args.txt")),
              (QStringList{"-g", "output/gen_param.txt", bin}));
     QCOMPARE(trace.text(), QStringLiteral("ZE7710 my bins/ze7710 board.bin\n"
@@ -199,13 +190,11 @@ void TestDdrParams::dump_leaves_no_stale_parameters() {
     ws.write_file(QStringLiteral("output/gen_param.txt"), "stale=1\n");
     ws.write_script(QStringLiteral("resource/tools/dramkit"), "echo refused; exit 1\n");
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(QStringLiteral("ze7710.bin"),
-                                                        QStringLiteral("ZE7560/ZE7561"));
-    QVERIFY(dump.params.isEmpty());
-    QCOMPARE(dump.check_code, -1);
-    QVERIFY(dump.failure);
-    QCOMPARE(dump.failure->kind, Failure::Kind::ToolFailed);
-    QCOMPARE(dump.failure->detail, QStringLiteral("exited with code 1: refused"));
+    const Outcome<DdrDump> dump = modify_ddr_bin::get_ddr_params(QStringLiteral("ze7710.bin"),
+                                                                 QStringLiteral("ZE7560/ZE7561"));
+    QVERIFY(!dump.ok());
+    QCOMPARE(dump.failure().kind, Failure::Kind::ToolFailed);
+    QCOMPARE(dump.failure().detail, QStringLiteral("exited with code 1: refused"));
     QVERIFY(!QFile::exists(QStringLiteral("output/gen_param.txt")));
 }
 
@@ -215,12 +204,10 @@ void TestDdrParams::dump_without_a_runnable_tool() {
     QFile::remove(QStringLiteral("resource/tools/dramkit"));
 
     TraceCapture trace;
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(QStringLiteral("d.bin"));
-    QVERIFY(dump.params.isEmpty());
-    QCOMPARE(dump.check_code, 0);
-    QVERIFY(dump.failure);
-    QCOMPARE(dump.failure->kind, Failure::Kind::ToolUnrunnable);
-    QCOMPARE(dump.failure->subject, QStringLiteral("resource/tools/dramkit"));
+    const Outcome<DdrDump> dump = modify_ddr_bin::get_ddr_params(QStringLiteral("d.bin"));
+    QVERIFY(!dump.ok());
+    QCOMPARE(dump.failure().kind, Failure::Kind::ToolUnrunnable);
+    QCOMPARE(dump.failure().subject, QStringLiteral("resource/tools/dramkit"));
     QVERIFY(trace.text().contains(QStringLiteral("dramkit dump failed: resource/tools/dramkit\n")));
 }
 
@@ -400,13 +387,11 @@ void TestDdrParams::change_report() {
     ws.write_file(QStringLiteral("output/gen_param.txt"), dump);
     ws.write_file(QStringLiteral("output/gen_param_new.txt"), apply);
     QCOMPARE(modify_ddr_bin::cpmpare_ddr_param(), report);
-    // The same report from what a caller holds in memory: the texts, or the sets read from them.
-    const QString dump_text = QString::fromUtf8(dump);
-    const QString apply_text = QString::fromUtf8(apply);
-    QCOMPARE(modify_ddr_bin::change_report(ParamText(dump_text), ParamText(apply_text)), report);
-    QCOMPARE(modify_ddr_bin::change_report(modify_ddr_bin::parse_param_text(dump_text),
-                                           modify_ddr_bin::parse_param_text(apply_text)),
-             report);
+    // The same report from the sets a caller holds in memory.
+    QCOMPARE(
+        modify_ddr_bin::change_report(modify_ddr_bin::parse_param_text(QString::fromUtf8(dump)),
+                                      modify_ddr_bin::parse_param_text(QString::fromUtf8(apply))),
+        report);
 }
 
 // The read-back after a write: every value asked for must come back, as the same text or the
@@ -455,8 +440,9 @@ void TestDdrParams::read_back_compare() {
     QFETCH(QString, asked);
     QFETCH(QString, held);
     QFETCH(QString, missing);
-    const std::optional<Failure> failure =
-        write_verify::compare(ParamText(asked), ParamText(held), QStringLiteral("boards/x.bin"));
+    const std::optional<Failure> failure = write_verify::compare(
+        modify_ddr_bin::parse_param_text(asked), modify_ddr_bin::parse_param_text(held),
+        QStringLiteral("boards/x.bin"));
     if (missing.isEmpty()) {
         QVERIFY2(!failure, failure ? qPrintable(failure->detail) : "");
         return;
@@ -487,27 +473,6 @@ void TestDdrParams::a_copy_changes_alone() {
     QCOMPARE(copy.value("c"), QStringLiteral("3"));
     QCOMPARE(original.value("a"), QStringLiteral("1"));
     QCOMPARE(original.value("c"), QStringLiteral("3"));
-}
-
-// The caller's work runs while the tool does: the tool waits for the mark that work leaves and
-// fails when none comes. A tool that never starts leaves that work undone.
-void TestDdrParams::work_beside_a_running_tool() {
-    Workspace ws;
-    QVERIFY(ws.isValid());
-    ws.write_script(QStringLiteral("resource/tools/dramkit"),
-                    "for i in $(seq 500); do [ -e mark ] && exit 0; sleep 0.01; done; exit 3\n");
-    int calls = 0;
-    const ToolRun run = run_tool(QStringLiteral("resource/tools/dramkit"), {}, [&] {
-        ++calls;
-        ws.write_file(QStringLiteral("mark"), "");
-    });
-    QVERIFY2(run.succeeded(), qPrintable(run.failure().describe()));
-    QCOMPARE(calls, 1);
-
-    const ToolRun missing =
-        run_tool(QStringLiteral("resource/tools/no_such_tool"), {}, [&] { ++calls; });
-    QVERIFY(!missing.started);
-    QCOMPARE(calls, 1);
 }
 
 QTEST_GUILESS_MAIN(TestDdrParams)

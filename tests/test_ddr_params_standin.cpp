@@ -18,8 +18,9 @@ void TestDdrParamsStandin::dump_edit_write_and_report() {
     const QString bin = QStringLiteral("samples/ze7710_lpddr5.bin");
     const QByteArray original = ws.read_file(bin);
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(bin, QStringLiteral("ZE7710"));
-    QVERIFY(!dump.failure);
+    const Outcome<DdrDump> dumped = modify_ddr_bin::get_ddr_params(bin, QStringLiteral("ZE7710"));
+    QVERIFY(dumped.ok());
+    const DdrDump& dump = dumped.value();
     QCOMPARE(dump.check_code, 0);
     QVERIFY(dump.params.size() > 100);
     QCOMPARE(dump.params.names().mid(0, 3), (QStringList{"lp5_freq", "lp4_freq", "lp4x_freq"}));
@@ -38,19 +39,19 @@ void TestDdrParamsStandin::dump_edit_write_and_report() {
                             "lp4_freq: %2 => 1866\n")
                  .arg(lp5, lp4));
     QCOMPARE(ws.read_file(bin), original);
-    QCOMPARE(modify_ddr_bin::get_ddr_params(copy.value()).params, edited);
+    QCOMPARE(modify_ddr_bin::get_ddr_params(copy.value()).value().params, edited);
 
     const Outcome<QString> in_place = modify_ddr_bin::update_ddr_bin(edited, bin, false);
     QCOMPARE(in_place.value(), bin);
     QVERIFY(ws.read_file(bin) != original);
-    QCOMPARE(modify_ddr_bin::get_ddr_params(bin).params, edited);
+    QCOMPARE(modify_ddr_bin::get_ddr_params(bin).value().params, edited);
 }
 
 void TestDdrParamsStandin::refused_values_fail_the_write() {
     Workspace ws;
     QVERIFY(ws.isValid());
     const QString bin = QStringLiteral("samples/zu2600_ddr3.bin");
-    DdrParamSet params = modify_ddr_bin::get_ddr_params(bin).params;
+    DdrParamSet params = modify_ddr_bin::get_ddr_params(bin).value().params;
     QVERIFY(!params.isEmpty());
     const QByteArray original = ws.read_file(bin);
     params.insert(QStringLiteral("ddr3_freq"), QStringLiteral("99999999"));

@@ -186,8 +186,10 @@ void TestDescriptionTables::sample_parameters_are_described() {
     QVERIFY(!bin.isEmpty());
     Workspace ws;
     QVERIFY(ws.isValid());
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(QStringLiteral("samples/") + bin);
-    QVERIFY(!dump.params.isEmpty());
+    const Outcome<DdrDump> dumped =
+        modify_ddr_bin::get_ddr_params(QStringLiteral("samples/") + bin);
+    QVERIFY(dumped.ok());
+    const DdrDump& dump = dumped.value();
 
     const std::optional<CsvTable> generic =
         modify_ddr_bin::get_cfg_file(chip_table::generic_description_table());

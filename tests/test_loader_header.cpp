@@ -46,11 +46,12 @@ private:
 };
 
 LoaderHeader parsed(const LoaderBytes& image) {
-    QString failure;
-    const auto header = parse_loader_header(image.bytes(), &failure);
-    if (!header)
-        qWarning("header not read: %s", qPrintable(failure));
-    return header.value_or(LoaderHeader());
+    const Outcome<LoaderHeader> header = parse_loader_header(image.bytes());
+    if (!header.ok()) {
+        qWarning("header not read: %s", qPrintable(header.failure().detail));
+        return LoaderHeader();
+    }
+    return header.value();
 }
 
 } // namespace
@@ -118,9 +119,9 @@ void TestLoaderHeader::header_fields_from_a_file() {
     QVERIFY(ws.isValid());
     ws.write_file(QStringLiteral("ldr.bin"), image.bytes());
 
-    const std::optional<LoaderHeader> header =
-        modify_ddr_bin::get_loader_param(QStringLiteral("ldr.bin"));
-    QVERIFY(header);
+    const Outcome<LoaderHeader> read = modify_ddr_bin::get_loader_param(QStringLiteral("ldr.bin"));
+    QVERIFY(read.ok());
+    const LoaderHeader* header = &read.value();
     QCOMPARE(header->uiTag, QStringLiteral("BOOT"));
     QCOMPARE(header->ussize, QStringLiteral("102"));
     QCOMPARE(header->dwVersion, QStringLiteral("2.16"));
@@ -216,9 +217,10 @@ void TestLoaderHeader::short_images_give_no_header_data() {
 void TestLoaderHeader::short_images_give_no_header() {
     QFETCH(QByteArray, image);
     QFETCH(QString, failure);
-    QString why;
-    QVERIFY(!parse_loader_header(image, &why));
-    QCOMPARE(why, failure);
+    const Outcome<LoaderHeader> header = parse_loader_header(image);
+    QVERIFY(!header.ok());
+    QCOMPARE(header.failure().kind, Failure::Kind::ReadFailed);
+    QCOMPARE(header.failure().detail, failure);
 }
 
 void TestLoaderHeader::pack_parameter_string_data() {
@@ -241,6 +243,11 @@ void TestLoaderHeader::pack_parameter_string_data() {
                                                         .bytes()
                                                  << "ZE7560/ZE7561"
                                                  << "-c -ZE7560 -v 1.5 -n -d 3 -s 4 -r 3";
+    // Only the tag exactly "LDR " marks a loader of the older kind.
+    QTest::newRow("a tag that only begins with LDR")
+        << LoaderBytes().put(0, "LDR!").put(21, "0657").u8(6, 5).u8(7, 1).entries(0, 0).bytes()
+        << "ZE7560/ZE7561"
+        << "-c -ZE7560 -v 1.5 -r 0";
     QTest::newRow("no delays still gives -r")
         << LoaderBytes().put(0, "BOOT").put(21, "0017").entries(0, 0).bytes() << "Other"
         << "-c -ZE7100 -v 0.0 -r 0";
@@ -250,9 +257,9 @@ void TestLoaderHeader::pack_parameter_string() {
     QFETCH(QByteArray, image);
     QFETCH(QString, chip);
     QFETCH(QString, options);
-    const auto header = parse_loader_header(image);
-    QVERIFY(header);
-    QCOMPARE(pack_options::pack_parameter_string(*header, chip), options);
+    const Outcome<LoaderHeader> header = parse_loader_header(image);
+    QVERIFY(header.ok());
+    QCOMPARE(pack_options::pack_parameter_string(header.value(), chip), options);
 }
 
 void TestLoaderHeader::family_prefix_data() {

@@ -346,11 +346,11 @@ void LoaderRoadTest::editAndRepack() {
     // Only 471, 472, flash data and flash boot go into the new loader.
     QCOMPARE(repacked.size(), 4);
 
-    const auto header = modify_ddr_bin::get_loader_param(written);
-    QVERIFY(header.has_value());
-    QCOMPARE(header->dwVersion, version);
+    const Outcome<LoaderHeader> header = modify_ddr_bin::get_loader_param(written);
+    QVERIFY(header.ok());
+    QCOMPARE(header.value().dwVersion, version);
     if (loader == kLdrLoader)
-        QCOMPARE(header->dataDelay471, QStringLiteral("7"));
+        QCOMPARE(header.value().dataDelay471, QStringLiteral("7"));
 }
 
 void LoaderRoadTest::generateTwiceAccumulates() {

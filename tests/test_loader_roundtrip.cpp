@@ -49,9 +49,10 @@ void TestLoaderRoundtrip::unpack_edit_pack_unpack() {
     const QByteArray usbplug_bytes = ws.read_file(usbplug);
     const QByteArray flash_boot_bytes = ws.read_file(QStringLiteral("output/FlashBoot.bin"));
 
-    const DdrDump dump = modify_ddr_bin::get_ddr_params(ddr, chip);
+    const Outcome<DdrDump> dumped = modify_ddr_bin::get_ddr_params(ddr, chip);
+    QVERIFY(dumped.ok());
+    const DdrDump& dump = dumped.value();
     QCOMPARE(dump.check_code, 0);
-    QVERIFY(!dump.params.isEmpty());
     DdrParamSet edited = dump.params;
     const QString name = edited.names().first();
     edited.insert(name, edited.value(name) == QLatin1String("800") ? QStringLiteral("933")
@@ -76,7 +77,7 @@ void TestLoaderRoundtrip::unpack_edit_pack_unpack() {
     QCOMPARE(ws.read_file(usbplug), usbplug_bytes);
     QCOMPARE(ws.read_file(QStringLiteral("output/FlashData.bin")), edited_ddr);
     QCOMPARE(ws.read_file(QStringLiteral("output/FlashBoot.bin")), flash_boot_bytes);
-    QCOMPARE(modify_ddr_bin::get_ddr_params(ddr).params, edited);
+    QCOMPARE(modify_ddr_bin::get_ddr_params(ddr).value().params, edited);
 }
 
 void TestLoaderRoundtrip::a_file_that_is_no_loader_does_not_unpack() {

@@ -631,7 +631,7 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
     QTest::newRow("unknown option") << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--fast"}
                                     << 2 << "zdk get: Unknown option 'fast'.";
     QTest::newRow("output folder missing") << set_baud + QStringList{"-o", "@nowhere/x.bin"} << 2
-                                           << "zdk set: @nowhere/x.bin: cannot be created: ";
+                                           << "zdk set: @nowhere/x.bin: no such file: the folder ";
     QTest::newRow("export folder missing")
         << QStringList{"export", "@ze7560_in.bin", "-o", "@nowhere/p.txt"} << 2
         << "zdk export: @nowhere/p.txt: cannot be created: ";

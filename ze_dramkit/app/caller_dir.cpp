@@ -1,4 +1,4 @@
-#include "app/caller_dir.h"
+#include "caller_dir.h"
 
 #include <QDir>
 #include <QFile>

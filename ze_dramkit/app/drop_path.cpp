@@ -1,4 +1,4 @@
-#include "app/drop_path.h"
+#include "drop_path.h"
 
 #include <QMimeData>
 #include <QUrl>

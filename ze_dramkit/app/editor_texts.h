@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/language_text.h"
+#include "language_text.h"
 
 // Every message of the editor window, English beside Chinese. %1, %2, %3 stand for the
 // chip name, a path, a DRAM type or a reason as each message says.

@@ -1,4 +1,4 @@
-#include "app/empty_delegate.h"
+#include "empty_delegate.h"
 
 EmptyDelegate::EmptyDelegate(QObject* parent)
     : QItemDelegate(parent) {}

@@ -1,7 +1,7 @@
-#include "app/failure_text.h"
+#include "failure_text.h"
 
-#include "app/editor_texts.h"
 #include "core/tool_runner.h"
+#include "editor_texts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/find_bar.h"
+#include "find_bar.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/language_text.h"
+#include "language_text.h"
 
 bool is_english(const QString& language) {
     return language == QLatin1String("English");

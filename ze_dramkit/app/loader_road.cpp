@@ -1,13 +1,9 @@
-#include "app/busy_cursor.h"
-#include "app/caller_dir.h"
-#include "app/editor_texts.h"
-#include "app/failure_text.h"
-#include "app/login_ddrparam.h"
-#include "image/safe_file.h"
-#include "image/unpack_listing.h"
+#include "busy_cursor.h"
+#include "caller_dir.h"
+#include "editor_texts.h"
+#include "failure_text.h"
+#include "login_ddrparam.h"
 #include "params/chip_table.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -39,12 +35,13 @@ void Ui_login_ddrparam::reveal_loader_controls() {
         button->setEnabled(false);
 }
 
-void Ui_login_ddrparam::hand_over_loader() {
+void Ui_login_ddrparam::hand_over_loader(OpenResult& opened) {
     loader_pack_extra = chip_table::loader_pack_extra(chip_name).value_or(QString());
     pushButton_ld_gen->setVisible(true);
     lineEdit_pack_args->setVisible(true);
     lineEdit_loader->setText(ddr_bin_file_path);
-    clicked_button_ld_con();
+    loader_file_path = ddr_bin_file_path;
+    take_loader(opened);
 }
 
 void Ui_login_ddrparam::clicked_button_ld_sel() {
@@ -60,43 +57,40 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
         return;
     }
     loader_file_path = caller_dir::resolve(loader_file_path);
-    if (!QFileInfo::exists(loader_file_path)) {
+    OpenResult opened = [this] {
+        BusyCursor busy;
+        return open_image(loader_file_path, chip_name, OpenAs::Loader);
+    }();
+    if (opened.step == OpenStep::Refused && !opened.image.ok() &&
+        opened.image.failure().kind == Failure::Kind::NotFound) {
         show_status(text(editor_text::kLoaderMissing));
         return;
     }
-    Outcome<LoaderRecord> unpacked = [this] {
-        BusyCursor busy;
-        return modify_ddr_bin::loader_unpack(loader_file_path, chip_name);
-    }();
-    if (!unpacked.ok()) {
+    take_loader(opened);
+}
+
+void Ui_login_ddrparam::take_loader(OpenResult& opened) {
+    if (!opened.image.ok() && opened.step != OpenStep::Dump) {
+        const Failure& failure = opened.image.failure();
         loader_params_dict.reset();
-        if (is_refusal(unpacked.failure())) {
-            show_refusal(unpacked.failure());
+        if (opened.step == OpenStep::Refused || is_refusal(failure)) {
+            show_refusal(failure);
             return;
         }
         // As for a failed dump: the status as it always was, the reason on the box's second line.
         show_status(text(editor_text::kUnpackFailedStatus));
         show_error_message(text(editor_text::kUnpackFailedBox) + QLatin1Char('\n') +
-                           failure_text(unpacked.failure(), language));
+                           failure_text(failure, language));
         return;
     }
-    loader_params_dict = std::move(unpacked.value());
-    loader_file_path = loader_params_dict->value(loader_key::kFilePath);
-    ddr_bin_file_path = loader_params_dict->value(loader_key::k471);
-
-    const DdrDump dump = [this] {
-        BusyCursor busy;
-        return modify_ddr_bin::get_ddr_params(ddr_bin_file_path, chip_name);
-    }();
-    res_dict = dump.params;
-    if (dump.check_code != 0)
+    if (opened.check_code != 0)
         show_warning_message(text(editor_text::kLoaderChipCheck).arg(chip_name));
-    if (res_dict.isEmpty()) {
+    if (!opened.image.ok()) {
         // A loader whose DDR bin gives nothing to edit is not an opened loader.
-        report_no_parameters(dump);
+        report_no_parameters(opened.image.failure());
         return;
     }
-    remember_opened_file();
+    take_opened(std::move(opened.image.value()));
     if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
                                      QStringLiteral("COMMON"))) {
         // As on the DDR-bin road: the rows left in the table belong to another file.
@@ -106,11 +100,21 @@ void Ui_login_ddrparam::clicked_button_ld_con() {
     enable_pushbutton_dram_type(res_dict);
     show_status(text(editor_text::kLoaderOpened));
 
-    const QString pack_params =
-        loader_params_dict->value(loader_key::kPackParams) + QLatin1Char(' ') + loader_pack_extra;
+    const QString pack_params = pack_options_for(*opened_, chip_name);
     loader_params_dict->insert(loader_key::kPackParams, pack_params);
     lineEdit_pack_args->setText(pack_params);
     show_warning_message(text(editor_text::kPackingDifferences));
+}
+
+void Ui_login_ddrparam::take_opened(OpenedImage image) {
+    opened_ = std::move(image);
+    res_dict = opened_->params;
+    ddr_bin_file_path = opened_->ddr_bin;
+    if (opened_->record) {
+        loader_params_dict = *opened_->record;
+        loader_file_path = opened_->path;
+    }
+    remember_opened_file();
 }
 
 void Ui_login_ddrparam::clicked_button_ld_gen() {
@@ -120,44 +124,25 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
     }
     if (!update_ddr_params_by_tableWidget(false))
         return;
-    LoaderRecord& record = loader_params_dict ? *loader_params_dict : loader_params_dict.emplace();
-    // The components are written in place: one swapped for a link since the unpack would
-    // carry the write outside output/.
-    if (const std::optional<Failure> stray = check_unpacked_components(record)) {
-        report_loader_failure(*stray);
-        return;
-    }
-    // A loader the user cannot write is refused before any tool has run.
-    if (radioButton->isChecked() && record.contains(loader_key::kFilePath)) {
-        if (const std::optional<Failure> refused =
-                safe_file::refuse_unwritable(record.value(loader_key::kFilePath))) {
-            report_loader_failure(*refused);
-            return;
-        }
-    }
-    // The 471 component is always written in place; the overwrite choice is for the loader.
-    const Outcome<QString> component = [this] {
-        BusyCursor busy;
-        return modify_ddr_bin::update_ddr_bin(res_dict, ddr_bin_file_path, false);
-    }();
-    if (!component.ok()) {
-        report_loader_failure(component.failure());
-        return;
-    }
-    record.insert(loader_key::k471, component.value());
-    record.insert(loader_key::kPackParams, lineEdit_pack_args->text());
-    if (!record.contains(loader_key::kFilePath)) {
+    // Only a loader that was unpacked in this window can be packed again.
+    if (!opened_ || !opened_->is_loader()) {
         show_status(text(editor_text::kNoLoader));
         return;
     }
-    const Outcome<QString> packed = [this, &record] {
+    const WriteRequest request{ImageKind::Loader,
+                               radioButton->isChecked() ? WriteTarget::in_place()
+                                                        : WriteTarget::beside_input(),
+                               lineEdit_pack_args->text()};
+    const Outcome<Written> packed = [this, &request] {
         BusyCursor busy;
-        return modify_ddr_bin::loader_pack(record, !radioButton->isChecked());
+        return write_image(*opened_, res_dict, request);
     }();
     if (!packed.ok()) {
         report_loader_failure(packed.failure());
         return;
     }
+    loader_params_dict->insert(loader_key::k471, opened_->ddr_bin);
+    loader_params_dict->insert(loader_key::kPackParams, request.pack_options);
     remember_written_values();
     report_generated(editor_text::kLoaderGeneratedStatus, editor_text::kLoaderGeneratedBox,
                      packed.value());

@@ -1,10 +1,9 @@
-#include "app/login.h"
+#include "login.h"
 
-#include "app/app_globals.h"
-#include "app/editor_texts.h"
-#include "app/login_ddrparam.h"
-#include "app/login_texts.h"
-#include "image/safe_file.h"
+#include "app_globals.h"
+#include "editor_texts.h"
+#include "login_ddrparam.h"
+#include "login_texts.h"
 #include "params/chip_table.h"
 
 #include <QFont>
@@ -65,8 +64,6 @@ void login::login_enter() {
 
 // The start-up steps after the window exists: logo, selectors, their wiring.
 void prepare_start_window(login& window) {
-    // A run killed in the middle of a generation left its temporary files beside the target.
-    safe_file::remove_left_temp_files();
     show_logo(window.label_ze_logo);
     window.comboBox->addItems(chip_table::chip_names());
     window.comboBox->setFont(QFont(QStringLiteral("Times"), 12, QFont::Black));

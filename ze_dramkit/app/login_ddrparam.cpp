@@ -1,11 +1,11 @@
-#include "app/login_ddrparam.h"
+#include "login_ddrparam.h"
 
-#include "app/app_globals.h"
-#include "app/caller_dir.h"
-#include "app/drop_path.h"
-#include "app/editor_texts.h"
-#include "app/empty_delegate.h"
+#include "app_globals.h"
+#include "caller_dir.h"
 #include "core/console_trace.h"
+#include "drop_path.h"
+#include "editor_texts.h"
+#include "empty_delegate.h"
 #include "image/work_dir.h"
 
 #include <QDragEnterEvent>
@@ -98,12 +98,9 @@ void Ui_login_ddrparam::show_error_message(const QString& text) {
 }
 
 void Ui_login_ddrparam::report_generated(const LangText& status, const LangText& box,
-                                         const QString& written) {
-    const caller_dir::Noted noted = caller_dir::note_written(written);
-    // The values as opened against those just written: what the dump file and the apply file
-    // hold, without reading either again.
-    const QString report =
-        report_with_ranges(modify_ddr_bin::change_report(opened_values_, res_dict));
+                                         const Written& written) {
+    const caller_dir::Noted noted = caller_dir::note_written(written.path);
+    const QString report = report_with_ranges(written.report);
     if (noted.unkept_reason.isEmpty()) {
         show_status(text(status).arg(noted.shown));
         show_information_message(text(box).arg(noted.shown, report));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "image/modify_ddr_bin.h"
+#include "image/image_writer.h"
+#include "image/opened_image.h"
 #include "ui_ui_login_ddrparam.h"
 
 #include <QMainWindow>
@@ -77,14 +78,18 @@ private:
     void show_status(const QString& message);
     QString choose_file();
     void open_dropped_path(const QString& path);
-    void report_no_parameters(const DdrDump& dump);
+    void report_no_parameters(const Failure& failure);
     void reveal_loader_controls();
-    void hand_over_loader();
+    // A file the DDR-bin field opened as a loader goes on as the loader field's open does.
+    void hand_over_loader(OpenResult& opened);
+    void take_loader(OpenResult& opened);
+    // The state fields and marks of a file just opened.
+    void take_opened(OpenedImage image);
     void report_loader_failure(const Failure& failure);
     // The success of a generation, in the road's texts (%1 the file, %2 the change report),
     // or a warning when the file could not be kept for the user.
     void report_generated(const struct LangText& status, const struct LangText& box,
-                          const QString& written);
+                          const Written& written);
     // A path or folder refused before anything was opened: status bar and error box.
     void show_refusal(const Failure& failure);
     // Run after a confirm obtained parameters, and after each file written from them.
@@ -105,6 +110,8 @@ private:
     // The generation's report followed by the values that lie outside their ranges.
     QString report_with_ranges(const QString& report) const;
 
+    // The file the last confirm opened; the generate handlers write from it.
+    std::optional<OpenedImage> opened_;
     EmptyDelegate* empty_delegate_ = nullptr;
     FindBar* find_bar_ = nullptr;
     // The set as the file gave it, and as it was last written; marks and the discard

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/language_text.h"
+#include "language_text.h"
 
 // Texts of the start window and the English texts it gives a new editor window.
 namespace login_text {

@@ -1,14 +1,15 @@
-#include "app/editor_texts.h"
-#include "app/empty_delegate.h"
-#include "app/find_bar.h"
-#include "app/login_ddrparam.h"
-#include "app/table_key_guard.h"
-#include "app/value_combo_box.h"
-#include "app/value_marks.h"
 #include "core/console_trace.h"
+#include "editor_texts.h"
+#include "empty_delegate.h"
+#include "find_bar.h"
+#include "login_ddrparam.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
 #include "params/effective_value.h"
+#include "params/value_rules.h"
+#include "table_key_guard.h"
+#include "value_combo_box.h"
+#include "value_marks.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -180,20 +181,21 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
                 continue;
             const QString name = table->item(row, kName)->text();
             const QString value = value_item->text();
-            const auto range = effective_value::parse_range(effective);
-            const auto number = effective_value::parse_whole_number(value);
-            if (!range || !number) {
+            const std::optional<ValueProblem> problem =
+                value_rules::check(effective, value, opened_values_.value(name));
+            if (problem && value_rules::stops_read_back(*problem)) {
                 // The set keeps its values: nothing of this read-back is stored.
                 trace_line(QStringLiteral("invalid value: %1 %2 %3").arg(name, value, effective));
                 show_status(text(editor_text::kInvalidValue).arg(name, value, effective));
                 return false;
             }
-            if (range->contains(*number)) {
-                inside.append(name);
-            } else {
+            if (problem && problem->kind == ValueProblem::Kind::OutOfRange) {
+                const qlonglong number = *effective_value::parse_whole_number(value);
                 trace_line(
-                    QStringLiteral("%1 %2 %3").arg(name, QString::number(*number), effective));
+                    QStringLiteral("%1 %2 %3").arg(name, QString::number(number), effective));
                 outside.insert(name, {value, effective});
+            } else {
+                inside.append(name);
             }
         }
     }
@@ -303,10 +305,12 @@ void Ui_login_ddrparam::mark_value_row(int row) {
         mark = Mark::Changed;
         tips.append(text(editor_text::kNotInFile));
     }
-    if (!effective_value::is_options(effective) && effective_value::is_range(effective)) {
-        const auto range = effective_value::parse_range(effective);
-        const auto number = effective_value::parse_whole_number(value);
-        if (range && (!number || !range->contains(*number))) {
+    // An options row shows "|" for its effective value: its combo box holds the list.
+    if (!effective_value::is_options(effective)) {
+        const std::optional<ValueProblem> problem =
+            value_rules::check(effective, value, opened_values_.value(name));
+        if (problem && (problem->kind == ValueProblem::Kind::OutOfRange ||
+                        problem->kind == ValueProblem::Kind::NotWholeNumber)) {
             mark = Mark::OutOfRange;
             tips.append(text(editor_text::kAllowedRange).arg(effective));
         }

@@ -1,6 +1,6 @@
-#include "app/editor_texts.h"
-#include "app/failure_text.h"
-#include "app/login_ddrparam.h"
+#include "editor_texts.h"
+#include "failure_text.h"
+#include "login_ddrparam.h"
 
 void Ui_login_ddrparam::show_refusal(const Failure& failure) {
     QString message;

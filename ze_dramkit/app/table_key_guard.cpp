@@ -1,4 +1,4 @@
-#include "app/table_key_guard.h"
+#include "table_key_guard.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/value_combo_box.h"
+#include "value_combo_box.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

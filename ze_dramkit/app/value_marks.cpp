@@ -1,4 +1,4 @@
-#include "app/value_marks.h"
+#include "value_marks.h"
 
 #include <QBrush>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "app/work_folder_claim.h"
+#include "work_folder_claim.h"
 
-#include "app/login_texts.h"
 #include "core/console_trace.h"
 #include "image/work_folder_lock.h"
+#include "login_texts.h"
 
 #include <QMessageBox>
 

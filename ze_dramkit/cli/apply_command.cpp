@@ -1,8 +1,8 @@
-#include "cli/apply_command.h"
+#include "apply_command.h"
 
-#include "cli/edit_run.h"
-#include "cli/engine_failure.h"
-#include "cli/output.h"
+#include "edit_run.h"
+#include "engine_failure.h"
+#include "output.h"
 
 #include <QFileInfo>
 
@@ -36,8 +36,8 @@ int ApplyCommand::run(const QCommandLineParser& parser) {
     if (saved.isEmpty())
         throw bad_input(QStringLiteral("%1: no name=value lines in it").arg(params_path));
 
-    EditRun edit(chip_option(parser), path, saved.names(), writer_.forced());
-    const OpenedImage image = open_image(path, edit.chip());
+    const EditRun edit(chip_option(parser), path);
+    const OpenedImage image = open_or_exit(path, edit.chip());
     QList<EditRun::Edit> edits;
     QStringList left_out;
     for (const DdrParamSet::Entry& entry : saved.entries()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/command.h"
-#include "cli/image_writer.h"
+#include "command.h"
+#include "write_options.h"
 
 // zdk apply FILE PARAMS.txt: carries a saved set over to another image. Names both have are
 // set (checked as `set` checks them); the names the image lacks are listed after the report.
@@ -14,5 +14,5 @@ protected:
     int run(const QCommandLineParser& parser) override;
 
 private:
-    ImageWriter writer_;
+    WriteOptions writer_;
 };

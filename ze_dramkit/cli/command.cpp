@@ -1,10 +1,10 @@
-#include "cli/command.h"
+#include "command.h"
 
-#include "cli/exit_error.h"
-#include "cli/output.h"
-#include "cli/run_session.h"
 #include "core/stop_request.h"
+#include "exit_error.h"
+#include "output.h"
 #include "params/chip_table.h"
+#include "run_session.h"
 
 Command::Command(QString name, QString synopsis, QString summary, bool uses_chip)
     : name_(std::move(name))

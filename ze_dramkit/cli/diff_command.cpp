@@ -1,8 +1,8 @@
-#include "cli/diff_command.h"
+#include "diff_command.h"
 
-#include "cli/exit_error.h"
-#include "cli/opened_image.h"
-#include "cli/output.h"
+#include "exit_error.h"
+#include "image_access.h"
+#include "output.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,33 +10,30 @@
 namespace {
 
 struct Difference {
-    QStringView name;
-    QStringView a;
-    QStringView b;
+    QString name;
+    QString a;
+    QString b;
 };
 
-// Differences in A's order, then the names only B has, in B's order; views into both dumps.
+// Differences in A's order, then the names only B has, in B's order.
 struct SetDiff {
     QList<Difference> changed;
-    QList<ParamText::Entry> only_a;
-    QList<ParamText::Entry> only_b;
+    QList<DdrParamSet::Entry> only_a;
+    QList<DdrParamSet::Entry> only_b;
 
     bool empty() const { return changed.isEmpty() && only_a.isEmpty() && only_b.isEmpty(); }
 };
 
-SetDiff compare(const ParamText& a, const ParamText& b) {
+SetDiff compare(const DdrParamSet& a, const DdrParamSet& b) {
     SetDiff diff;
-    for (qsizetype place = 0; place < a.size(); ++place) {
-        const ParamText::Entry& entry = a.entries().at(place);
-        const QStringView other = b.value(entry.first, place);
-        if (other.isNull())
+    for (const DdrParamSet::Entry& entry : a.entries()) {
+        if (!b.contains(entry.first))
             diff.only_a.append(entry);
-        else if (other != entry.second)
-            diff.changed.append({entry.first, entry.second, other});
+        else if (b.value(entry.first) != entry.second)
+            diff.changed.append({entry.first, entry.second, b.value(entry.first)});
     }
-    for (qsizetype place = 0; place < b.size(); ++place) {
-        const ParamText::Entry& entry = b.entries().at(place);
-        if (a.value(entry.first, place).isNull())
+    for (const DdrParamSet::Entry& entry : b.entries()) {
+        if (!a.contains(entry.first))
             diff.only_b.append(entry);
     }
     return diff;
@@ -46,27 +43,27 @@ QString as_text(const SetDiff& diff) {
     QString text;
     for (const Difference& difference : diff.changed)
         text += QStringLiteral("%1: %2 => %3\n").arg(difference.name, difference.a, difference.b);
-    for (const ParamText::Entry& entry : diff.only_a)
+    for (const DdrParamSet::Entry& entry : diff.only_a)
         text += QStringLiteral("only in A: %1=%2\n").arg(entry.first, entry.second);
-    for (const ParamText::Entry& entry : diff.only_b)
+    for (const DdrParamSet::Entry& entry : diff.only_b)
         text += QStringLiteral("only in B: %1=%2\n").arg(entry.first, entry.second);
     return text;
 }
 
-QJsonArray entries(const QList<ParamText::Entry>& list) {
+QJsonArray entries(const QList<DdrParamSet::Entry>& list) {
     QJsonArray array;
-    for (const ParamText::Entry& entry : list)
-        array.append(QJsonObject{{QStringLiteral("name"), entry.first.toString()},
-                                 {QStringLiteral("value"), entry.second.toString()}});
+    for (const DdrParamSet::Entry& entry : list)
+        array.append(QJsonObject{{QStringLiteral("name"), entry.first},
+                                 {QStringLiteral("value"), entry.second}});
     return array;
 }
 
 QJsonDocument as_json(const SetDiff& diff, const QString& a, const QString& b) {
     QJsonArray changed;
     for (const Difference& difference : diff.changed)
-        changed.append(QJsonObject{{QStringLiteral("name"), difference.name.toString()},
-                                   {QStringLiteral("a"), difference.a.toString()},
-                                   {QStringLiteral("b"), difference.b.toString()}});
+        changed.append(QJsonObject{{QStringLiteral("name"), difference.name},
+                                   {QStringLiteral("a"), difference.a},
+                                   {QStringLiteral("b"), difference.b}});
     return QJsonDocument(QJsonObject{{QStringLiteral("a"), a},
                                      {QStringLiteral("b"), b},
                                      {QStringLiteral("changed"), changed},
@@ -94,8 +91,8 @@ int DiffCommand::run(const QCommandLineParser& parser) {
     if (format != QLatin1String("text") && format != QLatin1String("json"))
         throw bad_input(QStringLiteral("--format %1: expected text or json").arg(format));
     // Each dump is held in memory, so the second one may reuse the work directory.
-    const ParamText a = open_image(paths.at(0), chip_for_path(QString(), paths.at(0))).params;
-    const ParamText b = open_image(paths.at(1), chip_for_path(QString(), paths.at(1))).params;
+    const DdrParamSet a = open_or_exit(paths.at(0), chip_for_path(QString(), paths.at(0))).params;
+    const DdrParamSet b = open_or_exit(paths.at(1), chip_for_path(QString(), paths.at(1))).params;
     const SetDiff diff = compare(a, b);
     if (format == QLatin1String("json"))
         output::write_json(as_json(diff, paths.at(0), paths.at(1)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/command.h"
+#include "command.h"
 
 // zdk diff A B: the parameters whose values differ, and those only one side has.
 // Exit status 1 when there are any.

@@ -1,20 +1,40 @@
-#include "cli/edit_run.h"
+#include "edit_run.h"
 
-#include "cli/exit_error.h"
-#include "cli/output.h"
-#include "image/ddr_param_file.h"
+#include "engine_failure.h"
+#include "exit_error.h"
+#include "output.h"
+#include "params/value_rules.h"
 
-EditRun::EditRun(const QString& given_chip, const QString& path, const QStringList& names,
-                 bool forced)
-    : given_chip_(given_chip)
-    , path_(path)
-    , chip_(chip_for_path(given_chip, path)) {
-    // Reading the tables of thousands of rows takes as long as a dump; both run at once.
-    if (!forced)
-        rules_ = std::async(std::launch::async, &ValueRules::for_chip, chip_, names);
+namespace {
+
+QString refusal_text(const QString& name, const QString& value, const QString& file_value,
+                     const ValueProblem& problem) {
+    const QString given = QStringLiteral("%1=%2").arg(name, value);
+    switch (problem.kind) {
+    case ValueProblem::Kind::NotListed:
+        return QStringLiteral("%1: not one of the allowed values %2").arg(given, problem.effective);
+    case ValueProblem::Kind::Fixed:
+        return QStringLiteral("%1: the value of %2 is fixed at %3").arg(given, name, file_value);
+    case ValueProblem::Kind::RangeUnreadable:
+        return QStringLiteral("%1: the allowed range %2 cannot be read")
+            .arg(given, problem.effective);
+    case ValueProblem::Kind::NotWholeNumber:
+        return QStringLiteral("%1: not a whole number (allowed: %2)").arg(given, problem.effective);
+    case ValueProblem::Kind::OutOfRange:
+        break;
+    }
+    return QStringLiteral("%1: outside the allowed range %2").arg(given, problem.effective);
 }
 
-void EditRun::store(const OpenedImage& image, const QList<Edit>& edits, const ImageWriter& writer) {
+} // namespace
+
+EditRun::EditRun(const QString& given_chip, const QString& path)
+    : given_chip_(given_chip)
+    , path_(path)
+    , chip_(chip_for_path(given_chip, path)) {}
+
+void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
+                    const WriteOptions& options) const {
     if (image.is_loader() && given_chip_.isEmpty() && !path_names_chip(path_)) {
         throw bad_input(QStringLiteral("%1: a loader is packed again with its chip's options; "
                                        "name the chip with --chip")
@@ -26,12 +46,15 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits, const Im
             refusals.append(
                 QStringLiteral("%1: no such parameter in %2").arg(edit.first, image.path));
     }
-    if (rules_.valid() && refusals.isEmpty()) {
-        const ValueRules rules = rules_.get();
+    if (!options.forced() && refusals.isEmpty()) {
+        const Outcome<ValueRules> rules = ValueRules::for_chip(chip_);
+        if (!rules.ok())
+            throw engine_failure::exit_error(rules.failure());
         for (const Edit& edit : edits) {
-            const QString why = rules.refusal(edit.first, edit.second, image.params);
-            if (!why.isEmpty())
-                refusals.append(why);
+            const QString file_value = image.params.value(edit.first);
+            if (const std::optional<ValueProblem> problem =
+                    rules.value().problem(edit.first, edit.second, file_value))
+                refusals.append(refusal_text(edit.first, edit.second, file_value, *problem));
         }
     }
     if (!refusals.isEmpty()) {
@@ -39,14 +62,13 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits, const Im
                             .arg(image.path, chip_, refusals.join(QStringLiteral("\n  "))));
     }
 
-    // The dump's lines with the new values in their places: the apply file is written from the
-    // dump's text, without a set of thousands of strings; a name given twice takes its last.
-    QList<ParamText::Entry> lines = image.params.entries();
+    DdrParamSet values = image.params;
     for (const Edit& edit : edits)
-        lines[image.params.place(edit.first)].second = edit.second;
-    const QString apply_text = ddr_param_file::apply_text(lines);
-    writer.write(image, apply_text, chip_);
-    QString report = modify_ddr_bin::change_report(image.params, ParamText(apply_text));
+        values.insert(edit.first, edit.second);
+    WriteRequest request{image.kind, options.target(), QString()};
+    if (image.is_loader())
+        request.pack_options = pack_options_for(image, chip_);
+    QString report = write_or_exit(image, values, request).report;
     if (!report.endsWith(QLatin1Char('\n')))
         report += QLatin1Char('\n');
     output::write(report);

@@ -1,4 +1,4 @@
-#include "cli/engine_failure.h"
+#include "engine_failure.h"
 
 namespace engine_failure {
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "cli/exit_error.h"
 #include "core/failure.h"
+#include "exit_error.h"
 #include "image/modify_ddr_bin.h"
 
 // The one place where the engine's failures become zdk's English messages and exit statuses.
-// Operations that do not yet return a Failure have theirs built here from their older result
-// shapes, so each can move to Failure without a change anywhere else in zdk.
 namespace engine_failure {
 
 ExitError exit_error(const Failure& failure);

@@ -1,8 +1,8 @@
-#include "cli/export_command.h"
+#include "export_command.h"
 
-#include "cli/engine_failure.h"
-#include "cli/opened_image.h"
-#include "cli/output.h"
+#include "engine_failure.h"
+#include "image_access.h"
+#include "output.h"
 
 #include <QSaveFile>
 
@@ -17,7 +17,7 @@ void ExportCommand::add_options(QCommandLineParser& parser) {
 
 int ExportCommand::run(const QCommandLineParser& parser) {
     const QString path = positionals(parser, 1, 1).first();
-    const OpenedImage image = open_image(path, chip_for_path(QString(), path));
+    const OpenedImage image = open_or_exit(path, chip_for_path(QString(), path));
     const QString lines = output::param_lines(image.params);
     if (!parser.isSet(output_)) {
         output::write(lines);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/command.h"
+#include "command.h"
 
 // zdk export FILE [-o PARAMS.txt]: the whole parameter set as name=value lines.
 class ExportCommand : public Command {

@@ -1,8 +1,8 @@
-#include "cli/get_command.h"
+#include "get_command.h"
 
-#include "cli/exit_error.h"
-#include "cli/opened_image.h"
-#include "cli/output.h"
+#include "exit_error.h"
+#include "image_access.h"
+#include "output.h"
 
 GetCommand::GetCommand()
     : Command(QStringLiteral("get"), QStringLiteral("FILE NAME..."),
@@ -17,7 +17,7 @@ void GetCommand::add_options(QCommandLineParser& parser) {
 int GetCommand::run(const QCommandLineParser& parser) {
     QStringList arguments = positionals(parser, 2);
     const QString path = arguments.takeFirst();
-    const OpenedImage image = open_image(path, chip_for_path(QString(), path));
+    const OpenedImage image = open_or_exit(path, chip_for_path(QString(), path));
     QString text;
     for (const QString& name : arguments) {
         if (!image.params.contains(name))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/command.h"
+#include "command.h"
 
 // zdk get FILE NAME...: the values, one a line, in the order asked.
 class GetCommand : public Command {

@@ -1,9 +1,9 @@
-#include "cli/info_command.h"
+#include "info_command.h"
 
-#include "cli/exit_error.h"
-#include "cli/opened_image.h"
-#include "cli/output.h"
+#include "exit_error.h"
 #include "image/work_dir.h"
+#include "image_access.h"
+#include "output.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int InfoCommand::run(const QCommandLineParser& parser) {
     const QString path = positionals(parser, 1, 1).first();
     // The chip gives the family prefix of the pack options.
     const QString chip = chip_for_path(chip_option(parser), path);
-    const OpenedImage image = open_image(path, chip);
+    const OpenedImage image = open_or_exit(path, chip);
 
     QString text =
         QStringLiteral("file: %1\nkind: %2\nparameters: %3\n")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/command.h"
+#include "command.h"
 
 // zdk info FILE: the kind of image; for a loader its header, pack options and components.
 class InfoCommand : public Command {

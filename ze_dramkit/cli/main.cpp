@@ -1,12 +1,12 @@
-#include "cli/apply_command.h"
-#include "cli/diff_command.h"
-#include "cli/exit_error.h"
-#include "cli/export_command.h"
-#include "cli/get_command.h"
-#include "cli/info_command.h"
-#include "cli/output.h"
-#include "cli/set_command.h"
-#include "cli/show_command.h"
+#include "apply_command.h"
+#include "diff_command.h"
+#include "exit_error.h"
+#include "export_command.h"
+#include "get_command.h"
+#include "info_command.h"
+#include "output.h"
+#include "set_command.h"
+#include "show_command.h"
 
 #include <QCoreApplication>
 

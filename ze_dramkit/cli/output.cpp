@@ -1,6 +1,4 @@
-#include "cli/output.h"
-
-#include "image/param_text.h"
+#include "output.h"
 
 #include <cstdio>
 
@@ -27,9 +25,9 @@ void write_json(const QJsonDocument& document) {
     put(stdout, document.toJson(QJsonDocument::Indented));
 }
 
-QString param_lines(const ParamText& params) {
+QString param_lines(const DdrParamSet& params) {
     QString text;
-    for (const ParamText::Entry& entry : params.entries()) {
+    for (const DdrParamSet::Entry& entry : params.entries()) {
         text += entry.first;
         text += QLatin1Char('=');
         text += entry.second;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/param_text.h"
+#include "image/modify_ddr_bin.h"
 
 #include <QJsonDocument>
 #include <QString>
@@ -13,6 +13,6 @@ void write_error(const QString& text);
 void write_json(const QJsonDocument& document);
 
 // A parameter set as the "name=value" lines that `export` writes and `apply` reads.
-QString param_lines(const ParamText& params);
+QString param_lines(const DdrParamSet& params);
 
 } // namespace output

@@ -1,8 +1,8 @@
-#include "cli/run_session.h"
+#include "run_session.h"
 
-#include "cli/exit_error.h"
 #include "core/console_trace.h"
 #include "core/engine_context.h"
+#include "exit_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

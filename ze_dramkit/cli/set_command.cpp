@@ -1,7 +1,7 @@
-#include "cli/set_command.h"
+#include "set_command.h"
 
-#include "cli/edit_run.h"
-#include "cli/exit_error.h"
+#include "edit_run.h"
+#include "exit_error.h"
 
 SetCommand::SetCommand()
     : Command(QStringLiteral("set"),
@@ -23,17 +23,15 @@ int SetCommand::run(const QCommandLineParser& parser) {
     writer_.read_options(parser);
     const QString path = arguments.takeFirst();
     QList<EditRun::Edit> edits;
-    QStringList names;
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         if (equals <= 0)
             throw bad_input(QStringLiteral("%1: expected NAME=VALUE").arg(argument));
         edits.append({argument.left(equals), argument.mid(equals + 1)});
-        names.append(edits.last().first);
     }
     // The unpack builds the pack options from the chip, so it is chosen before the file is read.
-    EditRun edit(chip_option(parser), path, names, writer_.forced());
-    const OpenedImage image = open_image(path, edit.chip());
+    const EditRun edit(chip_option(parser), path);
+    const OpenedImage image = open_or_exit(path, edit.chip());
     edit.store(image, edits, writer_);
     return exit_status::kOk;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/command.h"
-#include "cli/image_writer.h"
+#include "command.h"
+#include "write_options.h"
 
 // zdk set FILE NAME=VALUE...: a new DDR bin or loader with the values changed, each checked
 // against the chip's description tables unless --force; prints the change report.
@@ -14,5 +14,5 @@ protected:
     int run(const QCommandLineParser& parser) override;
 
 private:
-    ImageWriter writer_;
+    WriteOptions writer_;
 };

@@ -1,11 +1,11 @@
-#include "cli/show_command.h"
+#include "show_command.h"
 
-#include "cli/dram_types.h"
-#include "cli/engine_failure.h"
-#include "cli/opened_image.h"
-#include "cli/output.h"
+#include "engine_failure.h"
+#include "image_access.h"
+#include "output.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
+#include "params/dram_types.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -103,18 +103,17 @@ int ShowCommand::run(const QCommandLineParser& parser) {
     const QString format = choice(
         parser, format_, {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")});
     const QString chip = chip_for_path(chip_option(parser), path);
-    const OpenedImage image = open_image(path, chip);
+    const OpenedImage image = open_or_exit(path, chip);
 
     Outcome<DescriptionView> result = get_description_view(
-        chip_table::description_table(chip),
-        type == QLatin1String("ALL") ? QStringLiteral("DRAM_TYPE_ALL") : type,
+        chip_table::description_table(chip), type == QLatin1String("ALL") ? kAllDramTypes : type,
         lang == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("中文"));
     if (!result.ok())
         throw engine_failure::exit_error(result.failure());
     DescriptionView& view = result.value();
     // The value column shows the file's values, as the parameter table does.
     for (QStringList& row : view.rows)
-        row[kValue] = image.params.value(row.at(kName)).toString();
+        row[kValue] = image.params.value(row.at(kName));
 
     if (format == QLatin1String("json"))
         output::write_json(as_json(view));

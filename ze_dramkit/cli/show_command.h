@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/command.h"
+#include "command.h"
 
 // zdk show FILE: the description view of the file's parameters, with their values.
 class ShowCommand : public Command {

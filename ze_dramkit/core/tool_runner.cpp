@@ -24,8 +24,7 @@ Failure ToolRun::failure() const {
     return Failure{Failure::Kind::ToolFailed, program, detail};
 }
 
-ToolRun run_tool(const QString& program, const QStringList& arguments,
-                 const std::function<void()>& meanwhile) {
+ToolRun run_tool(const QString& program, const QStringList& arguments) {
     ToolRun run;
     run.program = program;
 
@@ -41,8 +40,6 @@ ToolRun run_tool(const QString& program, const QStringList& arguments,
     run.started = process.waitForStarted(-1);
     if (run.started) {
         stop_request::tool_started(process.processId());
-        if (meanwhile)
-            meanwhile();
         const bool finished = process.waitForFinished(kToolTimeLimitSeconds * 1000);
         stop_request::tool_ended();
         if (!finished) {

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // Past this a tool run counts as hung: it is killed and the step fails. DDR bins take well
 // under a second, loader images a few.
@@ -30,7 +29,4 @@ struct ToolRun {
 // Runs a program with an argument list (never through a shell) in the current working
 // directory, waits for it (at most kToolTimeLimitSeconds), and echoes its standard output to the
 // console trace followed by one line end. Standard error is left to the terminal.
-// `meanwhile`, when given, is called once the tool has started, while it works, so that the
-// caller's own reading need not wait for it; it is not called when the tool did not start.
-ToolRun run_tool(const QString& program, const QStringList& arguments,
-                 const std::function<void()>& meanwhile = {});
+ToolRun run_tool(const QString& program, const QStringList& arguments);

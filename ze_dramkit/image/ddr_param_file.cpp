@@ -4,11 +4,9 @@
 
 #include <QFile>
 #include <QStringDecoder>
-#include <algorithm>
 
 DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
     DdrParamSet params;
-    params.reserve(ddr_param_file::param_line_bound(text));
     ddr_param_file::for_each_param_line(text, [&params](QStringView name, QStringView value) {
         params.insert(name.toString(), value.toString());
     });
@@ -20,11 +18,6 @@ DdrParamSet modify_ddr_bin::read_param_file(const QString& path) {
 }
 
 namespace ddr_param_file {
-
-qsizetype param_line_bound(QStringView text) {
-    // std::count, which the compiler turns into vector code, where QStringView::count is not.
-    return std::count(text.utf16(), text.utf16() + text.size(), u'\n') + 1;
-}
 
 namespace {
 
@@ -119,39 +112,11 @@ QString read_param_text(const QString& path) {
     return param_text(file.readAll());
 }
 
-namespace {
-
-template <typename Entries> QString lines_and_end(const Entries& entries) {
-    // Copied into one buffer of the final length: a set of thousands of entries is written at
-    // every generation, and four appends a line cost more than the copying.
-    constexpr QStringView end = u"end";
-    qsizetype length = end.size();
-    for (const auto& entry : entries)
-        length += entry.first.size() + entry.second.size() + 2;
-    QString text(length, Qt::Uninitialized);
-    QChar* out = text.data();
-    const auto copy = [&out](QStringView part) {
-        std::copy(part.begin(), part.end(), out);
-        out += part.size();
-    };
-    for (const auto& entry : entries) {
-        copy(entry.first);
-        *out++ = QLatin1Char('=');
-        copy(entry.second);
-        *out++ = QLatin1Char('\n');
-    }
-    copy(end);
-    return text;
-}
-
-} // namespace
-
 QString apply_text(const DdrParamSet& params) {
-    return lines_and_end(params.entries());
-}
-
-QString apply_text(const QList<ParamText::Entry>& entries) {
-    return lines_and_end(entries);
+    QString text;
+    for (const DdrParamSet::Entry& entry : params.entries())
+        text += entry.first + QLatin1Char('=') + entry.second + QLatin1Char('\n');
+    return text + QStringLiteral("end");
 }
 
 std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text) {

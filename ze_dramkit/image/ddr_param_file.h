@@ -2,7 +2,6 @@
 
 #include "core/failure.h"
 #include "image/modify_ddr_bin.h"
-#include "image/param_text.h"
 
 #include <QString>
 #include <QStringView>
@@ -13,8 +12,7 @@
 namespace ddr_param_file {
 
 // Calls `line(name, value)` for every line that holds a '=', with views into the text, in
-// file order and repeats included; CR LF, LF and a lone CR each end a line. The lines are
-// not collected: a dump of thousands of parameters goes straight into what reads it.
+// file order and repeats included; CR LF, LF and a lone CR each end a line.
 template <typename Line> void for_each_param_line(QStringView text, Line&& line) {
     const char16_t* const end = text.utf16() + text.size();
     const char16_t* at = text.utf16();
@@ -33,10 +31,6 @@ template <typename Line> void for_each_param_line(QStringView text, Line&& line)
     }
 }
 
-// The room to reserve for the lines of the text: one more than its LFs, which is every line
-// of a file whose lines end in LF or CR LF.
-qsizetype param_line_bound(QStringView text);
-
 // The text of a parameter file; empty when unreadable. Bytes that are not UTF-8 become the
 // reserved code points U+DC80..U+DCFF, which param_bytes turns back into the same bytes.
 QString read_param_text(const QString& path);
@@ -45,7 +39,6 @@ QByteArray param_bytes(QStringView text);
 
 // One "name=value" line per entry in the set's order, then "end" without a line end.
 QString apply_text(const DdrParamSet& params);
-QString apply_text(const QList<ParamText::Entry>& entries);
 
 // Writes the apply text in text mode (CR LF on Windows), every write checked.
 std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text);

@@ -86,51 +86,22 @@ int modify_ddr_bin::check_chip_name(const QString& chip_name, const QString& ddr
     return 0;
 }
 
-namespace {
-
-// The steps both readers of a dump share: the chip check, the trace, the tool run. `read`
-// fills the dump from the dump file and tells whether it found any parameter.
-template <typename Dump, typename Read>
-Dump dumped(const QString& ddr_bin_file_path, const QString& chip_name, Read read) {
-    Dump dump;
-    dump.check_code = modify_ddr_bin::check_chip_name(chip_name, ddr_bin_file_path);
+Outcome<DdrDump> modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path,
+                                                const QString& chip_name) {
+    DdrDump dump;
+    dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
-    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path)) {
-        dump.failure = std::move(failure);
-        return dump;
-    }
-    if (!read(dump))
-        dump.failure = Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
+    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path))
+        return *failure;
+    dump.params = read_param_file(work_dir::dump_file());
+    if (dump.params.isEmpty())
+        return Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
     return dump;
-}
-
-} // namespace
-
-DdrDump modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path, const QString& chip_name) {
-    return dumped<DdrDump>(ddr_bin_file_path, chip_name, [](DdrDump& dump) {
-        dump.params = read_param_file(work_dir::dump_file());
-        return !dump.params.isEmpty();
-    });
-}
-
-DdrTextDump modify_ddr_bin::get_ddr_param_text(const QString& ddr_bin_file_path,
-                                               const QString& chip_name) {
-    return dumped<DdrTextDump>(ddr_bin_file_path, chip_name, [](DdrTextDump& dump) {
-        dump.text = ParamText::read(work_dir::dump_file());
-        return !dump.text.isEmpty();
-    });
 }
 
 Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
                                                 const QString& ddr_bin_path,
                                                 bool ddr_bin_path_rename) {
-    return update_ddr_bin_with_text(ddr_param_file::apply_text(res_dict), ddr_bin_path,
-                                    ddr_bin_path_rename);
-}
-
-Outcome<QString> modify_ddr_bin::update_ddr_bin_with_text(const QString& apply_text,
-                                                          const QString& ddr_bin_path,
-                                                          bool ddr_bin_path_rename) {
     const QString shown = ddr_bin_path_rename ? output_path(ddr_bin_path) : ddr_bin_path;
     // A link is left a link: the file it points to is the one replaced.
     const QString target = safe_file::resolved_target(shown);
@@ -138,8 +109,8 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin_with_text(const QString& apply_t
         if (const std::optional<Failure> refused = safe_file::refuse_unwritable(ddr_bin_path))
             return failed_write(*refused);
     }
-    if (const std::optional<Failure> failure =
-            ddr_param_file::write_apply_file(work_dir::apply_file(), apply_text))
+    if (const std::optional<Failure> failure = ddr_param_file::write_apply_file(
+            work_dir::apply_file(), ddr_param_file::apply_text(res_dict)))
         return failed_write(*failure);
 
     // A new file is always its owner's to write, whatever the input's mode; an overwritten
@@ -165,54 +136,22 @@ QString modify_ddr_bin::output_path(const QString& path) {
     return path + QStringLiteral("_new.bin");
 }
 
-namespace {
-
-// Both sides of a report list their names in the same order nearly always (the apply file is
-// written from the dump), so each name is looked for at its own place first.
-QStringView value_near(const ParamText& params, QStringView name, qsizetype place) {
-    return params.value(name, place);
+QString modify_ddr_bin::cpmpare_ddr_param() {
+    return change_report(read_param_file(work_dir::dump_file()),
+                         read_param_file(work_dir::apply_file()));
 }
 
-QStringView value_near(const DdrParamSet& params, QStringView name, qsizetype place) {
-    const QList<DdrParamSet::Entry>& entries = params.entries();
-    if (place < entries.size() && entries.at(place).first == name)
-        return entries.at(place).second;
-    const qsizetype found = params.place(name.toString());
-    return found < 0 ? QStringView() : QStringView(entries.at(found).second);
-}
-
-template <typename Params> QString report_of(const Params& before, const Params& after) {
+QString modify_ddr_bin::change_report(const DdrParamSet& before, const DdrParamSet& after) {
     QString report = QStringLiteral("ddr parameter modified\uFF1A\n");
     bool changed = false;
-    const auto& entries = before.entries();
-    for (qsizetype place = 0; place < entries.size(); ++place) {
-        const QStringView name = entries.at(place).first;
-        const QStringView was = entries.at(place).second;
-        const QStringView now = value_near(after, name, place);
-        if (now != was) {
-            report += QStringLiteral("%1: %2 => %3\n").arg(name, was, now);
+    for (const DdrParamSet::Entry& entry : before.entries()) {
+        const QString now = after.value(entry.first);
+        if (now != entry.second) {
+            report += QStringLiteral("%1: %2 => %3\n").arg(entry.first, entry.second, now);
             changed = true;
         }
     }
     if (!changed)
         report += QStringLiteral("NULL");
     return report;
-}
-
-} // namespace
-
-QString modify_ddr_bin::cpmpare_ddr_param() {
-    // Both files are compared as views into their texts: no set of strings is built for a
-    // report that names a few changes among thousands of parameters. A name given twice
-    // counts with its last value, in the place where it first came.
-    return change_report(ParamText::read(work_dir::dump_file()),
-                         ParamText::read(work_dir::apply_file()));
-}
-
-QString modify_ddr_bin::change_report(const ParamText& before, const ParamText& after) {
-    return report_of(before, after);
-}
-
-QString modify_ddr_bin::change_report(const DdrParamSet& before, const DdrParamSet& after) {
-    return report_of(before, after);
 }

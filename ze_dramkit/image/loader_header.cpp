@@ -37,6 +37,11 @@ QStringList byte_texts(const QByteArray& bytes) {
     return texts;
 }
 
+// An image too short for what its header says; the caller names the file.
+Failure cut_short(const QString& detail) {
+    return Failure{Failure::Kind::ReadFailed, QString(), detail};
+}
+
 QString rc4_flag(quint8 first, quint8 second) {
     if (first == 1 && second == 1)
         return QStringLiteral("3");
@@ -47,19 +52,15 @@ QString rc4_flag(quint8 first, quint8 second) {
     return QStringLiteral("0");
 }
 
-std::optional<QString> data_delay(QIODevice& image, quint32 offset, const char* entry,
-                                  QString* failure) {
+Outcome<QString> data_delay(QIODevice& image, quint32 offset, const char* entry) {
     // Checked before the seek: a buffer complains about a position past its end.
     QByteArray bytes;
     if (image.size() - offset >= kLoaderEntryReadSize && image.seek(offset))
         bytes = image.read(kLoaderEntryReadSize);
     if (bytes.size() < kLoaderEntryReadSize) {
-        if (failure) {
-            *failure = QStringLiteral("the %1 entry at offset %2 is cut short")
-                           .arg(QLatin1String(entry))
-                           .arg(offset);
-        }
-        return std::nullopt;
+        return cut_short(QStringLiteral("the %1 entry at offset %2 is cut short")
+                             .arg(QLatin1String(entry))
+                             .arg(offset));
     }
     return QString::number(byte_at(bytes, kLoaderEntryReadSize - 1));
 }
@@ -70,15 +71,12 @@ bool has_loader_magic(const QByteArray& first_bytes) {
     return first_bytes == QByteArrayLiteral("LDR f") || first_bytes == QByteArrayLiteral("BOOTf");
 }
 
-std::optional<LoaderHeader> read_loader_header(QIODevice& image, QString* failure) {
+Outcome<LoaderHeader> read_loader_header(QIODevice& image) {
     const QByteArray bytes = image.read(kLoaderHeaderSize);
     if (bytes.size() < kLoaderHeaderSize) {
-        if (failure) {
-            *failure = QStringLiteral("the loader header needs %1 bytes, the file holds %2")
-                           .arg(kLoaderHeaderSize)
-                           .arg(bytes.size());
-        }
-        return std::nullopt;
+        return cut_short(QStringLiteral("the loader header needs %1 bytes, the file holds %2")
+                             .arg(kLoaderHeaderSize)
+                             .arg(bytes.size()));
     }
 
     LoaderHeader header;
@@ -103,22 +101,22 @@ std::optional<LoaderHeader> read_loader_header(QIODevice& image, QString* failur
     header.ucSignFlag = QString::number(byte_at(bytes, 43));
     header.ucRc4Flag = rc4_flag(byte_at(bytes, 44), byte_at(bytes, 45));
 
-    const auto delay471 = data_delay(image, header.dw471EntryOffset, "471", failure);
-    if (!delay471)
-        return std::nullopt;
-    const auto delay472 = data_delay(image, header.dw472EntryOffset, "472", failure);
-    if (!delay472)
-        return std::nullopt;
-    header.dataDelay471 = *delay471;
-    header.dataDelay472 = *delay472;
+    const Outcome<QString> delay471 = data_delay(image, header.dw471EntryOffset, "471");
+    if (!delay471.ok())
+        return delay471.failure();
+    const Outcome<QString> delay472 = data_delay(image, header.dw472EntryOffset, "472");
+    if (!delay472.ok())
+        return delay472.failure();
+    header.dataDelay471 = delay471.value();
+    header.dataDelay472 = delay472.value();
     return header;
 }
 
-std::optional<LoaderHeader> parse_loader_header(const QByteArray& image, QString* failure) {
+Outcome<LoaderHeader> parse_loader_header(const QByteArray& image) {
     QBuffer buffer;
     buffer.setData(image);
     buffer.open(QIODevice::ReadOnly);
-    return read_loader_header(buffer, failure);
+    return read_loader_header(buffer);
 }
 
 bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
@@ -128,17 +126,12 @@ bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
     return has_loader_magic(file.read(5));
 }
 
-std::optional<LoaderHeader> modify_ddr_bin::get_loader_param(const QString& path,
-                                                             QString* failure) {
+Outcome<LoaderHeader> modify_ddr_bin::get_loader_param(const QString& path) {
     QFile file(path);
-    if (const std::optional<Failure> refused = regular_file::open_for_reading(file)) {
-        if (failure) {
-            *failure =
-                QStringLiteral("%1 could not be read: %2")
-                    .arg(path, refused->detail.isEmpty() ? QStringLiteral("not a regular file")
-                                                         : refused->detail);
-        }
-        return std::nullopt;
-    }
-    return read_loader_header(file, failure);
+    if (const std::optional<Failure> refused = regular_file::open_for_reading(file))
+        return *refused;
+    Outcome<LoaderHeader> header = read_loader_header(file);
+    if (!header.ok())
+        return Failure{Failure::Kind::ReadFailed, path, header.failure().detail};
+    return header;
 }

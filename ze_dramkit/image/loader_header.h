@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/failure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
-#include <optional>
 
 class QIODevice;
 
@@ -39,9 +40,9 @@ inline constexpr qint64 kLoaderEntryReadSize = 54;
 bool has_loader_magic(const QByteArray& first_bytes);
 
 // Reads the header and the data delays of the first 471 and 472 entries from a loader image
-// opened for reading. No header when the image is too short; `failure` then says where.
-std::optional<LoaderHeader> read_loader_header(QIODevice& image, QString* failure = nullptr);
+// opened for reading. ReadFailed, without a subject, when the image is too short; the detail
+// says where.
+Outcome<LoaderHeader> read_loader_header(QIODevice& image);
 
 // The same read on an image held in memory.
-std::optional<LoaderHeader> parse_loader_header(const QByteArray& image,
-                                                QString* failure = nullptr);
+Outcome<LoaderHeader> parse_loader_header(const QByteArray& image);

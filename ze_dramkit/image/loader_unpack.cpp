@@ -50,10 +50,10 @@ Outcome<LoaderRecord> modify_ddr_bin::loader_unpack(const QString& loader_path,
         return unpack_failed(*stray, loader_path);
     record.value().insert(loader_key::kFilePath, loader_path);
 
-    QString failure;
-    const std::optional<LoaderHeader> header = get_loader_param(loader_path, &failure);
-    if (!header)
-        return unpack_failed(Failure{Failure::Kind::ReadFailed, QString(), failure}, loader_path);
+    const Outcome<LoaderHeader> read = get_loader_param(loader_path);
+    if (!read.ok())
+        return unpack_failed(read.failure(), loader_path);
+    const LoaderHeader* header = &read.value();
     trace_line(QStringLiteral("uiTag:  ") + header->uiTag);
     trace_line(QStringLiteral("ussize:  ") + header->ussize);
     trace_line(QStringLiteral("dwVersion:  ") + header->dwVersion);

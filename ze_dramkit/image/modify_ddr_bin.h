@@ -3,7 +3,6 @@
 #include "core/failure.h"
 #include "image/loader_header.h"
 #include "image/ordered_text_map.h"
-#include "image/param_text.h"
 #include "params/csv_table.h"
 
 #include <QString>
@@ -27,19 +26,11 @@ inline const QString kFlashBoot = QStringLiteral("loader_FlashBoot_path");
 inline const QString kFilePath = QStringLiteral("loader_file_path");
 } // namespace loader_key
 
-// What a dump gave: the set, the chip name check code (made whatever the dump did), and why
-// no set was obtained. A tool that failed gives no set, whatever it wrote.
+// What a dump gave: the set, never empty, and the chip name check code, made whatever the
+// dump did. A tool that failed, or a dump without parameters, gives no dump.
 struct DdrDump {
     DdrParamSet params;
     int check_code = 0;
-    std::optional<Failure> failure;
-};
-
-// The same dump kept as the dump file's text, for callers that only look values up in it.
-struct DdrTextDump {
-    ParamText text;
-    int check_code = 0;
-    std::optional<Failure> failure;
 };
 
 // Stateless operations on DDR bins, loader images and description tables. Nothing here
@@ -48,26 +39,18 @@ class modify_ddr_bin {
 public:
     // DDR parameter set (the DDR-bin tool's dump and apply, the change report).
     static int check_chip_name(const QString& chip_name, const QString& ddr_bin_file_path);
-    static DdrDump get_ddr_params(const QString& ddr_bin_file_path,
-                                  const QString& chip_name = QStringLiteral("NULL"));
-    static DdrTextDump get_ddr_param_text(const QString& ddr_bin_file_path,
-                                          const QString& chip_name = QStringLiteral("NULL"));
+    static Outcome<DdrDump> get_ddr_params(const QString& ddr_bin_file_path,
+                                           const QString& chip_name = QStringLiteral("NULL"));
     // The path written, or why nothing of the user's was changed. The tool writes into a
     // temporary file beside the target, which replaces the target once a fresh dump of it
     // holds every value of the apply file.
     static Outcome<QString> update_ddr_bin(const DdrParamSet& res_dict, const QString& ddr_bin_path,
                                            bool ddr_bin_path_rename = true);
-    // The same with the apply file's text ready made, for a caller that holds the parameters
-    // as text rather than as a set.
-    static Outcome<QString> update_ddr_bin_with_text(const QString& apply_text,
-                                                     const QString& ddr_bin_path,
-                                                     bool ddr_bin_path_rename = true);
     // The change report of the dump file against the apply file.
     static QString cpmpare_ddr_param();
     // The same report made from what the caller holds: the parameters as dumped and as
     // written. A name of `before` that `after` lacks is reported with an empty value; a name
     // only `after` has is not reported.
-    static QString change_report(const ParamText& before, const ParamText& after);
     static QString change_report(const DdrParamSet& before, const DdrParamSet& after);
     // The reading rule of both parameter text files: "name=value" lines, nothing trimmed, a
     // repeated name in its first place with its last value; a missing file gives no entries.
@@ -78,9 +61,8 @@ public:
 
     // Loader image header.
     static bool check_if_loadr_file(const QString& path);
-    // No header when the file is too short for it; `failure` then says why.
-    static std::optional<LoaderHeader> get_loader_param(const QString& path,
-                                                        QString* failure = nullptr);
+    // ReadFailed when the file cannot be read or is too short for the header.
+    static Outcome<LoaderHeader> get_loader_param(const QString& path);
 
     // Loader unpack and repack through the boot-image tool. The unpack refuses a loader that
     // is no regular file or lies inside output/, and a listing naming files outside it.

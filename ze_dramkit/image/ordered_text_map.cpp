@@ -1,26 +1,12 @@
 #include "image/ordered_text_map.h"
 
-#include <utility>
-
 void OrderedTextMap::insert(const QString& name, const QString& value) {
-    // A map shared with a copy (a set read back over the one it came from) keeps sharing its
-    // index for a name it holds, and its entries too when the name keeps its value.
-    if (!index_.isDetached()) {
-        const auto found = std::as_const(index_).find(name);
-        if (found != index_.cend()) {
-            if (entries_.at(*found).second != value)
-                entries_[*found].second = value;
-            return;
-        }
-    }
-    // One lookup: the slot of a name that is new makes the index grow.
-    const qsizetype names = index_.size();
-    qsizetype& place = index_[name];
-    if (index_.size() == names) {
-        entries_[place].second = value;
+    const auto found = index_.constFind(name);
+    if (found != index_.constEnd()) {
+        entries_[*found].second = value;
         return;
     }
-    place = entries_.size();
+    index_.insert(name, entries_.size());
     entries_.append({name, value});
 }
 
@@ -43,11 +29,6 @@ void OrderedTextMap::remove(const QString& name) {
 void OrderedTextMap::clear() {
     entries_.clear();
     index_.clear();
-}
-
-void OrderedTextMap::reserve(qsizetype count) {
-    entries_.reserve(count);
-    index_.reserve(count);
 }
 
 QStringList OrderedTextMap::names() const {

@@ -7,7 +7,7 @@
 
 // Text-to-text map that keeps the order in which names first arrived, with constant-time
 // lookup. A name that arrives again keeps its place and takes the new value. DDR parameter
-// sets of thousands of entries and the loader component record both use it.
+// sets and the loader component record both use it.
 class OrderedTextMap {
 public:
     using Entry = QPair<QString, QString>;
@@ -20,8 +20,6 @@ public:
     // Takes a name out; the names after it move up one place.
     void remove(const QString& name);
     void clear();
-    // Room for `count` names, so a set read from a file of thousands of lines grows once.
-    void reserve(qsizetype count);
 
     qsizetype size() const { return entries_.size(); }
     bool isEmpty() const { return entries_.isEmpty(); }

@@ -1,5 +1,6 @@
 #include "image/work_folder_lock.h"
 
+#include "image/safe_file.h"
 #include "image/work_dir_guard.h"
 
 #include <QDir>
@@ -22,8 +23,12 @@ WorkFolderLock::Claim WorkFolderLock::claim() {
     // Age says nothing here: an editing session may run for days. Staleness comes only from
     // the owner's process being gone.
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0))
+    if (lock_->tryLock(0)) {
+        // The folder is ours now: a run killed in the middle of a generation left its
+        // temporary files beside their targets.
+        safe_file::remove_left_temp_files();
         return Claim::Taken;
+    }
     if (lock_->error() == QLockFile::LockFailedError)
         return Claim::InUse;
     failure_ = Failure{Failure::Kind::WorkDirUnusable, lock_file(),

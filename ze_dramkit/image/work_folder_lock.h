@@ -24,7 +24,8 @@ public:
     WorkFolderLock& operator=(const WorkFolderLock&) = delete;
 
     // A lock left by an instance that was killed is taken over, however old it is; a lock of
-    // a running instance is never taken, however long it has run.
+    // a running instance is never taken, however long it has run. Taking the folder removes
+    // the temporary files that a killed run left beside their targets.
     Claim claim();
     const Failure& failure() const { return failure_; }
 

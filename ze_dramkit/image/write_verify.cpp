@@ -14,8 +14,7 @@
 namespace write_verify {
 namespace {
 
-// A value nearly always comes back as it was written, so the texts are compared first and
-// read as numbers only where they differ.
+// A tool may write a number back in another notation (0x3 for 3).
 bool same_value(QStringView asked, QStringView held) {
     if (asked == held)
         return true;
@@ -43,27 +42,22 @@ std::optional<QTemporaryDir> scratch_folder(Failure* failure) {
 std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& scratch,
                                         const QString& target) {
     const QString dump_file = scratch + QStringLiteral("/gen_param.txt");
-    // The apply file is read while the tool dumps.
-    ParamText asked;
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("dramkit")),
-                                 {QStringLiteral("-g"), dump_file, ddr_bin},
-                                 [&asked] { asked = ParamText::read(work_dir::apply_file()); });
+                                 {QStringLiteral("-g"), dump_file, ddr_bin});
     if (!run.succeeded())
         return run.failure();
-    return compare(asked, ParamText::read(dump_file), target);
+    return compare(modify_ddr_bin::read_param_file(work_dir::apply_file()),
+                   modify_ddr_bin::read_param_file(dump_file), target);
 }
 
 } // namespace
 
-std::optional<Failure> compare(const ParamText& asked, const ParamText& held,
+std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
                                const QString& target) {
-    const QList<ParamText::Entry>& entries = asked.entries();
-    for (qsizetype place = 0; place < entries.size(); ++place) {
-        const ParamText::Entry& entry = entries.at(place);
-        const QStringView value = held.value(entry.first, place);
-        if (value.isNull() || !same_value(entry.second, value))
+    for (const DdrParamSet::Entry& entry : asked.entries()) {
+        if (!held.contains(entry.first) || !same_value(entry.second, held.value(entry.first)))
             return Failure{Failure::Kind::VerifyMismatch, target,
-                           entry.first.toString() + QLatin1Char('=') + entry.second.toString()};
+                           entry.first + QLatin1Char('=') + entry.second};
     }
     return std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include "core/failure.h"
 #include "core/tool_runner.h"
-#include "image/param_text.h"
+#include "image/modify_ddr_bin.h"
 
 #include <QString>
 #include <optional>
@@ -14,7 +14,7 @@ namespace write_verify {
 // `asked` holds `held` when every name of `asked` is in `held` with the same value: the same
 // whole number when both read as numbers (0x3 and 3), else the same text. The failure names
 // the first value that is not held; `target` is its subject.
-std::optional<Failure> compare(const ParamText& asked, const ParamText& held,
+std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
                                const QString& target);
 
 // Dumps the DDR bin `written` and compares it with the parameter apply file.

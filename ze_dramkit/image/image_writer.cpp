@@ -1,0 +1,163 @@
+#include "image/image_writer.h"
+
+#include "image/safe_file.h"
+#include "image/unpack_listing.h"
+#include "image/work_dir_guard.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// A temporary file beside a path of the caller's choice (beside the file it links to, for a
+// link) that becomes that path only once the engine has written and checked it; discarded
+// otherwise.
+class StagedOutput {
+public:
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+    StagedOutput(StagedOutput&& other) noexcept
+        : target_(std::move(other.target_))
+        , path_(std::move(other.path_)) {
+        other.path_.clear();
+    }
+    ~StagedOutput() {
+        if (!path_.isEmpty())
+            safe_file::discard(path_);
+    }
+
+    // Holds a copy of `input` when `copy_input`, for the tool to write into; else it is empty.
+    static Outcome<StagedOutput> make(const QString& out, const QString& input, bool copy_input) {
+        const QString target = safe_file::resolved_target(out);
+        const QFileInfo folder(QFileInfo(target).absolutePath());
+        if (!folder.isDir()) {
+            return Failure{Failure::Kind::NotFound, out,
+                           QStringLiteral("the folder %1 does not exist").arg(folder.filePath())};
+        }
+        if (const std::optional<Failure> refused = safe_file::refuse_unwritable(target))
+            return *refused;
+        // A new file is its owner's to write; a replaced one keeps its mode.
+        const int mode = QFileInfo::exists(target) ? safe_file::file_mode(target)
+                                                   : (safe_file::file_mode(input) | 0600) & 0777;
+        const Outcome<QString> temp = copy_input ? safe_file::temp_copy(input, target, mode)
+                                                 : safe_file::temp_file(target, mode);
+        if (!temp.ok())
+            return temp.failure();
+        return StagedOutput(target, temp.value());
+    }
+
+    const QString& path() const { return path_; }
+
+    std::optional<Failure> commit() {
+        const QString temp = std::exchange(path_, QString());
+        return safe_file::commit(temp, target_);
+    }
+
+private:
+    StagedOutput(QString target, QString path)
+        : target_(std::move(target))
+        , path_(std::move(path)) {}
+
+    QString target_;
+    QString path_;
+};
+
+// The file a target names, as shown to the user.
+QString target_path(const QString& input, const WriteTarget& target) {
+    switch (target.kind) {
+    case WriteTarget::Kind::BesideInput:
+        return modify_ddr_bin::output_path(input);
+    case WriteTarget::Kind::InPlace:
+        return input;
+    case WriteTarget::Kind::Path:
+        break;
+    }
+    return target.path;
+}
+
+// A write never replaces what is not a file: a device node, FIFO or folder at the target
+// stays as it is, and so does whatever a link there points to.
+std::optional<Failure> refuse_target(const QString& path) {
+    if (path.isEmpty())
+        return Failure{Failure::Kind::NotFound, QString(), QStringLiteral("no file name given")};
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return Failure{Failure::Kind::NotRegularFile, path, QString()};
+    return std::nullopt;
+}
+
+Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& values,
+                               const WriteTarget& target) {
+    switch (target.kind) {
+    case WriteTarget::Kind::BesideInput:
+        return modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, true);
+    case WriteTarget::Kind::InPlace:
+        // A component of an opened loader must still be a file of the work folder.
+        if (std::optional<Failure> stray = work_dir::check_scratch_target(image.ddr_bin))
+            return *stray;
+        return modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false);
+    case WriteTarget::Kind::Path:
+        break;
+    }
+    Outcome<StagedOutput> staged = StagedOutput::make(target.path, image.ddr_bin, true);
+    if (!staged.ok())
+        return staged.failure();
+    const Outcome<QString> written =
+        modify_ddr_bin::update_ddr_bin(values, staged.value().path(), false);
+    if (!written.ok())
+        return written.failure();
+    if (std::optional<Failure> failure = staged.value().commit())
+        return *failure;
+    return target.path;
+}
+
+Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& values,
+                              const WriteRequest& request) {
+    if (!image.record)
+        return Failure{Failure::Kind::BadListing, image.path,
+                       QStringLiteral("no loader image was opened")};
+    LoaderRecord record = *image.record;
+    // The components are written in place: one swapped for a link since the unpack would
+    // carry the write outside the work folder.
+    if (std::optional<Failure> stray = check_unpacked_components(record))
+        return *stray;
+    // A loader the user cannot write is refused before any tool has run.
+    if (request.target.kind == WriteTarget::Kind::InPlace) {
+        if (std::optional<Failure> refused = safe_file::refuse_unwritable(image.path))
+            return *refused;
+    }
+    // The 471 component is always written in place; the target is the loader's.
+    const Outcome<QString> component = modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false);
+    if (!component.ok())
+        return component.failure();
+    record.insert(loader_key::k471, component.value());
+    record.insert(loader_key::kPackParams, request.pack_options);
+    if (request.target.kind != WriteTarget::Kind::Path)
+        return modify_ddr_bin::loader_pack(record,
+                                           request.target.kind == WriteTarget::Kind::BesideInput);
+    Outcome<StagedOutput> staged = StagedOutput::make(request.target.path, image.path, false);
+    if (!staged.ok())
+        return staged.failure();
+    record.insert(loader_key::kFilePath, staged.value().path());
+    const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, false);
+    if (!packed.ok())
+        return packed.failure();
+    if (std::optional<Failure> failure = staged.value().commit())
+        return *failure;
+    return request.target.path;
+}
+
+} // namespace
+
+Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
+                             const WriteRequest& request) {
+    const bool loader = request.as == ImageKind::Loader;
+    const QString input = loader ? image.path : image.ddr_bin;
+    if (std::optional<Failure> refused =
+            refuse_target(safe_file::resolved_target(target_path(input, request.target))))
+        return *refused;
+    const Outcome<QString> written = loader ? write_loader(image, values, request)
+                                            : write_ddr_bin(image, values, request.target);
+    if (!written.ok())
+        return written.failure();
+    return Written{written.value(), modify_ddr_bin::change_report(image.params, values)};
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/failure.h"
+#include "image/opened_image.h"
+
+#include <QString>
+
+// Where a write goes: beside the input by the <name>_new.bin rule, over the input, or to a
+// path of the caller's choice.
+struct WriteTarget {
+    enum class Kind { BesideInput, InPlace, Path };
+    Kind kind = Kind::BesideInput;
+    QString path; // for Kind::Path
+
+    static WriteTarget beside_input() { return {Kind::BesideInput, QString()}; }
+    static WriteTarget in_place() { return {Kind::InPlace, QString()}; }
+    static WriteTarget to(const QString& path) { return {Kind::Path, path}; }
+};
+
+// What a write makes of an opened image: a DDR bin from the file it dumped (a loader's 471
+// component for a loader), or a loader packed again with `pack_options`.
+struct WriteRequest {
+    ImageKind as = ImageKind::DdrBin;
+    WriteTarget target;
+    QString pack_options; // for a loader: the options split at white space for the pack
+};
+
+// A write that happened: the file written, as it is to be shown, and the change report of
+// the values as opened against those written.
+struct Written {
+    QString path;
+    QString report;
+};
+
+// Every refusal before a write, then the write, in this order: a target that is empty or
+// exists and is not a regular file (nor a link to one), a component of the work folder that is
+// no longer ours, a file the user cannot write; for a loader its 471 component written in
+// place, then the pack; the read-back of the new file and the commit. A failure leaves every
+// file of the user as it was.
+Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
+                             const WriteRequest& request);

@@ -1,0 +1,67 @@
+#include "image/opened_image.h"
+
+#include "image/regular_file.h"
+#include "image/work_dir_guard.h"
+#include "params/chip_table.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// What every open refuses before anything is read: a path with nothing there, a FIFO or
+// device (even the loader test would block on one), a file the user cannot read, and a work
+// folder that is not ours.
+std::optional<Failure> refuse_before_open(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return Failure{Failure::Kind::NotFound, path, QString()};
+    if (std::optional<Failure> refused = regular_file::refuse_special(path))
+        return refused;
+    if (!QFileInfo(path).isReadable())
+        return Failure{Failure::Kind::ReadFailed, path, QStringLiteral("permission denied")};
+    return work_dir::prepare();
+}
+
+} // namespace
+
+OpenResult open_image(const QString& path, const QString& chip, OpenAs as) {
+    OpenResult result{Failure{Failure::Kind::NotFound, path, QString()}};
+    if (std::optional<Failure> refused = refuse_before_open(path)) {
+        result.image = *refused;
+        return result;
+    }
+    OpenedImage image;
+    image.path = path;
+    image.ddr_bin = path;
+    if (as == OpenAs::Loader || modify_ddr_bin::check_if_loadr_file(path)) {
+        result.kind = image.kind = ImageKind::Loader;
+        result.step = OpenStep::Unpack;
+        Outcome<LoaderRecord> unpacked = modify_ddr_bin::loader_unpack(path, chip);
+        if (!unpacked.ok()) {
+            result.image = unpacked.failure();
+            return result;
+        }
+        Outcome<LoaderHeader> header = modify_ddr_bin::get_loader_param(path);
+        if (!header.ok()) {
+            result.image = header.failure();
+            return result;
+        }
+        image.header = std::move(header.value());
+        image.record = std::move(unpacked.value());
+        image.ddr_bin = image.record->value(loader_key::k471);
+    }
+    result.step = OpenStep::Dump;
+    Outcome<DdrDump> dump = modify_ddr_bin::get_ddr_params(image.ddr_bin, chip);
+    result.check_code = modify_ddr_bin::check_chip_name(chip, image.ddr_bin);
+    if (!dump.ok()) {
+        result.image = dump.failure();
+        return result;
+    }
+    image.params = std::move(dump.value().params);
+    result.image = std::move(image);
+    return result;
+}
+
+QString pack_options_for(const OpenedImage& image, const QString& chip) {
+    return image.record->value(loader_key::kPackParams) + QLatin1Char(' ') +
+           chip_table::loader_pack_extra(chip).value_or(QString());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/failure.h"
+#include "image/loader_header.h"
+#include "image/modify_ddr_bin.h"
+
+#include <QString>
+#include <optional>
+
+enum class ImageKind { DdrBin, Loader };
+
+// How the caller names a file: any image, which the loader test sends down the loader road,
+// or a loader image, which the boot-image tool alone judges.
+enum class OpenAs { AnyImage, Loader };
+
+// A DDR bin or loader image whose parameters the maker's tools have dumped.
+struct OpenedImage {
+    QString path; // the file opened, as the caller named it
+    ImageKind kind = ImageKind::DdrBin;
+    DdrParamSet params; // the dump as read
+    // The file dumped and written by a DDR-bin write: `path`, or a loader's 471 component.
+    QString ddr_bin;
+    std::optional<LoaderRecord> record; // a loader's components and its rebuilt pack options
+    std::optional<LoaderHeader> header;
+
+    bool is_loader() const { return kind == ImageKind::Loader; }
+};
+
+// The steps an open goes through, in order; a failure names the one it came from.
+enum class OpenStep { Refused, Unpack, Dump };
+
+// What an open gave: the image, or the failure and the step that gave it. The kind is known
+// once the loader test has run; the chip name check is advice on the DDR bin dumped, made
+// whatever the dump gave, and 0 when the open stopped before it.
+struct OpenResult {
+    Outcome<OpenedImage> image;
+    OpenStep step = OpenStep::Refused;
+    ImageKind kind = ImageKind::DdrBin;
+    int check_code = 0;
+};
+
+// Every step and refusal of an open, in one place and in this order: nothing at the path, not
+// a regular file, not readable, the work folder, the loader test, a loader's unpack and header,
+// the dump of its DDR bin and the chip name check. `chip` chooses the family prefix of a
+// loader's pack options and the chip check. A dump without any parameter is a failure.
+OpenResult open_image(const QString& path, const QString& chip, OpenAs as = OpenAs::AnyImage);
+
+// The pack options a loader opened for `chip` is packed again with: the options rebuilt from
+// its header, one blank, and the chip's extra options.
+QString pack_options_for(const OpenedImage& image, const QString& chip);

@@ -1,0 +1,79 @@
+#include "params/value_rules.h"
+
+#include "params/chip_table.h"
+#include "params/description_view.h"
+#include "params/dram_types.h"
+#include "params/effective_value.h"
+
+namespace {
+
+enum ViewColumn { kName = 0, kEffective = 2 };
+
+// The language only chooses the description column, which the rules do not read.
+const QString kAnyLanguage = QStringLiteral("English");
+
+} // namespace
+
+namespace value_rules {
+
+std::optional<ValueProblem> check(const QString& effective, const QString& value,
+                                  const QString& file_value) {
+    using Kind = ValueProblem::Kind;
+    if (effective_value::is_options(effective)) {
+        if (effective_value::options(effective).contains(value) || value == file_value)
+            return std::nullopt;
+        return ValueProblem{Kind::NotListed, effective};
+    }
+    if (effective_value::is_fixed(effective) && value != file_value)
+        return ValueProblem{Kind::Fixed, effective};
+    if (!effective_value::is_range(effective))
+        return std::nullopt;
+    const auto range = effective_value::parse_range(effective);
+    if (!range)
+        return ValueProblem{Kind::RangeUnreadable, effective};
+    const auto number = effective_value::parse_whole_number(value);
+    if (!number)
+        return ValueProblem{Kind::NotWholeNumber, effective};
+    if (!range->contains(*number))
+        return ValueProblem{Kind::OutOfRange, effective};
+    return std::nullopt;
+}
+
+bool stops_read_back(const ValueProblem& problem) {
+    return problem.kind == ValueProblem::Kind::NotWholeNumber ||
+           problem.kind == ValueProblem::Kind::RangeUnreadable;
+}
+
+} // namespace value_rules
+
+Outcome<ValueRules> ValueRules::for_chip(const QString& chip) {
+    const Outcome<DescriptionTables> tables =
+        read_description_tables(chip_table::description_table(chip));
+    if (!tables.ok())
+        return tables.failure();
+    const CsvTable& generic = tables.value().generic;
+    const CsvTable& own = tables.value().chip;
+    ValueRules rules;
+    for (const QString& type : kDramTypes) {
+        for (const QStringList& row : build_description_view(generic, own, type, kAnyLanguage).rows)
+            rules.effective_values_[row.at(kName)].append(row.at(kEffective));
+    }
+    // A name no merged row lists is shown, and so checked, by the generic table alone.
+    QHash<QString, QStringList> generic_only;
+    for (const QStringList& row :
+         build_description_view(generic, own, kAllDramTypes, kAnyLanguage).rows) {
+        if (!rules.effective_values_.contains(row.at(kName)))
+            generic_only[row.at(kName)].append(row.at(kEffective));
+    }
+    rules.effective_values_.insert(generic_only);
+    return rules;
+}
+
+std::optional<ValueProblem> ValueRules::problem(const QString& name, const QString& value,
+                                                const QString& file_value) const {
+    for (const QString& effective : effective_values_.value(name)) {
+        if (std::optional<ValueProblem> found = value_rules::check(effective, value, file_value))
+            return found;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/failure.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Why a value may not be stored for a parameter, by its effective value.
+struct ValueProblem {
+    enum class Kind {
+        NotListed,       // an options row that does not list it
+        Fixed,           // a fixed row, and not the file's own value
+        NotWholeNumber,  // a range row, and no whole number
+        RangeUnreadable, // a range row whose bounds are no whole numbers
+        OutOfRange,      // a range row, and a number outside its bounds
+    };
+    Kind kind;
+    QString effective; // the effective value that refused it
+};
+
+// What a value may be. The window marks with it and zdk refuses with it: one rule.
+namespace value_rules {
+
+// The rule of one description row. `file_value` is the value the opened file holds: an options
+// row keeps it, as the table appends it to the list, and a fixed row allows nothing else.
+// Free text and blank rows allow anything.
+std::optional<ValueProblem> check(const QString& effective, const QString& value,
+                                  const QString& file_value);
+
+// True for problems that stop a read-back of the table: a range it cannot compare with.
+bool stops_read_back(const ValueProblem& problem);
+
+} // namespace value_rules
+
+// The rules of every parameter that the chip's description tables describe: a value must
+// satisfy each merged row of its name over the nine DRAM types; a name those rows do not list
+// is checked against the generic table's rows, as the ALL view shows them.
+class ValueRules {
+public:
+    static Outcome<ValueRules> for_chip(const QString& chip);
+
+    // The first problem of NAME=VALUE for a file that holds `file_value`; none when it may be
+    // stored.
+    std::optional<ValueProblem> problem(const QString& name, const QString& value,
+                                        const QString& file_value) const;
+
+private:
+    QHash<QString, QStringList> effective_values_;
+};
