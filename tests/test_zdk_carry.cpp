@@ -1,3 +1,4 @@
+#include "core/tool_runner.h"
 #include "workspace.h"
 
 #include <QCryptographicHash>
@@ -48,6 +49,8 @@ private:
     QByteArray hash(const QString& path) const;
     QStringList files() const;
     QString file(const QString& name) const { return ws_->file(name); }
+    // One component of a loader, as the boot-image tool unpacks it.
+    QByteArray component(const QString& loader, const QString& name) const;
 
     std::unique_ptr<Workspace> ws_;
     QString tmp_;
@@ -98,6 +101,14 @@ QByteArray TestZdkCarry::hash(const QString& path) const {
     return in.open(QIODevice::ReadOnly)
                ? QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256)
                : QByteArray();
+}
+
+QByteArray TestZdkCarry::component(const QString& loader, const QString& name) const {
+    QTemporaryDir into;
+    run_tool(file("resource/tools/ldrjoin"), {QStringLiteral("unpack"), QStringLiteral("-i"),
+                                              file(loader), QStringLiteral("-o"), into.path()});
+    QFile in(into.filePath(name));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
 QStringList TestZdkCarry::files() const {
@@ -253,6 +264,10 @@ void TestZdkCarry::a_loader_is_carried_through_its_471_component() {
     QCOMPARE(value_in("carried_loader.bin", "rx_dqs_margin_ps"), QStringLiteral("55"));
     QCOMPARE(value_in("carried_loader.bin", "train_retry_count"), QStringLiteral("5"));
     QCOMPARE(value_in("carried_loader.bin", "dump_regs_on_fail"), QStringLiteral("<exit 2>"));
+    // Release 2's own flash boot code is packed, not that of the loaders read before it.
+    QCOMPARE(component("carried_loader.bin", "FlashBoot.bin"),
+             component("ze7560_r2_boot_loader.bin", "FlashBoot.bin"));
+    QCOMPARE(component("carried_loader.bin", "FlashBoot.bin").size(), 102400);
 }
 
 void TestZdkCarry::carried_values_are_checked_as_set_checks_them_data() {
