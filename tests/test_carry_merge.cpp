@@ -3,6 +3,8 @@
 #include "image/opened_image.h"
 #include "workspace.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -37,6 +39,7 @@ private slots:
     void a_conflict_keeps_all_three_values();
     void prefer_settles_every_conflict_one_way();
     void a_loader_carries_through_its_471_component();
+    void reading_aside_leaves_the_open_loader_s_components();
 };
 
 void TestCarryMerge::the_rule_data() {
@@ -202,6 +205,34 @@ void TestCarryMerge::a_loader_carries_through_its_471_component() {
     QCOMPARE(result.value(QStringLiteral("lp4x_vref_dq")), QStringLiteral("0x16"));
     QVERIFY(!result.contains(QStringLiteral("dump_regs_on_fail")));
     QCOMPARE(result, merge.merged);
+}
+
+// The editor reads the old release and the board while the new release stays open: the
+// components of the loader open must still be release 2's when it is packed again.
+void TestCarryMerge::reading_aside_leaves_the_open_loader_s_components() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QVERIFY(QFile::copy(fixture_file(QStringLiteral("ze7560_r2_boot_loader.bin")),
+                        ws.file(QStringLiteral("ze7560_r2_boot_loader.bin"))));
+    const QString chip = QStringLiteral("ZE7560/ZE7561");
+    const OpenResult open = open_image(ws.file(QStringLiteral("ze7560_r2_boot_loader.bin")), chip);
+    QVERIFY(open.image.ok());
+    const QString flash_boot = open.image.value().record->value(loader_key::kFlashBoot);
+    QCOMPARE(QFileInfo(flash_boot).size(), 102400);
+
+    const Outcome<DdrParamSet> old_release =
+        read_params_aside(ws.file(QStringLiteral("samples/ze7560_boot_loader.bin")), chip);
+    QVERIFY(old_release.ok());
+    QCOMPARE(old_release.value().value(QStringLiteral("train_retry_count")), QStringLiteral("3"));
+    QCOMPARE(QFileInfo(flash_boot).size(), 102400);
+    QCOMPARE(QDir(ws.file(QStringLiteral("output")))
+                 .entryList({QStringLiteral(".aside-*")}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
+
+    const Outcome<DdrParamSet> missing =
+        read_params_aside(ws.file(QStringLiteral("no_such_board.bin")), chip);
+    QVERIFY(!missing.ok());
+    QCOMPARE(missing.failure().kind, Failure::Kind::NotFound);
 }
 
 QTEST_GUILESS_MAIN(TestCarryMerge)
