@@ -40,6 +40,7 @@ private slots:
     void outOfRangeListedAfterGeneration();
     void clearedNewEntryIsNotWritten();
     void percentInName();
+    void findBar_data();
     void findBar();
     void boxesPaintedWhereTheirRowsAre_data();
     void boxesPaintedWhereTheirRowsAre();
@@ -534,26 +535,31 @@ void TableEditingTest::outOfRangeListedAfterGeneration() {
     QFETCH(QString, both);
     QFETCH(QString, one);
     OpenEditor open(language);
-    // Out-of-range values are still written, as they always were; the box now names them.
+    // Out-of-range values are written when the engineer says so; the box names them again.
     open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x10000"));
     open.enter_value(QStringLiteral("debug_level"), QStringLiteral("25"));
+    open.answerer.set_box_answer(QMessageBox::Yes);
     open.generate();
-    QCOMPARE(open.answerer.seen().size(), 1);
-    QVERIFY2(open.answerer.texts().first().endsWith(
+    QCOMPARE(open.answerer.seen().size(), 2);
+    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Warning"));
+    QVERIFY(open.answerer.texts().first().contains(both));
+    QVERIFY2(open.answerer.texts().last().endsWith(
                  QStringLiteral("debug_level: 1 => 25\npd_idle: 0x13 => 0x10000\n") + both),
-             qPrintable(open.answerer.texts().first()));
-    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Information"));
+             qPrintable(open.answerer.texts().last()));
+    QCOMPARE(open.answerer.seen().last().title, QStringLiteral("Information"));
 
     // A value put back into its range leaves the list, also when it lies under another type.
     open.enter_value(QStringLiteral("debug_level"), QStringLiteral("5"));
     QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
     open.generate();
-    QVERIFY2(open.answerer.texts().first().endsWith(QStringLiteral("\n") + one),
-             qPrintable(open.answerer.texts().first()));
+    QVERIFY2(open.answerer.texts().last().endsWith(QStringLiteral("\n") + one),
+             qPrintable(open.answerer.texts().last()));
+    QVERIFY(!open.answerer.texts().first().contains(QStringLiteral("debug_level")));
 
     QTest::mouseClick(open.editor.pushButton_common, Qt::LeftButton);
     open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x13"));
     open.generate();
+    QCOMPARE(open.answerer.seen().size(), 1);
     QVERIFY2(open.answerer.texts().first().endsWith(QStringLiteral("debug_level: 1 => 5\n")),
              qPrintable(open.answerer.texts().first()));
 }
@@ -612,31 +618,49 @@ void TableEditingTest::percentInName() {
     QCOMPARE(open.cell(kOdd)->toolTip(), QStringLiteral("原值：5\n有效值范围：0-18"));
     QCOMPARE(open.table.item(open.row(kOdd), 0)->toolTip(),
              QStringLiteral("名字带百分号\n有效值：0-18"));
+    open.answerer.set_box_answer(QMessageBox::Yes);
     open.generate();
     QVERIFY(trace.text().contains(QStringLiteral("odd%2name 99 0-18\n")));
-    QCOMPARE(open.answerer.seen().size(), 1);
-    QVERIFY2(open.answerer.texts().first().endsWith(
+    QCOMPARE(open.answerer.seen().size(), 2);
+    QCOMPARE(open.answerer.texts().first(),
+             QStringLiteral("以下参数值超出有效值范围或不在可选值中：\n"
+                            "超出有效值范围：odd%2name 0x63（0-18）\n\n是否仍然写入？"));
+    QVERIFY2(open.answerer.texts().last().endsWith(
                  QStringLiteral("odd%2name: 5 => 0x63\n超出有效值范围：odd%2name 0x63（0-18）")),
-             qPrintable(open.answerer.texts().first()));
+             qPrintable(open.answerer.texts().last()));
     QCOMPARE(dump_with_dramkit(QStringLiteral("samples/table_edit_new.bin")).value(kOdd),
              QStringLiteral("99"));
 }
 
+void TableEditingTest::findBar_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Chinese") << "中文";
+    QTest::newRow("English") << "English";
+}
+
 void TableEditingTest::findBar() {
-    OpenEditor open(QStringLiteral("English"));
+    QFETCH(QString, language);
+    OpenEditor open(language);
     QTableWidget& table = open.table;
-    open.go_to_value(QStringLiteral("uart_id"));
-    auto* bar = table.findChild<FindBar*>();
+    const QRect table_at_rest = table.geometry();
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    auto* bar = open.editor.findChild<FindBar*>();
     QVERIFY(bar);
     QVERIFY(!bar->isVisible());
 
     open.key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(bar->isVisible());
-    QCOMPARE(QApplication::focusWidget(), bar);
-    QCOMPARE(bar->placeholderText(), QStringLiteral("Find parameter (Enter: next, Esc: close)"));
-    // Floating over the table, not a widget of the form.
-    QCOMPARE(bar->parentWidget(), &table);
-    QVERIFY(table.rect().contains(bar->geometry()));
+    QCOMPARE(QApplication::focusWidget(), bar->field());
+    QCOMPARE(bar->field()->placeholderText(),
+             pick(language, "Find parameter (Enter: next, Esc: close)",
+                  "查找参数（回车：下一个，Esc：关闭）"));
+    // A strip of its own below the table: the first row stays in sight.
+    const QRect bar_at(bar->mapTo(&open.editor, QPoint()), bar->size());
+    const QRect table_at(table.mapTo(&open.editor, QPoint()), table.size());
+    QVERIFY(!bar_at.intersects(table_at));
+    QVERIFY(bar_at.top() > table_at.bottom());
+    QVERIFY(open.editor.centralWidget()->geometry().contains(bar_at));
+    QCOMPARE(table.rowAt(0), 0);
 
     open.type(QStringLiteral("TRAIN"));
     QCOMPARE(table.currentRow(), open.row(QStringLiteral("ca_train_en")));
@@ -645,19 +669,45 @@ void TableEditingTest::findBar() {
     open.key(Qt::Key_Return);
     QCOMPARE(table.currentRow(), open.row(QStringLiteral("gate_train_en")));
     open.key(Qt::Key_Return);
-    const int last = open.row(QStringLiteral("read_train_en"));
-    QCOMPARE(table.currentRow(), last);
-    // Far down, and scrolled into view.
-    QVERIFY(table.viewport()->rect().contains(table.visualItemRect(table.item(last, 0))));
+    QCOMPARE(table.currentRow(), open.row(QStringLiteral("read_train_en")));
     open.key(Qt::Key_Return);
     QCOMPARE(table.currentRow(), open.row(QStringLiteral("ca_train_en")));
+
+    // A row far down is brought to the middle of the view, not to its edge.
+    open.key(Qt::Key_A, Qt::ControlModifier);
+    open.type(QStringLiteral("filler_25"));
+    const QRect found = table.visualItemRect(table.item(open.row(QStringLiteral("filler_25")), 0));
+    QVERIFY(table.verticalScrollBar()->value() > 0);
+    const int third = table.viewport()->height() / 3;
+    QVERIFY2(found.center().y() > third && found.center().y() < 2 * third,
+             qPrintable(QStringLiteral("row at %1 of %2")
+                            .arg(found.center().y())
+                            .arg(table.viewport()->height())));
+
+    // No name anywhere: the bar says so and nothing stays highlighted.
+    open.type(QStringLiteral("zz"));
+    QCOMPARE(bar->note(), pick(language, "not found", "未找到"));
+    QVERIFY(table.selectedItems().isEmpty());
+
+    // A name only another DRAM type lists: that type is shown, through the read-back.
+    open.key(Qt::Key_A, Qt::ControlModifier);
+    open.type(QStringLiteral("lp4_f"));
+    QVERIFY(bar->note().isEmpty());
+    QCOMPARE(open.session.status(),
+             pick(language,
+                  "OK: get LPDDR4 parameter succeed，Creat ddr bin if completed modification.",
+                  "OK: 获取LPDDR4参数成功，请完成配置完成后点击对应的【生成】按钮。"));
+    QCOMPARE(table.currentRow(), open.row(QStringLiteral("lp4_freq")));
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("16"));
+    QCOMPARE(open.editor.res_dict.value(QStringLiteral("bus_width")), QStringLiteral("16"));
 
     open.key(Qt::Key_Escape);
     QVERIFY(!bar->isVisible());
     QCOMPARE(QApplication::focusWidget(), &table);
+    QCOMPARE(table.geometry(), table_at_rest);
     // Typing in the bar changed no value.
     open.generate();
-    QVERIFY(open.answerer.texts().value(0).endsWith(QStringLiteral("NULL")));
+    QVERIFY(open.answerer.texts().value(0).endsWith(QStringLiteral("bus_width: 32 => 16\n")));
 }
 
 enum class TableMove { None, Wheel, CtrlEnd, FindBar, SwitchToAll, Resize };

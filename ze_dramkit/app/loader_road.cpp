@@ -48,12 +48,15 @@ void Ui_login_ddrparam::hand_over_loader() {
 }
 
 void Ui_login_ddrparam::clicked_button_ld_sel() {
+    if (!discard_opened_set())
+        return;
     lineEdit_loader->setText(choose_file());
     clicked_button_ld_con();
 }
 
 void Ui_login_ddrparam::clicked_button_ld_con() {
-    res_dict.clear();
+    if (!discard_opened_set())
+        return;
     loader_file_path = lineEdit_loader->text();
     if (loader_file_path == kRevealPackArgsWord) {
         lineEdit_pack_args->setVisible(true);
@@ -118,7 +121,7 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         show_status(text(editor_text::kLoaderNothingToGenerate));
         return;
     }
-    if (!update_ddr_params_by_tableWidget(false))
+    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values())
         return;
     LoaderRecord& record = loader_params_dict ? *loader_params_dict : loader_params_dict.emplace();
     // The components are written in place: one swapped for a link since the unpack would

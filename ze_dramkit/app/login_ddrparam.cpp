@@ -70,9 +70,15 @@ Ui_login_ddrparam::Ui_login_ddrparam() {
     setAcceptDrops(true);
 
     empty_delegate_ = new EmptyDelegate(this);
+    wire_undo();
     wire_table();
     wire_path_fields();
     update_button_tooltips();
+    capture_form_geometry();
+    // A keyboard user starts at the path, and Enter presses a focused button as Space does.
+    for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
+        button->setAutoDefault(true);
+    lineEdit_ddrbin->setFocus(Qt::OtherFocusReason);
 }
 
 Ui_login_ddrparam::~Ui_login_ddrparam() = default;
@@ -103,7 +109,7 @@ void Ui_login_ddrparam::report_generated(const LangText& status, const LangText&
     // The values as opened against those just written: what the dump file and the apply file
     // hold, without reading either again.
     const QString report =
-        report_with_ranges(modify_ddr_bin::change_report(opened_values_, res_dict));
+        report_with_invalid(modify_ddr_bin::change_report(opened_values_, res_dict));
     if (noted.unkept_reason.isEmpty()) {
         show_status(text(status).arg(noted.shown));
         show_information_message(text(box).arg(noted.shown, report));

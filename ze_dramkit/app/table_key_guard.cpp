@@ -47,6 +47,10 @@ bool TableKeyGuard::handle_key(const QKeyEvent& key) {
             return true;
         }
     }
+    // Space opens a list and nothing else: on a plain value it would start an edit that
+    // replaces the value with a blank.
+    if (key.key() == Qt::Key_Space && !(key.modifiers() & ~Qt::KeypadModifier))
+        return true;
     if (!is_typed_text(key))
         return false;
     if (column == name_column_) {
