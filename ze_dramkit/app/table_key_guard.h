@@ -9,7 +9,8 @@ class QTableWidget;
 // Alt+Down and Space open the combo box of the current options value, and Space does nothing
 // elsewhere; text typed on a cell
 // that cannot be edited is dropped, except in the name column, where the type-ahead jumps
-// to the parameter whose name starts with it. Arrow keys stay the table's.
+// to the parameter whose name starts with it. Arrow keys stay the table's; Tab and Ctrl+Tab
+// leave it.
 class TableKeyGuard : public QObject {
     Q_OBJECT
 public:
