@@ -61,6 +61,8 @@ private slots:
     void undoAndRedo();
     void keyboardWayThrough();
     void changedCellsShadedAlike();
+    void generatedPathOnOneLine_data();
+    void generatedPathOnOneLine();
 
 private:
     std::unique_ptr<Workspace> workspace_;
@@ -1310,6 +1312,30 @@ void TableEditingTest::changedCellsShadedAlike() {
     QVERIFY2(plain > 0.5, qPrintable(QString::number(plain)));
     QVERIFY2(options > 0.5, qPrintable(QString::number(options)));
     QVERIFY(shaded(QStringLiteral("lp2_freq")) < 0.1);
+}
+
+void TableEditingTest::generatedPathOnOneLine_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Chinese") << "中文";
+    QTest::newRow("English") << "English";
+}
+
+void TableEditingTest::generatedPathOnOneLine() {
+    QFETCH(QString, language);
+    // A board build's folders: long names, with "-" and "_" where a line could break.
+    const QString folder = QStringLiteral(
+        "samples/board-bringup_2026-q4/ze7560-evb_rev-c/lpddr4x-2112mhz_tuning/run-07");
+    QVERIFY(QDir().mkpath(folder));
+    const QString bin = folder + QStringLiteral("/table_edit.bin");
+    QVERIFY(QFile::copy(kBin, bin));
+    OpenEditor open(language, bin);
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    open.generate();
+    QCOMPARE(open.answerer.seen().size(), 1);
+    const SeenModal& box = open.answerer.seen().first();
+    QCOMPARE(box.title, QStringLiteral("Information"));
+    QVERIFY(box.text.contains(folder + QStringLiteral("/table_edit_new.bin\n")));
+    QVERIFY(!box.wrapped);
 }
 
 QTEST_MAIN(TableEditingTest)

@@ -5,6 +5,7 @@
 #include "app/drop_path.h"
 #include "app/editor_texts.h"
 #include "app/empty_delegate.h"
+#include "app/report_box.h"
 #include "core/console_trace.h"
 #include "image/work_dir.h"
 
@@ -110,14 +111,19 @@ void Ui_login_ddrparam::report_generated(const LangText& status, const LangText&
     // hold, without reading either again.
     const QString report =
         report_with_invalid(modify_ddr_bin::change_report(opened_values_, res_dict));
+    // The path stays on one line in the box, as the engineer copies it from there.
     if (noted.unkept_reason.isEmpty()) {
         show_status(text(status).arg(noted.shown));
-        show_information_message(text(box).arg(noted.shown, report));
+        ReportBox(QMessageBox::Information, QStringLiteral("Information"),
+                  text(box).arg(noted.shown, report), this)
+            .exec();
         return;
     }
     show_status(text(editor_text::kUnkeptStatus).arg(noted.shown, noted.unkept_reason));
     const QString unkept = text(editor_text::kUnkeptLine).arg(noted.shown, noted.unkept_reason);
-    show_warning_message(text(box).arg(noted.shown, unkept + QStringLiteral("\n\n") + report));
+    ReportBox(QMessageBox::Warning, QStringLiteral("Warning"),
+              text(box).arg(noted.shown, unkept + QStringLiteral("\n\n") + report), this)
+        .exec();
 }
 
 QString Ui_login_ddrparam::choose_file() {
