@@ -400,7 +400,7 @@ void DdrbinRoadTest::openFailures_data() {
         << "resource/config/ddrbin_param.csv"
         << "ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"
         << QStringList{"获取DDR参数，失败。请检查所选文件是否为ddr bin文件。\n"
-                       "resource/tools/dramkit exited with code 1: dramkit: "
+                       "resource/tools/dramkit 退出码为1：dramkit: "
                        "resource/config/ddrbin_param.csv: no DDR parameter block (marker "
                        "ZKDDRPRM not found)"};
     QTest::newRow("not a DDR bin, English")
@@ -526,9 +526,11 @@ void DdrbinRoadTest::failingApplyIsNoSuccess_data() {
     QTest::addColumn<QString>("box");
     const QString reason =
         QStringLiteral("resource/tools/dramkit exited with code 2: unknown parameter");
+    // The tool's own words as it printed them, after our reason in the box's language.
+    const QString reason_zh = QStringLiteral("resource/tools/dramkit 退出码为2：unknown parameter");
     QTest::newRow("Chinese") << "中文"
-                             << "Error：生成ddr bin，失败：" + reason
-                             << "生成ddr bin，失败：" + reason;
+                             << "Error：生成ddr bin，失败：" + reason_zh
+                             << "生成ddr bin，失败：" + reason_zh;
     QTest::newRow("English") << "English"
                              << "Error: Create ddr bin fail: " + reason
                              << "Create ddr bin fail: " + reason;
