@@ -3,6 +3,7 @@
 #include "trace_capture.h"
 #include "workspace.h"
 
+#include "core/engine_context.h"
 #include "image/safe_file.h"
 
 #include <QApplication>
@@ -450,14 +451,20 @@ void TestSafeWrites::hungToolIsStopped() {
     QVERIFY(ws.isValid());
     prepare(ws);
     ws.write_script(QStringLiteral("resource/tools/dramkit"), "exec sleep 100000\n");
+    // The limit the user meets is 120 s; the box names whatever the context holds.
+    EngineContext context;
+    QCOMPARE(context.tool_time_limit_seconds, 120);
+    context.tool_time_limit_seconds = 1;
+    set_engine_context(context);
 
     EditorSession session(kChip, QStringLiteral("English"));
     ModalAnswerer answerer;
     session.confirm_ddr_bin(kBin);
+    set_engine_context(EngineContext());
     QCOMPARE(session.status(), kNoParamsStatus);
     QCOMPARE(answerer.texts(),
              QStringList{kNoParamsBox + QStringLiteral("\nresource/tools/dramkit did not finish "
-                                                       "within 120 s")});
+                                                       "within 1 s")});
 }
 
 void TestSafeWrites::overwriteKeepsTheFilesIdentity() {

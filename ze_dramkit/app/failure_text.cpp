@@ -1,7 +1,7 @@
 #include "app/failure_text.h"
 
 #include "app/editor_texts.h"
-#include "core/tool_runner.h"
+#include "core/engine_context.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ QString failure_text(const Failure& failure, const QString& language) {
     // path or a tool's words holding "%2" stay as they are.
     const QString pattern = pick_text(language, reason_text(failure.kind));
     const QString values[] = {failure.subject, failure.detail,
-                              QString::number(kToolTimeLimitSeconds)};
+                              QString::number(engine_context().tool_time_limit_seconds)};
     QString text;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar digit = i + 1 < pattern.size() ? pattern.at(i + 1) : QChar();
