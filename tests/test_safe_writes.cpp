@@ -252,7 +252,8 @@ void TestSafeWrites::generationFaults_data() {
                                      << bin_fail + "File too large: samples/zu2600_ddr3_new.bin";
     QTest::newRow("tool that changes nothing")
         << Road::DdrBin << Fault::ToolChangesNothing << false
-        << bin_fail + "the new file does not hold bus_width=32";
+        << bin_fail + "the new file does not hold what was written (written => read back):\n"
+                      "bus_width: 32 => 16";
     QTest::newRow("read-only input, new file")
         << Road::DdrBin << Fault::ReadOnlyInput << false
         << "OK：Create ddr bin succeed. file path: samples/zu2600_ddr3_new.bin";
@@ -267,7 +268,8 @@ void TestSafeWrites::generationFaults_data() {
         << ldr_fail + "resource/tools/ldrjoin exited with code 1: ldrjoin: Error: half written";
     QTest::newRow("loader, pack tool that changes nothing")
         << Road::Loader << Fault::ToolChangesNothing << false
-        << ldr_fail + "the new file does not hold bus_width=32";
+        << ldr_fail + "the new file does not hold what was written (written => read back):\n"
+                      "bus_width: 32 => 16";
     QTest::newRow("loader, read-only loader, overwrite")
         << Road::Loader << Fault::ReadOnlyTarget << true
         << ldr_fail + "Permission denied: samples/zu2600_ldr_loader.bin";
@@ -497,7 +499,7 @@ void TestSafeWrites::overwriteKeepsTheFilesIdentity() {
     QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
     // The tool wrote a temporary file beside the real one, which a fresh dump read back.
     const QRegularExpression verified(
-        QStringLiteral("\nverify: \\S*/boards/\\.zu2600_ddr3\\.bin\\.tmp-\\w{6}\n"
+        QStringLiteral("\nverify: \\S*/boards/\\.zu2600_ddr3\\.bin\\.tmp-\\d+-\\w{6}\\.bin\n"
                        "dramkit: \\S+: parameter block at "));
     QVERIFY2(verified.match(trace.text()).hasMatch(), qPrintable(trace.text()));
 }

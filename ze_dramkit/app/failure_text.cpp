@@ -22,6 +22,8 @@ const LangText& reason_text(Failure::Kind kind) {
         return editor_text::kReasonReadFailed;
     case Kind::WriteFailed:
         return editor_text::kReasonWriteFailed;
+    case Kind::SeveralNames:
+        return editor_text::kReasonSeveralNames;
     case Kind::VerifyMismatch:
         return editor_text::kReasonVerifyMismatch;
     case Kind::NoParameters:

@@ -4,7 +4,9 @@
 #include "cli/opened_image.h"
 #include "cli/output.h"
 
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include "image/safe_file.h"
 
 ExportCommand::ExportCommand()
     : Command(QStringLiteral("export"), QStringLiteral("FILE [-o PARAMS.txt]"),
@@ -23,16 +25,15 @@ int ExportCommand::run(const QCommandLineParser& parser) {
         output::write(lines);
         return exit_status::kOk;
     }
-    // Written beside its place and renamed over it, so a failed export leaves the old file.
+    // Written as images are: beside its place, checked, then renamed over it, so a failed
+    // export leaves the old file.
     const QString target = parser.value(output_);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw bad_input(
-            QStringLiteral("%1: cannot be created: %2").arg(target, file.errorString()));
-    const QByteArray bytes = lines.toLocal8Bit();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw engine_failure::exit_error(
-            Failure{Failure::Kind::WriteFailed, target, file.errorString()});
+    const QFileInfo folder(QFileInfo(safe_file::resolved_target(target)).absolutePath());
+    if (!folder.isDir()) {
+        throw bad_input(QStringLiteral("%1: cannot be created: the folder %2 does not exist")
+                            .arg(target, folder.filePath()));
     }
+    if (const std::optional<Failure> failure = safe_file::replace_with(target, lines.toLocal8Bit()))
+        throw engine_failure::write_error(*failure, target);
     return exit_status::kOk;
 }
