@@ -24,6 +24,8 @@ const LangText& reason_text(Failure::Kind kind) {
         return editor_text::kReasonWriteFailed;
     case Kind::SeveralNames:
         return editor_text::kReasonSeveralNames;
+    case Kind::LockedByOther:
+        return editor_text::kReasonLockedByOther;
     case Kind::VerifyMismatch:
         return editor_text::kReasonVerifyMismatch;
     case Kind::NoParameters:

@@ -20,6 +20,7 @@ int status_of(Failure::Kind kind) {
     case Failure::Kind::ToolTimedOut:
     case Failure::Kind::WriteFailed:
     case Failure::Kind::SeveralNames:
+    case Failure::Kind::LockedByOther:
     case Failure::Kind::VerifyMismatch:
     case Failure::Kind::WorkDirUnusable:
         break;
@@ -45,6 +46,8 @@ QString reason_of(Failure::Kind kind) {
         return QStringLiteral("could not be written");
     case Failure::Kind::SeveralNames:
         return QString();
+    case Failure::Kind::LockedByOther:
+        return QStringLiteral("being written by another program");
     case Failure::Kind::VerifyMismatch:
         return QStringLiteral("the written file does not hold what was asked");
     case Failure::Kind::NoParameters:

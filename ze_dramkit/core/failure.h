@@ -18,6 +18,7 @@ struct Failure {
         ReadFailed,     // detail: the system's reason
         WriteFailed,    // detail: the system's reason, such as "No space left on device"
         SeveralNames,   // a file with more hard links than one; detail: how many
+        LockedByOther,  // another writer holds the file; detail: that writer
         VerifyMismatch, // the written file does not hold what was asked; detail: NAME=VALUE
         NoParameters,   // a dump that ran but gave no parameter
         BadListing,     // the unpack listing names no usable component
