@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 using Entries = QList<DdrParamSet::Entry>;
+Q_DECLARE_METATYPE(write_verify::ReadBack)
 
 namespace {
 
@@ -71,6 +72,8 @@ private slots:
     void change_report();
     void read_back_compare_data();
     void read_back_compare();
+    void read_back_waived_only_when_asked_data();
+    void read_back_waived_only_when_asked();
     void a_copy_changes_alone();
     void work_beside_a_running_tool();
 };
@@ -476,6 +479,40 @@ void TestDdrParams::read_back_compare() {
     QCOMPARE(failure->kind, Failure::Kind::VerifyMismatch);
     QCOMPARE(failure->subject, QStringLiteral("boards/x.bin"));
     QCOMPARE(failure->detail, missing);
+}
+
+void TestDdrParams::read_back_waived_only_when_asked_data() {
+    QTest::addColumn<write_verify::ReadBack>("read_back");
+    QTest::newRow("required") << write_verify::ReadBack::Required;
+    QTest::newRow("waived") << write_verify::ReadBack::Waived;
+}
+
+// A tool that wrote a value in its own spelling: the new file replaces the target only when
+// the user waived the read-back, and the trace says so.
+void TestDdrParams::read_back_waived_only_when_asked() {
+    QFETCH(write_verify::ReadBack, read_back);
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_file(QStringLiteral("board.bin"), "OLD");
+    const Outcome<QString> temp = safe_file::temp_file(QStringLiteral("board.bin"), 0644);
+    QVERIFY(temp.ok());
+    ws.write_file(temp.value(), "NEW");
+    ToolRun run;
+    run.started = true;
+    run.exit_code = 0;
+    const auto mismatch = [](const QString&, const QString& shown) -> std::optional<Failure> {
+        return Failure{Failure::Kind::VerifyMismatch, shown, QStringLiteral("a: 1 => 0x01")};
+    };
+    TraceCapture trace;
+    const std::optional<Failure> failure =
+        write_verify::keep_if_verified(run, mismatch, temp.value(), QStringLiteral("board.bin"),
+                                       QStringLiteral("board.bin"), read_back);
+    const bool waived = read_back == write_verify::ReadBack::Waived;
+    QCOMPARE(failure.has_value(), !waived);
+    QCOMPARE(ws.read_file(QStringLiteral("board.bin")),
+             waived ? QByteArray("NEW") : QByteArray("OLD"));
+    QVERIFY(!QFile::exists(temp.value()));
+    QCOMPARE(trace.text().contains(QStringLiteral("read-back waived: board.bin")), waived);
 }
 
 // A set and its copy share their storage until one changes: whatever is set on the copy,

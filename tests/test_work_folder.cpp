@@ -490,6 +490,8 @@ void WorkFolderTest::scratchWritesFollowNoLink_data() {
         << kLoader << kDdrComponent << victim << Plant::AfterOpening << false;
     QTest::newRow("flash-data component swapped for a link after opening")
         << kLoader << "output/FlashData.bin" << victim << Plant::AfterOpening << false;
+    QTest::newRow("pending list, link to a file")
+        << kDdrBin << "output/.pending-writes" << victim << Plant::AfterOpening << false;
 }
 
 void WorkFolderTest::scratchWritesFollowNoLink() {
@@ -519,7 +521,9 @@ void WorkFolderTest::scratchWritesFollowNoLink() {
     const QString status = session.status();
     QVERIFY2(status.startsWith(QStringLiteral("OK")) == generated, qPrintable(status));
     if (!generated) {
-        QVERIFY2(status.contains(link + QStringLiteral(": is a link to")), qPrintable(status));
+        QVERIFY2(status.contains(link + QStringLiteral(": is a link to")) ||
+                     status.endsWith(QStringLiteral("not a regular file: ") + link),
+                 qPrintable(status));
         QVERIFY(!QFile::exists(QStringLiteral("samples/ze7560_boot_loader_new.bin")));
     }
 }
