@@ -225,6 +225,7 @@ private slots:
     void overwriteKeepsTheFilesIdentity();
     void bytesThatAreNotTextSurvive();
     void killedGenerationLeavesNoHalfFile();
+    void startRemovesOnlyDeadRunsTemporaries();
     void pendingListSurvivesAFailedRewrite();
 };
 
@@ -568,6 +569,34 @@ void TestSafeWrites::killedGenerationLeavesNoHalfFile() {
     QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
     QVERIFY(!QFile::exists(QStringLiteral("samples/zu2600_ddr3_new.bin")));
     QCOMPARE(file_bytes(kBin), input_before);
+}
+
+// A zdk killed in the working folder left a temporary file there; a run still at work has one
+// too. The window at start tells them apart by the process id in the name.
+void TestSafeWrites::startRemovesOnlyDeadRunsTemporaries() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 dead = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QProcess working;
+    working.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(working.waitForStarted());
+    const QString left = QStringLiteral(".board.bin.tmp-%1-aB3dE9.bin").arg(dead);
+    const QString busy = QStringLiteral(".board.bin.tmp-%1-Zz81Lp.bin").arg(working.processId());
+    ws.write_file(left, "half");
+    ws.write_file(QStringLiteral(".") + left + QStringLiteral(".tmp-Qq12Ww"), "tool's half");
+    ws.write_file(busy, "in flight");
+
+    const QStringList kept = [] {
+        EditorSession session(kChip, QStringLiteral("English"));
+        return temp_files(QStringLiteral("."));
+    }();
+    working.kill();
+    working.waitForFinished();
+    QCOMPARE(kept, QStringList{busy});
 }
 
 // Three files in flight, and the pending list cannot be written out again when one of them is
