@@ -79,6 +79,10 @@ std::optional<Failure> sync_folder(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the user may write but not list (0333) cannot be asked to sync at all; the
+    // rename is made, and failing it would report a write that happened as not done.
+    if (fd < 0 && errno == EACCES)
+        return std::nullopt;
     if (fd < 0 || ::fsync(fd) != 0) {
         const QString reason = file_write::system_reason(errno);
         if (fd >= 0)
