@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 using Entries = QList<DdrParamSet::Entry>;
+Q_DECLARE_METATYPE(write_verify::ReadBack)
 
 namespace {
 
@@ -71,6 +72,8 @@ private slots:
     void change_report();
     void read_back_compare_data();
     void read_back_compare();
+    void read_back_waived_only_when_asked_data();
+    void read_back_waived_only_when_asked();
     void a_copy_changes_alone();
 };
 
@@ -234,7 +237,8 @@ void TestDdrParams::write_into_a_copy_or_in_place() {
     const DdrParamSet set = params_of({{"a", "1"}});
 
     // The tool writes a temporary file beside the target, which then replaces the target.
-    const QRegularExpression copy_temp(QStringLiteral("^bins/\\.d_new\\.bin\\.tmp-\\w{6}$"));
+    const QRegularExpression copy_temp(
+        QStringLiteral("^bins/\\.d_new\\.bin\\.tmp-\\d+-\\w{6}\\.bin$"));
     const Outcome<QString> copy = modify_ddr_bin::update_ddr_bin(set, QStringLiteral("bins/d.bin"));
     QVERIFY(copy.ok());
     QCOMPARE(copy.value(), QStringLiteral("bins/d_new.bin"));
@@ -242,12 +246,19 @@ void TestDdrParams::write_into_a_copy_or_in_place() {
     QCOMPARE(arguments.size(), 2);
     QCOMPARE(arguments.first(), QStringLiteral("output/gen_param_new.txt"));
     QVERIFY2(copy_temp.match(arguments.last()).hasMatch(), qPrintable(arguments.last()));
-    QCOMPARE(recorded_arguments(ws, QStringLiteral("dump_args.txt")).last(), arguments.last());
+    // The read-back dumps a copy in the work directory, named like the target.
+    const QStringList dump = recorded_arguments(ws, QStringLiteral("dump_args.txt"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^output/\\.verify-\\w+/gen_param\\.txt$"))
+                 .match(dump.value(1))
+                 .hasMatch(),
+             qPrintable(dump.join(' ')));
+    QCOMPARE(dump.last(), QFileInfo(dump.value(1)).path() + QStringLiteral("/d_new.bin"));
     QCOMPARE(ws.read_file(QStringLiteral("bins/d_new.bin")), QByteArray("ORIGINALAPPLIED"));
     QCOMPARE(ws.read_file(QStringLiteral("bins/d.bin")), QByteArray("ORIGINAL"));
     QVERIFY(!QFile::exists(arguments.last()));
 
-    const QRegularExpression in_place_temp(QStringLiteral("^bins/\\.d\\.bin\\.tmp-\\w{6}$"));
+    const QRegularExpression in_place_temp(
+        QStringLiteral("^bins/\\.d\\.bin\\.tmp-\\d+-\\w{6}\\.bin$"));
     const Outcome<QString> in_place =
         modify_ddr_bin::update_ddr_bin(set, QStringLiteral("bins/d.bin"), false);
     QVERIFY(in_place.ok());
@@ -395,7 +406,7 @@ void TestDdrParams::change_report() {
 }
 
 // The read-back after a write: every value asked for must come back, as the same text or the
-// same whole number; the failure names the first one that did not.
+// same whole number; the failure lists each one that did not, with what came back.
 void TestDdrParams::read_back_compare_data() {
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("held");
@@ -412,28 +423,31 @@ void TestDdrParams::read_back_compare_data() {
                                                         << "";
     QTest::newRow("a number that differs") << "a=1\nb=0x10\n"
                                            << "a=1\nb=15\n"
-                                           << "b=0x10";
+                                           << "b: 0x10 => 15";
     QTest::newRow("a text that differs") << "a=1\nb=on\n"
                                          << "a=1\nb=off\n"
-                                         << "b=on";
+                                         << "b: on => off";
     QTest::newRow("a text beside a number") << "a=3x\n"
                                             << "a=3\n"
-                                            << "a=3x";
+                                            << "a: 3x => 3";
     QTest::newRow("a name not held") << "a=1\nb=2\n"
                                      << "a=1\n"
-                                     << "b=2";
+                                     << "b: 2 => ?";
     QTest::newRow("an empty value held as empty") << "a=\n"
                                                   << "a=\n"
                                                   << "";
     QTest::newRow("an empty value not held") << "a=\n"
                                              << "b=\n"
-                                             << "a=";
+                                             << "a:  => ?";
+    QTest::newRow("every difference, in the order asked") << "a=1\nb=2\nc=3\nd=4\n"
+                                                          << "d=40\nc=3\na=10\n"
+                                                          << "a: 1 => 10\nb: 2 => ?\nd: 4 => 40";
     QTest::newRow("a repeated name counts with its last value") << "a=1\na=2\n"
                                                                 << "a=2\n"
                                                                 << "";
     QTest::newRow("a held repeat counts with its last value") << "a=1\n"
                                                               << "a=1\na=5\n"
-                                                              << "a=1";
+                                                              << "a: 1 => 5";
 }
 
 void TestDdrParams::read_back_compare() {
@@ -451,6 +465,40 @@ void TestDdrParams::read_back_compare() {
     QCOMPARE(failure->kind, Failure::Kind::VerifyMismatch);
     QCOMPARE(failure->subject, QStringLiteral("boards/x.bin"));
     QCOMPARE(failure->detail, missing);
+}
+
+void TestDdrParams::read_back_waived_only_when_asked_data() {
+    QTest::addColumn<write_verify::ReadBack>("read_back");
+    QTest::newRow("required") << write_verify::ReadBack::Required;
+    QTest::newRow("waived") << write_verify::ReadBack::Waived;
+}
+
+// A tool that wrote a value in its own spelling: the new file replaces the target only when
+// the user waived the read-back, and the trace says so.
+void TestDdrParams::read_back_waived_only_when_asked() {
+    QFETCH(write_verify::ReadBack, read_back);
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    ws.write_file(QStringLiteral("board.bin"), "OLD");
+    const Outcome<QString> temp = safe_file::temp_file(QStringLiteral("board.bin"), 0644);
+    QVERIFY(temp.ok());
+    ws.write_file(temp.value(), "NEW");
+    ToolRun run;
+    run.started = true;
+    run.exit_code = 0;
+    const auto mismatch = [](const QString&, const QString& shown) -> std::optional<Failure> {
+        return Failure{Failure::Kind::VerifyMismatch, shown, QStringLiteral("a: 1 => 0x01")};
+    };
+    TraceCapture trace;
+    const std::optional<Failure> failure =
+        write_verify::keep_if_verified(run, mismatch, temp.value(), QStringLiteral("board.bin"),
+                                       QStringLiteral("board.bin"), read_back);
+    const bool waived = read_back == write_verify::ReadBack::Waived;
+    QCOMPARE(failure.has_value(), !waived);
+    QCOMPARE(ws.read_file(QStringLiteral("board.bin")),
+             waived ? QByteArray("NEW") : QByteArray("OLD"));
+    QVERIFY(!QFile::exists(temp.value()));
+    QCOMPARE(trace.text().contains(QStringLiteral("read-back waived: board.bin")), waived);
 }
 
 // A set and its copy share their storage until one changes: whatever is set on the copy,

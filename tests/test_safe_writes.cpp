@@ -3,6 +3,7 @@
 #include "trace_capture.h"
 #include "workspace.h"
 
+#include "core/engine_context.h"
 #include "image/safe_file.h"
 #include "image/work_folder_lock.h"
 
@@ -225,6 +226,7 @@ private slots:
     void overwriteKeepsTheFilesIdentity();
     void bytesThatAreNotTextSurvive();
     void killedGenerationLeavesNoHalfFile();
+    void startRemovesOnlyDeadRunsTemporaries();
     void pendingListSurvivesAFailedRewrite();
 };
 
@@ -255,7 +257,9 @@ void TestSafeWrites::generationFaults_data() {
         << bin_fail + "File too large: samples/zu2600_ddr3_new.bin" << english;
     QTest::newRow("tool that changes nothing")
         << Road::DdrBin << Fault::ToolChangesNothing << false
-        << bin_fail + "the new file does not hold bus_width=32" << english;
+        << bin_fail + "the new file does not hold what was written (written => read back):\n"
+                      "bus_width: 32 => 16"
+        << english;
     QTest::newRow("read-only input, new file")
         << Road::DdrBin << Fault::ReadOnlyInput << false
         << "OK：Create ddr bin succeed. file path: samples/zu2600_ddr3_new.bin" << english;
@@ -272,7 +276,9 @@ void TestSafeWrites::generationFaults_data() {
         << english;
     QTest::newRow("loader, pack tool that changes nothing")
         << Road::Loader << Fault::ToolChangesNothing << false
-        << ldr_fail + "the new file does not hold bus_width=32" << english;
+        << ldr_fail + "the new file does not hold what was written (written => read back):\n"
+                      "bus_width: 32 => 16"
+        << english;
     QTest::newRow("loader, read-only loader, overwrite")
         << Road::Loader << Fault::ReadOnlyTarget << true
         << ldr_fail + "Permission denied: samples/zu2600_ldr_loader.bin" << english;
@@ -479,14 +485,20 @@ void TestSafeWrites::hungToolIsStopped() {
     QVERIFY(ws.isValid());
     prepare(ws);
     ws.write_script(QStringLiteral("resource/tools/dramkit"), "exec sleep 100000\n");
+    // The limit the user meets is 120 s; the box names whatever the context holds.
+    EngineContext context;
+    QCOMPARE(context.tool_time_limit_seconds, 120);
+    context.tool_time_limit_seconds = 1;
+    set_engine_context(context);
 
     EditorSession session(kChip, QStringLiteral("English"));
     ModalAnswerer answerer;
     session.confirm_ddr_bin(kBin);
+    set_engine_context(EngineContext());
     QCOMPARE(session.status(), kNoParamsStatus);
     QCOMPARE(answerer.texts(),
              QStringList{kNoParamsBox + QStringLiteral("\nresource/tools/dramkit did not finish "
-                                                       "within 120 s")});
+                                                       "within 1 s")});
 }
 
 void TestSafeWrites::overwriteKeepsTheFilesIdentity() {
@@ -519,7 +531,7 @@ void TestSafeWrites::overwriteKeepsTheFilesIdentity() {
     QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
     // The tool wrote a temporary file beside the real one, which a fresh dump read back.
     const QRegularExpression verified(
-        QStringLiteral("\nverify: \\S*/boards/\\.zu2600_ddr3\\.bin\\.tmp-\\w{6}\n"
+        QStringLiteral("\nverify: \\S*/boards/\\.zu2600_ddr3\\.bin\\.tmp-\\d+-\\w{6}\\.bin\n"
                        "dramkit: \\S+: parameter block at "));
     QVERIFY2(verified.match(trace.text()).hasMatch(), qPrintable(trace.text()));
 }
@@ -589,6 +601,34 @@ void TestSafeWrites::killedGenerationLeavesNoHalfFile() {
     QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
     QVERIFY(!QFile::exists(QStringLiteral("samples/zu2600_ddr3_new.bin")));
     QCOMPARE(file_bytes(kBin), input_before);
+}
+
+// A zdk killed in the working folder left a temporary file there; a run still at work has one
+// too. The window at start, once it owns its folder, tells them apart by the process id in
+// the name.
+void TestSafeWrites::startRemovesOnlyDeadRunsTemporaries() {
+    Workspace ws;
+    QVERIFY(ws.isValid());
+    QProcess ended;
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+    QVERIFY(ended.waitForStarted());
+    const qint64 dead = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    QProcess working;
+    working.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(working.waitForStarted());
+    const QString left = QStringLiteral(".board.bin.tmp-%1-aB3dE9.bin").arg(dead);
+    const QString busy = QStringLiteral(".board.bin.tmp-%1-Zz81Lp.bin").arg(working.processId());
+    ws.write_file(left, "half");
+    ws.write_file(QStringLiteral(".") + left + QStringLiteral(".tmp-Qq12Ww"), "tool's half");
+    ws.write_file(busy, "in flight");
+
+    WorkFolderLock start;
+    QCOMPARE(start.claim(), WorkFolderLock::Claim::Taken);
+    const QStringList kept = temp_files(QStringLiteral("."));
+    working.kill();
+    working.waitForFinished();
+    QCOMPARE(kept, QStringList{busy});
 }
 
 // Three files in flight, and the pending list cannot be written out again when one of them is

@@ -48,6 +48,7 @@ private slots:
     void cleanup();
     void secondInstanceIsRefused();
     void lockOfKilledInstanceIsTakenOver();
+    void killedInstancesLateToolCannotMixIntoTheNextLoader();
     void scratchWritesFollowNoLink_data();
     void scratchWritesFollowNoLink();
     void workFolderThatIsALinkIsRefused();
@@ -394,6 +395,75 @@ void WorkFolderTest::lockOfKilledInstanceIsTakenOver() {
     QCOMPARE(next->state(), QProcess::Running);
 }
 
+namespace {
+
+// The loader that the next instance opens, and its chip.
+const QString kSecondLoader = QStringLiteral("samples/zu2600_ldr_loader.bin");
+const QString kSecondChip = QStringLiteral("ZU2600/ZU2601");
+
+// Gone, or dead and only waiting to be reaped by an init that is slow to do so.
+bool process_gone(pid_t pid) {
+    return ::kill(pid, 0) != 0 ||
+           read_all(QStringLiteral("/proc/%1/stat").arg(pid)).contains(") Z ");
+}
+
+// The components of a loader as the stand-in unpacks it into `into`.
+QMap<QString, QByteArray> components_of(const QString& loader, const QString& into) {
+    QDir().mkpath(into);
+    run_tool(staged_dir() + QStringLiteral("/resource/tools/ldrjoin"),
+             {QStringLiteral("unpack"), QStringLiteral("-i"), loader, QStringLiteral("-o"), into});
+    QMap<QString, QByteArray> parts;
+    for (const QString& name : QDir(into).entryList(QDir::Files))
+        parts.insert(name, read_all(into + QLatin1Char('/') + name));
+    return parts;
+}
+
+} // namespace
+
+// A window is killed while its unpack still runs, and the unpack's own child writes the
+// components later; the next window in the folder must not take the folder over before that
+// child is gone, and must then start from an output/ with nothing of the killed window's.
+void WorkFolderTest::killedInstancesLateToolCannotMixIntoTheNextLoader() {
+    const QMap<QString, QByteArray> first_parts = components_of(kLoader, QStringLiteral("parts_a"));
+    const QMap<QString, QByteArray> second_parts =
+        components_of(kSecondLoader, QStringLiteral("parts_b"));
+    QVERIFY(!first_parts.isEmpty() && !second_parts.isEmpty());
+    const QByteArray real =
+        (staged_dir() + QStringLiteral("/resource/tools/ldrjoin")).toLocal8Bit();
+    workspace_->write_script(QStringLiteral("resource/tools/ldrjoin"),
+                             "if [ -z \"$ZE_SLOW_UNPACK\" ]; then exec " + real +
+                                 " \"$@\"; fi\n(sleep 1.5; " + real +
+                                 " \"$@\" > /dev/null) &\necho $! > late.pid\nwait\n");
+
+    QProcess killed;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZE_OPEN_LOADER"), kLoader);
+    environment.insert(QStringLiteral("ZE_SLOW_UNPACK"), QStringLiteral("1"));
+    killed.setProcessEnvironment(environment);
+    killed.setStandardOutputFile(QProcess::nullDevice());
+    killed.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(killed.waitForStarted(kPatienceMs));
+    QVERIFY(wait_until([] { return !read_all(QStringLiteral("late.pid")).trimmed().isEmpty(); }));
+    const pid_t late = static_cast<pid_t>(read_all(QStringLiteral("late.pid")).trimmed().toInt());
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished(kPatienceMs));
+
+    WorkFolderLock lock;
+    QCOMPARE(lock.claim(std::chrono::milliseconds(kPatienceMs)), WorkFolderLock::Claim::Taken);
+    EditorSession session(kSecondChip, QStringLiteral("English"));
+    ModalAnswerer answerer;
+    session.confirm_loader(kSecondLoader);
+    // Whatever the killed window's unpack had still to write has been written by now.
+    QVERIFY(wait_until([late] { return process_gone(late); }));
+    for (auto part = second_parts.cbegin(); part != second_parts.cend(); ++part)
+        QVERIFY2(read_all(QStringLiteral("output/") + part.key()) == part.value(),
+                 qPrintable(part.key()));
+    for (const QString& name : first_parts.keys()) {
+        if (!second_parts.contains(name))
+            QVERIFY2(!QFile::exists(QStringLiteral("output/") + name), qPrintable(name));
+    }
+}
+
 enum class Plant { BeforeOpening, AfterOpening };
 Q_DECLARE_METATYPE(Plant)
 
@@ -420,6 +490,8 @@ void WorkFolderTest::scratchWritesFollowNoLink_data() {
         << kLoader << kDdrComponent << victim << Plant::AfterOpening << false;
     QTest::newRow("flash-data component swapped for a link after opening")
         << kLoader << "output/FlashData.bin" << victim << Plant::AfterOpening << false;
+    QTest::newRow("pending list, link to a file")
+        << kDdrBin << "output/.pending-writes" << victim << Plant::AfterOpening << false;
 }
 
 void WorkFolderTest::scratchWritesFollowNoLink() {
@@ -449,7 +521,9 @@ void WorkFolderTest::scratchWritesFollowNoLink() {
     const QString status = session.status();
     QVERIFY2(status.startsWith(QStringLiteral("OK")) == generated, qPrintable(status));
     if (!generated) {
-        QVERIFY2(status.contains(link + QStringLiteral(": is a link to")), qPrintable(status));
+        QVERIFY2(status.contains(link + QStringLiteral(": is a link to")) ||
+                     status.endsWith(QStringLiteral("not a regular file: ") + link),
+                 qPrintable(status));
         QVERIFY(!QFile::exists(QStringLiteral("samples/ze7560_boot_loader_new.bin")));
     }
 }
@@ -749,5 +823,21 @@ void WorkFolderTest::specialFileRefusedByTheStandIns() {
     QVERIFY(!QFile::exists(QStringLiteral("out.bin")));
 }
 
-QTEST_MAIN(WorkFolderTest)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The killed window of killedInstancesLateToolCannotMixIntoTheNextLoader: claims the folder
+    // as the program does and opens a loader, whose unpack it never sees end.
+    if (qEnvironmentVariableIsSet("ZE_OPEN_LOADER")) {
+        WorkFolderLock lock;
+        if (lock.claim() != WorkFolderLock::Claim::Taken)
+            return 2;
+        EditorSession session(kChip, QStringLiteral("English"));
+        ModalAnswerer answerer;
+        session.confirm_loader(qEnvironmentVariable("ZE_OPEN_LOADER"));
+        return 1;
+    }
+    WorkFolderTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_work_folder.moc"

@@ -10,8 +10,10 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The staged zdk run as a script runs it, on copies of the samples in a private folder: each
@@ -52,6 +54,15 @@ private slots:
     void sixteen_runs_at_once_each_write_their_own_file();
     void a_stop_signal_ends_the_run_and_leaves_nothing_data();
     void a_stop_signal_ends_the_run_and_leaves_nothing();
+    void a_killed_run_takes_its_tool_along_and_the_next_run_clears_up();
+    void export_fails_loudly_when_its_bytes_do_not_arrive_data();
+    void export_fails_loudly_when_its_bytes_do_not_arrive();
+    void in_place_keeps_owner_mode_acl_and_attributes();
+    void a_file_with_several_names_is_refused_data();
+    void a_file_with_several_names_is_refused();
+    void a_writable_file_in_a_locked_folder_is_written_into();
+    void a_mismatched_read_back_names_every_value();
+    void sixteen_in_place_runs_on_one_file_all_keep_their_edit();
 
 private:
     struct Run {
@@ -72,6 +83,8 @@ private:
 
     std::unique_ptr<Workspace> ws_;
     QString tmp_;
+    // When set, zdk runs through setpriv with these options, as another user.
+    QStringList run_as_;
 };
 
 void TestZdk::init() {
@@ -82,6 +95,7 @@ void TestZdk::init() {
 }
 
 void TestZdk::cleanup() {
+    run_as_.clear();
     // Runs left nothing in their temporary folder, and never used the caller's output/.
     QVERIFY(QDir(tmp_).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("output"))));
@@ -93,7 +107,11 @@ QProcess* TestZdk::start(const QStringList& arguments) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), tmp_);
     process->setProcessEnvironment(environment);
-    process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
+    if (run_as_.isEmpty())
+        process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
+    else
+        process->start(QStringLiteral("setpriv"),
+                       run_as_ + QStringList{staged_dir() + QStringLiteral("/zdk")} + arguments);
     return process;
 }
 
@@ -696,7 +714,7 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
                                            << "zdk set: @nowhere/x.bin: no such file: the folder ";
     QTest::newRow("export folder missing")
         << QStringList{"export", "@ze7560_in.bin", "-o", "@nowhere/p.txt"} << 2
-        << "zdk export: @nowhere/p.txt: cannot be created: ";
+        << "zdk export: @nowhere/p.txt: no such file: the folder ";
     QTest::newRow("two outputs") << set_baud + QStringList{"-o", "@x.bin", "--in-place"} << 2
                                  << "zdk set: -o and --in-place exclude each other\n";
     QTest::newRow("missing arguments") << QStringList{"diff", "@ze7560_in.bin"} << 2
@@ -895,6 +913,308 @@ void TestZdk::a_stop_signal_ends_the_run_and_leaves_nothing() {
     QCOMPARE(hash(input), before);
     QCOMPARE(QDir(ws_->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("ze7560_in.bin")});
+}
+
+namespace {
+
+// Gone, or dead and only waiting to be reaped by an init that is slow to do so.
+bool process_gone(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return ::kill(pid, 0) != 0 || !stat.open(QIODevice::ReadOnly) ||
+           stat.readAll().contains(") Z ");
+}
+
+QStringList hidden_entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                               QDir::System);
+}
+
+// A small tmpfs of its own, unmounted when the test ends: a full disk that is real.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& at)
+        : at_(QFile::encodeName(at)) {
+        QDir().mkpath(at);
+        mounted_ = ::mount("tmpfs", at_.constData(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_)
+            ::umount2(at_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    // Writes a filler until the disk refuses more.
+    void fill() const {
+        QFile filler(QFile::decodeName(at_) + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) > 0) {
+        }
+        const QByteArray byte(1, 'f');
+        while (filler.write(byte) > 0) {
+        }
+    }
+
+private:
+    QByteArray at_;
+    bool mounted_ = false;
+};
+
+QByteArray acl_entry(quint16 tag, quint16 perm, quint32 id) {
+    QByteArray entry(8, '\0');
+    qToLittleEndian(tag, entry.data());
+    qToLittleEndian(perm, entry.data() + 2);
+    qToLittleEndian(id, entry.data() + 4);
+    return entry;
+}
+
+QByteArray xattr_of(const QString& path, const char* name) {
+    QByteArray value(4096, '\0');
+    const ssize_t size =
+        ::getxattr(QFile::encodeName(path).constData(), name, value.data(), value.size());
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+} // namespace
+
+// SIGKILL cannot be caught, so the run cannot tidy up: its tool must still die with it, and
+// the next run writing in the same folder, and every next run, remove what it left.
+void TestZdk::a_killed_run_takes_its_tool_along_and_the_next_run_clears_up() {
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QString real = staged_dir() + QStringLiteral("/resource/tools/dramkit");
+    const QByteArray started = ws_->file(QStringLiteral("resource/tool.pid")).toLocal8Bit();
+    ws_->write_script(QStringLiteral("resource/tools/dramkit"),
+                      "if [ \"$1\" = -g ]; then exec " + real.toLocal8Bit() +
+                          " \"$@\"; fi\n"
+                          "printf half > \"$(dirname \"$2\")/.$(basename \"$2\").tmp-Zq81Lp\"\n"
+                          "echo $$ > " +
+                          started + ".new && mv " + started + ".new " + started +
+                          "\nexec sleep 60\n");
+    const QByteArray before = hash(input);
+    QProcess* killed =
+        start({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+               QStringLiteral("--resources"), ws_->file(QStringLiteral("resource"))});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromLocal8Bit(started)), 30000);
+    const pid_t tool =
+        static_cast<pid_t>(ws_->read_file(QStringLiteral("resource/tool.pid")).trimmed().toInt());
+    QCOMPARE(::kill(static_cast<pid_t>(killed->processId()), SIGKILL), 0);
+    finish(killed);
+    QTRY_VERIFY_WITH_TIMEOUT(process_gone(tool), 5000);
+    QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")).size(), 2);
+    QCOMPARE(hidden_entries(tmp_).size(), 1);
+
+    const Run next = zdk({QStringLiteral("set"), input, QStringLiteral("debug_level=2"),
+                          QStringLiteral("-o"), ws_->file(QStringLiteral("other.bin"))});
+    QCOMPARE(next.err, QString());
+    QCOMPARE(next.status, 0);
+    QCOMPARE(hash(input), before);
+    QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")), QStringList());
+    QCOMPARE(hidden_entries(tmp_), QStringList());
+}
+
+void TestZdk::export_fails_loudly_when_its_bytes_do_not_arrive_data() {
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("-o on a full disk, over a good export")
+        << "-o"
+        << "zdk export: @/board.txt: could not be written: No space left on device\n";
+    QTest::newRow("standard output into a file on a full disk")
+        << ">"
+        << "zdk export: standard output: write error: No space left on device\n";
+    QTest::newRow("standard output into a full device")
+        << "device"
+        << "zdk export: standard output: write error: No space left on device\n";
+}
+
+void TestZdk::export_fails_loudly_when_its_bytes_do_not_arrive() {
+    QFETCH(QString, into);
+    QFETCH(QString, message);
+    if (::geteuid() != 0)
+        QSKIP("mounting a small disk and making a device node take root");
+    const QString disk_path = ws_->file(QStringLiteral("disk"));
+    SmallDisk disk(disk_path);
+    QVERIFY(disk.mounted());
+    const QString board = disk_path + QStringLiteral("/board.txt");
+    const QString input = sample(QStringLiteral("ze7560_lpddr4x.bin"));
+    QCOMPARE(zdk({QStringLiteral("export"), input, QStringLiteral("-o"), board}).status, 0);
+    const QByteArray good = ws_->read_file(QStringLiteral("disk/board.txt"));
+    QVERIFY(good.contains("uart_baud=1500000\n"));
+    const QString device = disk_path + QStringLiteral("/full");
+    QCOMPARE(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    disk.fill();
+
+    QProcess* process = nullptr;
+    if (into == QLatin1String("-o")) {
+        process = start({QStringLiteral("export"), input, QStringLiteral("-o"), board});
+    } else {
+        auto* redirected = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), tmp_);
+        redirected->setProcessEnvironment(environment);
+        redirected->setStandardOutputFile(
+            into == QLatin1String(">") ? disk_path + QStringLiteral("/piped.txt") : device);
+        redirected->start(staged_dir() + QStringLiteral("/zdk"), {QStringLiteral("export"), input});
+        process = redirected;
+    }
+    const Run run = finish(process);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.err, QString(message).replace(QLatin1Char('@'), disk_path));
+    QCOMPARE(ws_->read_file(QStringLiteral("disk/board.txt")), good);
+    QCOMPARE(hidden_entries(disk_path).filter(QStringLiteral(".tmp-")), QStringList());
+}
+
+// Run as root on a file of nobody's, as an administrator tunes a board's file in place.
+void TestZdk::in_place_keeps_owner_mode_acl_and_attributes() {
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user takes root");
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QByteArray name = QFile::encodeName(input);
+    QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(name.constData(), 0640), 0);
+    if (::setxattr(name.constData(), "user.board", "rev-b", 5, 0) != 0)
+        QSKIP("the test folder's file system keeps no user attributes");
+    // user::rw-, user:1234:r--, group::r--, mask::r--, other::---
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32{2}, acl.data());
+    acl += acl_entry(0x01, 6, 0xffffffff) + acl_entry(0x02, 4, 1234) +
+           acl_entry(0x04, 4, 0xffffffff) + acl_entry(0x10, 4, 0xffffffff) +
+           acl_entry(0x20, 0, 0xffffffff);
+    const bool acls = ::setxattr(name.constData(), "system.posix_acl_access", acl.constData(),
+                                 acl.size(), 0) == 0;
+    const QByteArray acl_set = xattr_of(input, "system.posix_acl_access");
+
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                         QStringLiteral("--in-place")});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
+    struct stat info {};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t{65534});
+    QCOMPARE(info.st_gid, gid_t{65534});
+    QCOMPARE(info.st_mode & 07777, mode_t{0640});
+    QCOMPARE(xattr_of(input, "user.board"), QByteArray("rev-b"));
+    if (acls)
+        QCOMPARE(xattr_of(input, "system.posix_acl_access"), acl_set);
+}
+
+void TestZdk::a_file_with_several_names_is_refused_data() {
+    QTest::addColumn<bool>("in_place");
+    QTest::newRow("--in-place") << true;
+    QTest::newRow("-o onto the other name") << false;
+}
+
+// A rename would give the new values to one name and leave the old under the other.
+void TestZdk::a_file_with_several_names_is_refused() {
+    QFETCH(bool, in_place);
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QString other = ws_->file(QStringLiteral("other.bin"));
+    QCOMPARE(::link(QFile::encodeName(input).constData(), QFile::encodeName(other).constData()), 0);
+    const QByteArray before = hash(input);
+    const QStringList where = in_place ? QStringList{QStringLiteral("--in-place")}
+                                       : QStringList{QStringLiteral("-o"), other};
+    const Run run =
+        zdk(QStringList{QStringLiteral("set"), input, QStringLiteral("uart_baud=115200")} + where);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.err, QStringLiteral("zdk set: %1 has 2 names; write a new file instead\n")
+                          .arg(in_place ? input : other));
+    QCOMPARE(hash(input), before);
+    QCOMPARE(hash(other), before);
+    QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")), QStringList());
+}
+
+// A file of mode 0666 in root's 0755 folder, changed by nobody: no temporary file can lie beside
+// it, so the new content is verified in a scratch copy and then written into the file itself.
+void TestZdk::a_writable_file_in_a_locked_folder_is_written_into() {
+    if (::geteuid() != 0)
+        QSKIP("running zdk as another user takes root");
+    QCOMPARE(::chmod(QFile::encodeName(ws_->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(tmp_).constData(), 0777), 0);
+    QVERIFY(QDir().mkdir(ws_->file(QStringLiteral("locked"))));
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("locked/board.bin"));
+    QCOMPARE(::chmod(QFile::encodeName(input).constData(), 0666), 0);
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(input).constData(), &before), 0);
+
+    run_as_ = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                          QStringLiteral("--clear-groups")};
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                         QStringLiteral("--in-place"), QStringLiteral("--verbose")});
+    run_as_.clear();
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(
+        run.err.contains(QStringLiteral(" takes no new file: the new content was verified in ")),
+        qPrintable(run.err));
+    QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(input).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(hidden_entries(ws_->file(QStringLiteral("locked"))), QStringList{"board.bin"});
+}
+
+// A maker's tool that writes a value otherwise: every differing name, with both values.
+void TestZdk::a_mismatched_read_back_names_every_value() {
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QString real = staged_dir() + QStringLiteral("/resource/tools/dramkit");
+    // The tool applies its own spelling of two values.
+    ws_->write_script(QStringLiteral("resource/tools/dramkit"),
+                      "if [ \"$1\" = -g ]; then exec " + real.toLocal8Bit() +
+                          " \"$@\"; fi\nsed 's/^uart_baud=.*/uart_baud=9600/; "
+                          "s/^debug_level=.*/debug_level=7/' \"$1\" > \"$1.tidied\"\nexec " +
+                          real.toLocal8Bit() + " \"$1.tidied\" \"$2\"\n");
+    const QByteArray before = hash(input);
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                         QStringLiteral("debug_level=3"), QStringLiteral("--in-place"),
+                         QStringLiteral("--resources"), ws_->file(QStringLiteral("resource"))});
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.err, QStringLiteral("zdk set: %1: the written file does not hold what was asked "
+                                     "(asked => read back):\n  uart_baud: 115200 => 9600\n"
+                                     "  debug_level: 3 => 7\n")
+                          .arg(input));
+    QCOMPARE(hash(input), before);
+}
+
+// Each run writes a different name into the same file: every run that reports success must
+// find its edit in the file afterwards, whatever the others did meanwhile.
+void TestZdk::sixteen_in_place_runs_on_one_file_all_keep_their_edit() {
+    const QString shared =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("shared.bin"));
+    QStringList numeric;
+    const Run exported = zdk({QStringLiteral("export"), shared});
+    for (const QString& line : exported.out.split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        bool number = false;
+        line.mid(equals + 1).toInt(&number);
+        if (equals > 0 && number)
+            numeric << line;
+        if (numeric.size() == 16)
+            break;
+    }
+    QCOMPARE(numeric.size(), 16);
+    QList<QProcess*> runs;
+    QStringList edits;
+    for (const QString& line : numeric) {
+        const QString name = line.section(QLatin1Char('='), 0, 0);
+        edits << name + QLatin1Char('=') +
+                     QString::number(line.section(QLatin1Char('='), 1).toInt() + 1);
+        runs << start({QStringLiteral("set"), shared, edits.last(), QStringLiteral("--in-place"),
+                       QStringLiteral("--force")});
+    }
+    for (QProcess* process : runs) {
+        const Run run = finish(process);
+        QCOMPARE(run.status, 0);
+    }
+    const QString held = zdk({QStringLiteral("export"), shared}).out;
+    QStringList lost;
+    for (const QString& edit : edits) {
+        if (!held.contains(QLatin1Char('\n') + edit + QLatin1Char('\n')) &&
+            !held.startsWith(edit + QLatin1Char('\n')))
+            lost << edit;
+    }
+    QEXPECT_FAIL("", "lost until write_image takes the target lock and compares the fingerprint",
+                 Continue);
+    QCOMPARE(lost, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestZdk)

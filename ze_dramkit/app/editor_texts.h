@@ -212,7 +212,13 @@ inline constexpr LangText kReasonNotFound{"file does not exist: %1", "文件不�
 inline constexpr LangText kReasonNotRegularFile{"not a regular file: %1", "不是普通文件：%1"};
 inline constexpr LangText kReasonReadFailed{"%2: %1", "%2：%1"};
 inline constexpr LangText kReasonWriteFailed{"%2: %1", "%2：%1"};
-inline constexpr LangText kReasonVerifyMismatch{"the new file does not hold %2", "新文件中没有%2"};
+inline constexpr LangText kReasonSeveralNames{"%1 has %2 names; write a new file instead",
+                                              "%1有%2个文件名（硬链接）；请写入一个新文件"};
+inline constexpr LangText kReasonLockedByOther{
+    "%1 is being written by %2; try again when it is done", "%1正在被%2写入；请在其完成后再试"};
+inline constexpr LangText kReasonVerifyMismatch{
+    "the new file does not hold what was written (written => read back):\n%2",
+    "新文件中的值与写入的不符（写入 => 读回）：\n%2"};
 inline constexpr LangText kReasonNoParameters{"no parameter found in %1", "%1中没有参数"};
 inline constexpr LangText kReasonBadListing{"%1: %2", "%1：%2"};
 inline constexpr LangText kReasonLoaderInWorkDir{

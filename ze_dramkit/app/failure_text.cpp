@@ -1,6 +1,6 @@
 #include "failure_text.h"
 
-#include "core/tool_runner.h"
+#include "core/engine_context.h"
 #include "editor_texts.h"
 #include "reason_words.h"
 
@@ -23,6 +23,10 @@ const LangText& reason_text(Failure::Kind kind) {
         return editor_text::kReasonReadFailed;
     case Kind::WriteFailed:
         return editor_text::kReasonWriteFailed;
+    case Kind::SeveralNames:
+        return editor_text::kReasonSeveralNames;
+    case Kind::LockedByOther:
+        return editor_text::kReasonLockedByOther;
     case Kind::VerifyMismatch:
         return editor_text::kReasonVerifyMismatch;
     case Kind::NoParameters:
@@ -48,7 +52,7 @@ QString failure_text(const Failure& failure, const QString& language) {
     // path or a tool's words holding "%2" stay as they are.
     const QString pattern = pick_text(language, reason_text(failure.kind));
     const QString values[] = {failure.subject, reason_words(failure.detail, language),
-                              QString::number(kToolTimeLimitSeconds)};
+                              QString::number(engine_context().tool_time_limit_seconds)};
     QString text;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar digit = i + 1 < pattern.size() ? pattern.at(i + 1) : QChar();

@@ -48,6 +48,10 @@ int Command::execute(const QStringList& arguments) {
         stop_request::catch_stop_signals();
         const RunSession session(parser.value(resources), parser.isSet(verbose));
         status = run(parser);
+        // A result that did not reach standard output in full is no result.
+        if (const QString reason = output::failed_reason(); !reason.isEmpty())
+            throw ExitError{exit_status::kToolFailure,
+                            QStringLiteral("standard output: write error: ") + reason};
     } catch (const ExitError& error) {
         // A stop makes the step that was running fail; the stop is what the caller is told.
         if (stop_request::stop_signal() == 0)

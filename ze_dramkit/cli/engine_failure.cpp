@@ -19,6 +19,8 @@ int status_of(Failure::Kind kind) {
     case Failure::Kind::ToolFailed:
     case Failure::Kind::ToolTimedOut:
     case Failure::Kind::WriteFailed:
+    case Failure::Kind::SeveralNames:
+    case Failure::Kind::LockedByOther:
     case Failure::Kind::VerifyMismatch:
     case Failure::Kind::WorkDirUnusable:
         break;
@@ -42,6 +44,10 @@ QString reason_of(Failure::Kind kind) {
         return QStringLiteral("cannot be read");
     case Failure::Kind::WriteFailed:
         return QStringLiteral("could not be written");
+    case Failure::Kind::SeveralNames:
+        return QString();
+    case Failure::Kind::LockedByOther:
+        return QStringLiteral("being written by another program");
     case Failure::Kind::VerifyMismatch:
         return QStringLiteral("the written file does not hold what was asked");
     case Failure::Kind::NoParameters:
@@ -63,10 +69,19 @@ QString reason_of(Failure::Kind kind) {
 } // namespace
 
 ExitError exit_error(const Failure& failure) {
+    if (failure.kind == Failure::Kind::SeveralNames) {
+        return ExitError{status_of(failure.kind),
+                         QStringLiteral("%1 has %2 names; write a new file instead")
+                             .arg(failure.subject, failure.detail)};
+    }
     QString message = failure.subject.isEmpty()
                           ? reason_of(failure.kind)
                           : failure.subject + QStringLiteral(": ") + reason_of(failure.kind);
-    if (!failure.detail.isEmpty())
+    // Every value the read-back missed, one a line under the file's.
+    if (failure.kind == Failure::Kind::VerifyMismatch)
+        message += QStringLiteral(" (asked => read back):\n  ") +
+                   QString(failure.detail).replace(QLatin1Char('\n'), QStringLiteral("\n  "));
+    else if (!failure.detail.isEmpty())
         message += QStringLiteral(": ") + failure.detail;
     return ExitError{status_of(failure.kind), message};
 }

@@ -4,8 +4,6 @@
 #include "image_access.h"
 #include "output.h"
 
-#include <QSaveFile>
-
 ExportCommand::ExportCommand()
     : Command(QStringLiteral("export"), QStringLiteral("FILE [-o PARAMS.txt]"),
               QStringLiteral("The parameter set as name=value lines, for zdk apply."), false) {}
@@ -23,18 +21,10 @@ int ExportCommand::run(const QCommandLineParser& parser) {
         output::write(lines);
         return exit_status::kOk;
     }
-    // Written beside its place and renamed over it, so a failed export leaves the old file.
+    // Written as images are: beside its place, checked, then renamed over it, so a failed
+    // export leaves the old file.
     const QString target = parser.value(output_);
-    if (const std::optional<Failure> refused = refuse_write_target(target))
-        throw engine_failure::exit_error(*refused);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw bad_input(
-            QStringLiteral("%1: cannot be created: %2").arg(target, file.errorString()));
-    const QByteArray bytes = lines.toLocal8Bit();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw engine_failure::exit_error(
-            Failure{Failure::Kind::WriteFailed, target, file.errorString()});
-    }
+    if (const std::optional<Failure> failure = write_user_file(target, lines.toLocal8Bit()))
+        throw engine_failure::write_error(*failure, target);
     return exit_status::kOk;
 }

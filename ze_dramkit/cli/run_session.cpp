@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -41,10 +46,33 @@ QString linked_tools(const QString& into, const QString& installed) {
     return into;
 }
 
+// A run killed outright leaves its private folder; this user's folders whose run is gone go.
+// A process that reuses the id keeps the folder until it ends too.
+void remove_folders_of_dead_runs() {
+    static const QRegularExpression ours(QStringLiteral("^zdk-([0-9]+)-[A-Za-z0-9]{6}$"));
+    const QDir temp(QDir::tempPath());
+    for (const QFileInfo& entry :
+         temp.entryInfoList({QStringLiteral("zdk-*")}, QDir::Dirs | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = ours.match(entry.fileName());
+        if (!match.hasMatch() || entry.ownerId() != ::geteuid())
+            continue;
+        const pid_t pid = static_cast<pid_t>(match.captured(1).toLongLong());
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(entry.filePath()).removeRecursively();
+    }
+}
+
+// "zdk-PID-XXXXXX": the process id tells a later run whether the folder's run still works.
+QString private_folder_template() {
+    remove_folders_of_dead_runs();
+    return QDir::tempPath() +
+           QStringLiteral("/zdk-%1-XXXXXX").arg(QCoreApplication::applicationPid());
+}
+
 } // namespace
 
 RunSession::RunSession(const QString& resources, bool verbose)
-    : root_(QDir::tempPath() + QStringLiteral("/zdk-XXXXXX")) {
+    : root_(private_folder_template()) {
     set_trace_stream(verbose ? stderr : nullptr);
     if (!resources.isEmpty() && !QFileInfo(resources).isDir())
         throw bad_input(QStringLiteral("%1: no such resource folder").arg(resources));

@@ -9,6 +9,9 @@ struct EngineContext {
     QString tool_dir = QStringLiteral("resource/tools");
     QString config_dir = QStringLiteral("resource/config");
     QString work_dir = QStringLiteral("output");
+    // Past this a tool run counts as hung: its process group is killed and the step fails.
+    // DDR bins take well under a second, loader images a few.
+    int tool_time_limit_seconds = 120;
 };
 
 const EngineContext& engine_context();

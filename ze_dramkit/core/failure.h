@@ -17,6 +17,8 @@ struct Failure {
         NotRegularFile, // a FIFO, device, socket or directory where a file belongs
         ReadFailed,     // detail: the system's reason
         WriteFailed,    // detail: the system's reason, such as "No space left on device"
+        SeveralNames,   // a file with more hard links than one; detail: how many
+        LockedByOther,  // another writer holds the file; detail: that writer
         VerifyMismatch, // the written file does not hold what was asked; detail: NAME=VALUE
         NoParameters,   // a dump that ran but gave no parameter
         BadListing,     // the unpack listing names no usable component

@@ -14,7 +14,8 @@ namespace file_write {
 // The system's words for an error number, such as "No space left on device".
 QString system_reason(int error_number);
 
-// A fresh temporary name beside `target`: ".NAME.tmp-XXXXXX" in the target's folder.
+// A fresh temporary name beside `target`: ".NAME.tmp-XXXXXX" in the target's folder, as the
+// stand-in tools name theirs (the program's own carry its process id, see safe_file).
 QString temp_name(const QString& target);
 
 // Past a file-size limit the kernel kills a writer with SIGXFSZ; ignored, the write fails

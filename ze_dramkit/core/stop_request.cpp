@@ -18,9 +18,10 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<qint64>::is_a
 #ifndef Q_OS_WIN
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void terminate_tool(qint64 pid) {
-    if (pid > 0)
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
+// The whole group the tool leads, so that its own children stop with it.
+void terminate_tool(qint64 group) {
+    if (group > 1)
+        ::kill(static_cast<pid_t>(-group), SIGTERM);
 }
 
 extern "C" void note_stop(int signal) {
@@ -65,11 +66,11 @@ QString signal_name(int signal) {
     return QStringLiteral("signal %1").arg(signal);
 }
 
-void tool_started(qint64 pid) {
-    running_tool.store(pid);
+void tool_started(qint64 group) {
+    running_tool.store(group);
 #ifndef Q_OS_WIN
     if (requested.load() != 0)
-        terminate_tool(pid);
+        terminate_tool(group);
 #endif
 }
 

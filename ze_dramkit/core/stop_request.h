@@ -21,9 +21,9 @@ int stop_signal();
 // Its name, such as "SIGTERM".
 QString signal_name(int signal);
 
-// The tool run by the tool runner: a stop terminates it. A stop that came before the tool was
-// registered terminates it at once.
-void tool_started(qint64 pid);
+// The process group of the tool run by the tool runner: a stop terminates the group. A stop
+// that came before the tool was registered terminates it at once.
+void tool_started(qint64 group);
 void tool_ended();
 
 } // namespace stop_request

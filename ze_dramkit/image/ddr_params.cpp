@@ -124,7 +124,8 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
     const ToolRun run =
         run_tool(work_dir::tool_path(kTool), {work_dir::apply_file(), temp.value()});
     if (const std::optional<Failure> failure =
-            write_verify::keep_if_verified(run, write_verify::ddr_bin, temp.value(), shown, target))
+            write_verify::keep_if_verified(run, write_verify::ddr_bin, temp.value(), shown, target,
+                                           write_verify::ReadBack::Required))
         return failed_write(*failure);
     return shown;
 }

@@ -147,6 +147,16 @@ std::optional<Failure> refuse_write_target(const QString& path) {
     return std::nullopt;
 }
 
+std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes) {
+    if (std::optional<Failure> refused = refuse_write_target(path))
+        return refused;
+    const QFileInfo folder(QFileInfo(safe_file::resolved_target(path)).absolutePath());
+    if (!folder.isDir())
+        return Failure{Failure::Kind::NotFound, path,
+                       QStringLiteral("the folder %1 does not exist").arg(folder.filePath())};
+    return safe_file::replace_with(path, bytes);
+}
+
 Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
                              const WriteRequest& request) {
     const bool loader = request.as == ImageKind::Loader;

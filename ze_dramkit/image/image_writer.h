@@ -36,6 +36,10 @@ struct Written {
 // A path that is empty, or names a device node, FIFO or folder, is refused.
 std::optional<Failure> refuse_write_target(const QString& path);
 
+// A text file of the user's (an export) replaced by `bytes` as images are: refused as above or
+// when its folder is missing, else written beside it, every write checked, then renamed over it.
+std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes);
+
 // Every refusal before a write, then the write, in this order: a target that is empty or
 // exists and is not a regular file (nor a link to one), a component of the work folder that is
 // no longer ours, a file the user cannot write; for a loader its 471 component written in

@@ -68,7 +68,8 @@ Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool re
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("ldrjoin")),
                                  pack_options::pack_arguments(record, temp.value()));
     if (const std::optional<Failure> failure =
-            write_verify::keep_if_verified(run, write_verify::loader, temp.value(), shown, target))
+            write_verify::keep_if_verified(run, write_verify::loader, temp.value(), shown, target,
+                                           write_verify::ReadBack::Required))
         return pack_failed(*failure);
     return shown;
 }

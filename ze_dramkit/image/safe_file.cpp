@@ -1,28 +1,45 @@
 #include "image/safe_file.h"
 
+#include "core/console_trace.h"
 #include "core/file_write.h"
 #include "core/stop_request.h"
 #include "image/regular_file.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
 
 #ifndef Q_OS_WIN
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
 #endif
 
 namespace safe_file {
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
+
+// ".NAME.tmp-PID-XXXXXX" and the target's own suffix, so a tool given the temporary file
+// still meets a name ending in .bin. The process id tells a later run whether the file's
+// writer is still at work.
+const QRegularExpression& our_temp_name() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..+\\.tmp-([0-9]+)-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]+)?$"));
+    return pattern;
+}
+
 // In the work directory: output/.pending-writes for the window.
 QString journal_path() {
     return work_dir::dir() + QStringLiteral("/" ZE_PENDING_LIST);
@@ -32,18 +49,51 @@ Failure write_failure(const QString& subject, const QString& detail) {
     return Failure{Failure::Kind::WriteFailed, subject, detail};
 }
 
-// Syncs the folder that holds a renamed file, so the new name survives a power cut too.
-void sync_folder(const QString& path) {
+// `folder`: empty for the current folder, else ending in '/'.
+QString temp_name(const QString& folder, const QString& target_name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString letters;
+    for (int i = 0; i < 6; ++i)
+        letters += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    const QString suffix = QFileInfo(target_name).suffix();
+    return folder + QLatin1Char('.') + target_name +
+           QStringLiteral(".tmp-%1-").arg(QCoreApplication::applicationPid()) + letters +
+           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+// A run is known dead only when no process has its id; a process that reuses it keeps the
+// run's files, which are then removed once that one is gone too.
+bool run_is_dead(qint64 pid) {
 #ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    return pid > 0 && pid != QCoreApplication::applicationPid() &&
+           ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
+}
+
+// Syncs the folder that holds a renamed file, so the new name survives a power cut too.
+std::optional<Failure> sync_folder(const QString& path) {
+#ifndef Q_OS_WIN
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder the user may write but not list (0333) cannot be asked to sync at all; the
+    // rename is made, and failing it would report a write that happened as not done.
+    if (fd < 0 && errno == EACCES)
+        return std::nullopt;
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString reason = file_write::system_reason(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return write_failure(folder, reason);
     }
+    ::close(fd);
 #else
     Q_UNUSED(path);
 #endif
+    return std::nullopt;
 }
 
 bool set_mode(QFile& file, int mode) {
@@ -66,8 +116,27 @@ std::optional<Failure> note_pending(const QString& temp) {
     if (std::optional<Failure> unusable = work_dir::prepare())
         return unusable;
     QFile journal(journal_path());
+#ifndef Q_OS_WIN
+    // A link planted at the list's name would carry the line into someone else's file.
+    const int fd = ::open(QFile::encodeName(journal_path()).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        const QFileInfo entry(journal_path());
+        if (entry.isSymLink())
+            return Failure{Failure::Kind::NotRegularFile, journal_path(),
+                           QStringLiteral("is a link to %1").arg(entry.symLinkTarget())};
+        return write_failure(journal_path(), file_write::system_reason(error));
+    }
+    if (!journal.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                      QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return write_failure(journal_path(), journal.errorString());
+    }
+#else
     if (!journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return write_failure(journal_path(), journal.errorString());
+#endif
     const QByteArray line = QFile::encodeName(QFileInfo(temp).absoluteFilePath()) + '\n';
     if (!file_write::write_all(journal, line) || !close_checked(journal))
         return write_failure(journal_path(), journal.errorString());
@@ -75,6 +144,8 @@ std::optional<Failure> note_pending(const QString& temp) {
 }
 
 void forget_pending(const QString& temp) {
+    if (QFileInfo(journal_path()).isSymLink())
+        return;
     QFile journal(journal_path());
     if (!journal.open(QIODevice::ReadOnly))
         return;
@@ -97,15 +168,66 @@ void forget_pending(const QString& temp) {
         file_write::rename_over(fresh, journal_path());
 }
 
+// A tool stopped or killed while it filled `temp` may have left a temporary file of its own
+// beside it, named after it.
+void remove_tool_temp_files(const QFileInfo& temp) {
+    const QDir folder = temp.dir();
+    for (const QString& name :
+         folder.entryList({QLatin1Char('.') + temp.fileName() + QStringLiteral(".tmp-*")},
+                          QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder.filePath(name));
+}
+
+// The temporary files of runs that died in `folder`, with what their tools left beside them.
+void remove_dead_runs_temp_files(const QString& folder) {
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = our_temp_name().match(name);
+        if (!match.hasMatch() || !run_is_dead(match.captured(1).toLongLong()))
+            continue;
+        const QFileInfo left(dir.filePath(name));
+        QFile::remove(left.filePath());
+        remove_tool_temp_files(left);
+    }
+}
+
+#ifndef Q_OS_WIN
+// A write into a folder the user may not write: only the file itself can take the new bytes.
+bool folder_refuses_but_file_takes(const QString& target, int error) {
+    return error == EACCES && ::access(QFile::encodeName(target).constData(), W_OK) == 0 &&
+           QFileInfo(target).isFile();
+}
+#endif
+
 // Opens a new temporary file beside the target, registered before anything is written to it.
+// Where the folder takes no new file but the target itself may be written, the temporary file
+// lies in the work directory instead, and commit() writes it into the target.
 Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
     file_write::ignore_file_size_signal();
-    // A name that exists already is another run's file: draw again.
-    do
-        file.setFileName(file_write::temp_name(target));
-    while (QFileInfo::exists(file.fileName()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+    const QFileInfo target_info(target);
+    remove_dead_runs_temp_files(target_info.absolutePath());
+    // The folder form of the target, so the temporary name reads as the target's does.
+    const QString folder = target.left(target.lastIndexOf(QLatin1Char('/')) + 1);
+    QString in = folder;
+    while (true) {
+        // A name that exists already is another run's file: draw again.
+        do
+            file.setFileName(temp_name(in, target_info.fileName()));
+        while (QFileInfo::exists(file.fileName()));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+#ifndef Q_OS_WIN
+        const int error = errno;
+        if (in == folder && folder_refuses_but_file_takes(target, error)) {
+            if (std::optional<Failure> unusable = work_dir::prepare())
+                return *unusable;
+            in = work_dir::dir() + QLatin1Char('/');
+            continue;
+        }
+#endif
         return write_failure(target, file.errorString());
+    }
     if (const std::optional<Failure> noted = note_pending(file.fileName())) {
         file.close();
         QFile::remove(file.fileName());
@@ -118,6 +240,86 @@ Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
         return write_failure(target, reason);
     }
     return file.fileName();
+}
+
+bool beside(const QString& temp, const QString& target) {
+    return QFileInfo(temp).absolutePath() == QFileInfo(target).absolutePath();
+}
+
+#ifdef Q_OS_LINUX
+// The extended attributes a user's file carries for its owner: user.* and the access ACL.
+// Security labels are the system's to set, not ours.
+void copy_attributes(const QByteArray& from, int to) {
+    const ssize_t size = ::listxattr(from.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(size, '\0');
+    const ssize_t listed = ::listxattr(from.constData(), names.data(), names.size());
+    if (listed <= 0)
+        return;
+    names.truncate(listed);
+    for (const QByteArray& name : names.split('\0')) {
+        if (!name.startsWith("user.") && name != "system.posix_acl_access")
+            continue;
+        const ssize_t length = ::getxattr(from.constData(), name.constData(), nullptr, 0);
+        if (length < 0)
+            continue;
+        QByteArray value(length, '\0');
+        const ssize_t got = ::getxattr(from.constData(), name.constData(), value.data(), length);
+        if (got >= 0)
+            ::fsetxattr(to, name.constData(), value.constData(), static_cast<size_t>(got), 0);
+    }
+}
+#endif
+
+// The replaced file's owner, group, mode, ACL and user attributes onto the temporary file, as
+// far as this process may give them: a user who is not root keeps the owner only when it is
+// they, and the group only when they belong to it.
+void keep_identity(QFile& temp, const QString& target) {
+#ifndef Q_OS_WIN
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(target);
+    if (::stat(name.constData(), &info) != 0)
+        return;
+    if (::fchown(temp.handle(), info.st_uid, info.st_gid) != 0)
+        ::fchown(temp.handle(), static_cast<uid_t>(-1), info.st_gid);
+    ::fchmod(temp.handle(), info.st_mode & 07777);
+#ifdef Q_OS_LINUX
+    copy_attributes(name, temp.handle());
+#endif
+#else
+    Q_UNUSED(temp);
+    Q_UNUSED(target);
+#endif
+}
+
+// A folder that takes no new file: the verified bytes go into the file itself, which keeps
+// every name and attribute it has, at the price of a window in which it is half written.
+std::optional<Failure> write_into(const QString& temp, const QString& target) {
+    QFile source(temp);
+    if (!source.open(QIODevice::ReadOnly)) {
+        const QString reason = source.errorString();
+        discard(temp);
+        return Failure{Failure::Kind::ReadFailed, temp, reason};
+    }
+    const QByteArray bytes = source.readAll();
+    source.close();
+    trace_line(QStringLiteral("%1 takes no new file: the new content was verified in %2 and is "
+                              "written into %3 itself")
+                   .arg(QFileInfo(target).path(), temp, target));
+    QFile file(target);
+    std::optional<Failure> failure;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !file_write::write_all(file, bytes) || !file.resize(bytes.size()) ||
+        !file_write::sync(file)) {
+        failure = write_failure(target, file.error() == QFileDevice::NoError
+                                            ? file_write::system_reason(errno)
+                                            : file.errorString());
+    }
+    if (!failure && !close_checked(file))
+        failure = write_failure(target, file.errorString());
+    discard(temp);
+    return failure;
 }
 
 } // namespace
@@ -139,6 +341,18 @@ std::optional<Failure> refuse_unwritable(const QString& path) {
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
         return write_failure(path, QStringLiteral("Permission denied"));
+#endif
+    return std::nullopt;
+}
+
+std::optional<Failure> refuse_several_names(const QString& path) {
+#ifndef Q_OS_WIN
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_nlink > 1)
+        return Failure{Failure::Kind::SeveralNames, path, QString::number(info.st_nlink)};
+#else
+    Q_UNUSED(path);
 #endif
     return std::nullopt;
 }
@@ -203,6 +417,31 @@ Outcome<QString> temp_file(const QString& target, int mode) {
     return temp;
 }
 
+std::optional<Failure> replace_with(const QString& path, const QByteArray& bytes) {
+    const QString target = resolved_target(path);
+    if (const std::optional<Failure> refused = refuse_unwritable(target))
+        return refused;
+    int mode = 0644;
+#ifndef Q_OS_WIN
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = static_cast<int>(0666 & ~mask);
+#endif
+    QFile file;
+    const Outcome<QString> temp = open_temp(target, mode, file);
+    if (!temp.ok())
+        return temp.failure();
+    if (!file_write::write_all(file, bytes) || !close_checked(file)) {
+        const QString reason = file.error() == QFileDevice::NoError
+                                   ? file_write::system_reason(errno)
+                                   : file.errorString();
+        file.close();
+        discard(temp.value());
+        return write_failure(path, reason);
+    }
+    return commit(temp.value(), target);
+}
+
 std::optional<Failure> commit(const QString& temp, const QString& target) {
     // A run asked to stop replaces nothing more.
     if (const int signal = stop_request::stop_signal()) {
@@ -210,9 +449,23 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
         return write_failure(target,
                              QStringLiteral("stopped by ") + stop_request::signal_name(signal));
     }
+    if (!beside(temp, target))
+        return write_into(temp, target);
+    // A rename would give the new content to this name only and leave the old one under the
+    // others.
+    if (std::optional<Failure> several = refuse_several_names(target)) {
+        discard(temp);
+        return several;
+    }
     QFile file(temp);
-    if (!file.open(QIODevice::ReadOnly) || !file_write::sync(file)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         const QString reason = file.errorString();
+        discard(temp);
+        return write_failure(target, reason);
+    }
+    keep_identity(file, target);
+    if (!file_write::sync(file)) {
+        const QString reason = file_write::system_reason(errno);
         discard(temp);
         return write_failure(target, reason);
     }
@@ -221,24 +474,9 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
         discard(temp);
         return write_failure(target, *reason);
     }
-    sync_folder(target);
     forget_pending(temp);
-    return std::nullopt;
+    return sync_folder(target);
 }
-
-namespace {
-
-// A tool stopped or killed while it filled `temp` may have left a temporary file of its own
-// beside it, named after it.
-void remove_tool_temp_files(const QFileInfo& temp) {
-    const QDir folder = temp.dir();
-    for (const QString& name :
-         folder.entryList({QLatin1Char('.') + temp.fileName() + QStringLiteral(".tmp-*")},
-                          QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(folder.filePath(name));
-}
-
-} // namespace
 
 void discard(const QString& temp) {
     QFile::remove(temp);
@@ -271,15 +509,17 @@ void remove_left_scratch_folders() {
 
 void remove_left_temp_files() {
     remove_left_scratch_folders();
+    remove_dead_runs_temp_files(QDir::currentPath());
+    if (QFileInfo(journal_path()).isSymLink())
+        return;
     QFile journal(journal_path());
     if (!journal.open(QIODevice::ReadOnly))
         return;
     // Only names of our own pattern are removed, and beside each the temporary file that a
     // tool killed with it was writing for it.
-    static const QRegularExpression ours(QStringLiteral("^\\..+\\.tmp-[A-Za-z0-9]{6}$"));
     for (const QByteArray& line : journal.readAll().split('\n')) {
         const QFileInfo left(QFile::decodeName(line));
-        if (line.isEmpty() || !ours.match(left.fileName()).hasMatch())
+        if (line.isEmpty() || !our_temp_name().match(left.fileName()).hasMatch())
             continue;
         QFile::remove(left.filePath());
         remove_tool_temp_files(left);

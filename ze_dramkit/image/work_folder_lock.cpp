@@ -1,10 +1,51 @@
 #include "image/work_folder_lock.h"
 
+#include "core/console_trace.h"
+#include "core/tool_groups.h"
 #include "image/safe_file.h"
 #include "image/work_dir_guard.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QThread>
+
+namespace {
+
+// Waits for the tool groups a killed instance left running; false when one outlives the wait.
+bool leftover_tools_ended(std::chrono::milliseconds wait) {
+    const QDeadlineTimer deadline(wait);
+    while (!tool_groups::alive(work_dir::dir()).isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Everything in output/ but the lock and the list of temporary files in flight, which the
+// start goes through next: components, dumps and apply files of the killed instance's loader.
+void remove_left_scratch(const QString& lock_file) {
+    const QString pending = QStringLiteral(ZE_PENDING_LIST);
+    const QFileInfoList entries =
+        QDir(work_dir::dir())
+            .entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName() == pending ||
+            entry.absoluteFilePath() == QFileInfo(lock_file).absoluteFilePath())
+            continue;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    }
+    trace_line(QStringLiteral("work folder taken over from a killed instance: ") + work_dir::dir() +
+               QStringLiteral(" cleared"));
+}
+
+} // namespace
 
 QString WorkFolderLock::lock_file() {
     return work_dir::dir() + QStringLiteral("/.ze_dramkit.lock");
@@ -14,16 +55,26 @@ WorkFolderLock::WorkFolderLock() = default;
 
 WorkFolderLock::~WorkFolderLock() = default;
 
-WorkFolderLock::Claim WorkFolderLock::claim() {
+WorkFolderLock::Claim WorkFolderLock::claim(std::chrono::milliseconds leftover_wait) {
     if (const std::optional<Failure> unusable = work_dir::prepare()) {
         failure_ = *unusable;
         return Claim::Unusable;
     }
+    // A lock file that is there before the claim was left by a killed instance, or is held.
+    const bool left_behind = QFileInfo::exists(lock_file());
     lock_ = std::make_unique<QLockFile>(lock_file());
     // Age says nothing here: an editing session may run for days. Staleness comes only from
     // the owner's process being gone.
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(0)) {
+        if (left_behind) {
+            if (!leftover_tools_ended(leftover_wait)) {
+                lock_->unlock();
+                return Claim::InUse;
+            }
+            remove_left_scratch(lock_file());
+        }
+        tool_groups::clear(work_dir::dir());
         // The folder is ours now: a run killed in the middle of a generation left its
         // temporary files beside their targets.
         safe_file::remove_left_temp_files();

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -24,9 +25,12 @@ public:
     WorkFolderLock& operator=(const WorkFolderLock&) = delete;
 
     // A lock left by an instance that was killed is taken over, however old it is; a lock of
-    // a running instance is never taken, however long it has run. Taking the folder removes
-    // the temporary files that a killed run left beside their targets.
-    Claim claim();
+    // a running instance is never taken, however long it has run. Before a takeover every
+    // tool group the killed instance noted must have ended (waited for up to `leftover_wait`,
+    // InUse while one still runs), and then the scratch files it left are removed, so
+    // nothing of its loader mixes with the next one's. Taking the folder removes the temporary
+    // files that a killed run left beside their targets.
+    Claim claim(std::chrono::milliseconds leftover_wait = std::chrono::seconds(10));
     const Failure& failure() const { return failure_; }
 
     // The working folder as the messages name it.

@@ -9,6 +9,8 @@
 #include "image/work_dir_guard.h"
 #include "params/effective_value.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace write_verify {
@@ -30,6 +32,12 @@ std::optional<QTemporaryDir> scratch_folder(Failure* failure) {
     return scratch;
 }
 
+// The scratch folder as the tools are given every path of the work directory: output/...
+// for the window, not the absolute path that QTemporaryDir holds.
+QString tool_path_of(const QTemporaryDir& scratch) {
+    return work_dir::dir() + QLatin1Char('/') + QFileInfo(scratch.path()).fileName();
+}
+
 std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& scratch,
                                         const QString& target) {
     const QString dump_file = scratch + QStringLiteral("/gen_param.txt");
@@ -45,13 +53,17 @@ std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& s
 
 std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
                                const QString& target) {
+    QStringList differing;
     for (const DdrParamSet::Entry& entry : asked.entries()) {
-        if (!held.contains(entry.first) ||
-            !effective_value::same_value(entry.second, held.value(entry.first)))
-            return Failure{Failure::Kind::VerifyMismatch, target,
-                           entry.first + QLatin1Char('=') + entry.second};
+        const bool there = held.contains(entry.first);
+        const QString value = held.value(entry.first);
+        if (!there || !effective_value::same_value(entry.second, value))
+            differing << entry.first + QStringLiteral(": ") + entry.second +
+                             QStringLiteral(" => ") + (there ? value : QStringLiteral("?"));
     }
-    return std::nullopt;
+    if (differing.isEmpty())
+        return std::nullopt;
+    return Failure{Failure::Kind::VerifyMismatch, target, differing.join(QLatin1Char('\n'))};
 }
 
 std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
@@ -60,7 +72,16 @@ std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
     const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
     if (!scratch)
         return failure;
-    return dump_and_compare(written, scratch->path(), target);
+    // Dumped as every DDR bin is: from the work directory, under a name ending in .bin.
+    QString name = QFileInfo(target).fileName();
+    if (!name.endsWith(QLatin1String(".bin")))
+        name += QStringLiteral(".bin");
+    const QString folder = tool_path_of(*scratch);
+    const QString copy = folder + QLatin1Char('/') + name;
+    QFile source(written);
+    if (!source.copy(copy))
+        return Failure{Failure::Kind::WriteFailed, copy, source.errorString()};
+    return dump_and_compare(copy, folder, target);
 }
 
 std::optional<Failure> loader(const QString& written, const QString& target) {
@@ -69,7 +90,7 @@ std::optional<Failure> loader(const QString& written, const QString& target) {
     const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
     if (!scratch)
         return failure;
-    const QString components = scratch->path();
+    const QString components = tool_path_of(*scratch);
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("ldrjoin")),
                                  {QStringLiteral("unpack"), QStringLiteral("-i"), written,
                                   QStringLiteral("-o"), components});
@@ -85,12 +106,17 @@ std::optional<Failure> loader(const QString& written, const QString& target) {
     return dump_and_compare(ddr, components, target);
 }
 
-std::optional<Failure>
-keep_if_verified(const ToolRun& run,
-                 std::optional<Failure> (*check)(const QString&, const QString&),
-                 const QString& temp, const QString& shown, const QString& target) {
-    if (const std::optional<Failure> failure =
-            run.succeeded() ? check(temp, shown) : run.failure()) {
+std::optional<Failure> keep_if_verified(
+    const ToolRun& run, std::optional<Failure> (*check)(const QString&, const QString&),
+    const QString& temp, const QString& shown, const QString& target, ReadBack read_back) {
+    std::optional<Failure> failure;
+    if (!run.succeeded())
+        failure = run.failure();
+    else if (read_back == ReadBack::Required)
+        failure = check(temp, shown);
+    else
+        trace_line(QStringLiteral("read-back waived: ") + shown);
+    if (failure) {
         safe_file::discard(temp);
         return failure;
     }

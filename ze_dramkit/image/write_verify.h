@@ -12,23 +12,29 @@
 namespace write_verify {
 
 // `asked` holds `held` when every name of `asked` is in `held` with the same value: the same
-// whole number when both read as numbers (0x3 and 3), else the same text. The failure names
-// the first value that is not held; `target` is its subject.
+// whole number when both read as numbers (0x3 and 3), else the same text. The failure lists
+// every value that is not held, one "NAME: ASKED => HELD" a line ("?" where the name is
+// missing); `target` is its subject.
 std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
                                const QString& target);
 
-// Dumps the DDR bin `written` and compares it with the parameter apply file.
+// Dumps a copy of the DDR bin `written`, made in a scratch folder of the work directory and
+// named like `target`, and compares it with the parameter apply file.
 std::optional<Failure> ddr_bin(const QString& written, const QString& target);
 
 // Unpacks the loader image `written` and dumps and compares its 471 component likewise.
 std::optional<Failure> loader(const QString& written, const QString& target);
 
-// The end of every write for the user: the tool that filled `temp` must have succeeded and
-// `check(temp, shown)` must find what was asked; then `temp` replaces `target`. On any
-// failure `temp` is gone and the user's files are as they were.
-std::optional<Failure>
-keep_if_verified(const ToolRun& run,
-                 std::optional<Failure> (*check)(const QString&, const QString&),
-                 const QString& temp, const QString& shown, const QString& target);
+// Whether a new file is read back before it replaces anything. Waived only on the user's
+// explicit word, for a maker's tool that rewrites a value in a form the tables do not equate.
+enum class ReadBack { Required, Waived };
+
+// The end of every write for the user: the tool that filled `temp` must have succeeded and,
+// unless the read-back is waived (which the trace says), `check(temp, shown)` must find what
+// was asked; then `temp` replaces `target`. On any failure `temp` is gone and the user's
+// files are as they were.
+std::optional<Failure> keep_if_verified(
+    const ToolRun& run, std::optional<Failure> (*check)(const QString&, const QString&),
+    const QString& temp, const QString& shown, const QString& target, ReadBack read_back);
 
 } // namespace write_verify

@@ -1,0 +1,34 @@
+#include "image/file_fingerprint.h"
+
+#include "image/regular_file.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
+Outcome<FileFingerprint> FileFingerprint::of(const QString& path) {
+    QFile file(path);
+    if (std::optional<Failure> refused = regular_file::open_for_reading(file))
+        return *refused;
+    FileFingerprint print;
+#ifndef Q_OS_WIN
+    struct stat info {};
+    if (::fstat(file.handle(), &info) != 0)
+        return Failure{Failure::Kind::ReadFailed, path, file.errorString()};
+    print.size = info.st_size;
+    print.modified_ns = qint64{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+#else
+    const QFileInfo info(path);
+    print.size = info.size();
+    print.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
+        return Failure{Failure::Kind::ReadFailed, path, file.errorString()};
+    print.sha256 = hash.result();
+    return print;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/failure.h"
+
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QLockFile;
+
+// One read-modify-write of a user's file at a time, the window's overwrite and zdk's
+// --in-place alike: a lock file ".NAME.lock" beside the target, held from the check that
+// the file is unchanged to the rename. A holder that died leaves a lock that the next one
+// takes over. Where the folder takes no new file, the target itself is locked instead.
+class TargetLock {
+public:
+    explicit TargetLock(const QString& target);
+    ~TargetLock();
+    TargetLock(const TargetLock&) = delete;
+    TargetLock& operator=(const TargetLock&) = delete;
+
+    // Waits up to `wait` for another holder to finish. LockedByOther names that holder
+    // (program and process) when it is still there after the wait.
+    std::optional<Failure> acquire(std::chrono::milliseconds wait);
+    void release();
+
+    // The lock file for `target`.
+    static QString lock_file(const QString& target);
+
+private:
+    std::optional<Failure> lock_target_itself(std::chrono::milliseconds wait);
+
+    QString target_;
+    std::unique_ptr<QLockFile> lock_;
+    int target_fd_ = -1;
+};
