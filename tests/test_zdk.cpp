@@ -63,6 +63,8 @@ private slots:
     void a_writable_file_in_a_locked_folder_is_written_into();
     void a_mismatched_read_back_names_every_value();
     void sixteen_in_place_runs_on_one_file_all_keep_their_edit();
+    void a_file_changed_during_the_run_is_left_alone();
+    void no_verify_keeps_what_the_read_back_disputes();
 
 private:
     struct Run {
@@ -1203,7 +1205,7 @@ void TestZdk::sixteen_in_place_runs_on_one_file_all_keep_their_edit() {
     }
     for (QProcess* process : runs) {
         const Run run = finish(process);
-        QCOMPARE(run.status, 0);
+        QVERIFY2(run.status == 0, qPrintable(run.err));
     }
     const QString held = zdk({QStringLiteral("export"), shared}).out;
     QStringList lost;
@@ -1212,9 +1214,57 @@ void TestZdk::sixteen_in_place_runs_on_one_file_all_keep_their_edit() {
             !held.startsWith(edit + QLatin1Char('\n')))
             lost << edit;
     }
-    QEXPECT_FAIL("", "lost until write_image takes the target lock and compares the fingerprint",
-                 Continue);
     QCOMPARE(lost, QStringList());
+}
+
+// Something that takes no lock (an editor, a copy) writes the file while zdk works on it: the
+// run stops before the rename and leaves that writer's bytes as they are.
+void TestZdk::a_file_changed_during_the_run_is_left_alone() {
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const QByteArray real =
+        (staged_dir() + QStringLiteral("/resource/tools/dramkit")).toLocal8Bit();
+    ws_->write_script(
+        QStringLiteral("resource/tools/dramkit"),
+        "if [ \"$1\" = -g ] && [ \"$3\" = \"" + input.toLocal8Bit() + "\" ]; then\n  " + real +
+            " \"$@\" || exit $?\n  printf X >> \"$3\"\n  exit 0\nfi\nexec " + real + " \"$@\"\n");
+    const QByteArray changed = ws_->read_file(QStringLiteral("ze7560_in.bin")) + "X";
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                         QStringLiteral("--in-place"), QStringLiteral("--resources"),
+                         ws_->file(QStringLiteral("resource"))});
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.err.contains(input + QStringLiteral(": changed while zdk ran")),
+             qPrintable(run.err));
+    QCOMPARE(ws_->read_file(QStringLiteral("ze7560_in.bin")), changed);
+}
+
+// A maker's tool that writes a value in a form of its own fails the read-back, which lists
+// the value; --no-verify keeps the file all the same.
+void TestZdk::no_verify_keeps_what_the_read_back_disputes() {
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const QByteArray real =
+        (staged_dir() + QStringLiteral("/resource/tools/dramkit")).toLocal8Bit();
+    ws_->write_script(QStringLiteral("resource/tools/dramkit"),
+                      "if [ \"$1\" != -g ]; then\n  sed 's/^uart_baud=.*/uart_baud=9600/' \"$1\" > "
+                      "\"$1.tidied\"\n  exec " +
+                          real + " \"$1.tidied\" \"$2\"\nfi\nexec " + real + " \"$@\"\n");
+    const QString out = ws_->file(QStringLiteral("out.bin"));
+    const QStringList arguments{QStringLiteral("set"),
+                                input,
+                                QStringLiteral("uart_baud=115200"),
+                                QStringLiteral("-o"),
+                                out,
+                                QStringLiteral("--resources"),
+                                ws_->file(QStringLiteral("resource"))};
+    const Run refused = zdk(arguments);
+    QCOMPARE(refused.status, 3);
+    QVERIFY2(refused.err.contains(QStringLiteral("uart_baud: 115200 => 9600")),
+             qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(out));
+    const Run waived = zdk(arguments + QStringList{QStringLiteral("--no-verify")});
+    QCOMPARE(waived.status, 0);
+    QCOMPARE(value_in(out, QStringLiteral("uart_baud")), QStringLiteral("9600"));
 }
 
 QTEST_GUILESS_MAIN(TestZdk)

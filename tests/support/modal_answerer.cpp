@@ -43,6 +43,12 @@ void ModalAnswerer::answer() {
         for (QAbstractButton* button : box->buttons())
             record.buttons.append(button->text());
         seen_.append(record);
+        for (QAbstractButton* button : box->buttons()) {
+            if (!button_answer_.isEmpty() && button->text() == button_answer_) {
+                button->click();
+                return;
+            }
+        }
         if (QAbstractButton* answer = box->button(box_answer_))
             answer->click();
         else

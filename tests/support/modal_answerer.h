@@ -36,6 +36,9 @@ public:
     void set_file_answer(const QString& path) { file_answer_ = path; }
     // The button that message boxes offering it are answered with; others get their default.
     void set_box_answer(QMessageBox::StandardButton button) { box_answer_ = button; }
+    // The button, by its text, that message boxes offering it are answered with, before the
+    // standard answer above: for boxes with buttons of their own ("Overwrite", "Write anyway").
+    void set_button_answer(const QString& text) { button_answer_ = text; }
 
     // Fills and closes the other dialogs, such as a carry's choice of files, as a person would.
     void set_dialog_answer(std::function<void(QDialog&)> answer) {
@@ -52,6 +55,7 @@ private:
     QTimer timer_;
     QString file_answer_;
     QMessageBox::StandardButton box_answer_ = QMessageBox::NoButton;
+    QString button_answer_;
     std::function<void(QDialog&)> dialog_answer_;
     QList<SeenModal> seen_;
 };

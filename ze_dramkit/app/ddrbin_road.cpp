@@ -102,16 +102,10 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         if (!beside.isEmpty())
             request.target = WriteTarget::to(beside);
     }
-    const Outcome<Written> written = [this, &request] {
-        BusyCursor busy;
-        return write_image(*opened_, res_dict, request);
-    }();
-    if (!written.ok()) {
-        const QString reason = failure_text(written.failure(), language);
-        show_status(text(editor_text::kGenerateFailedStatus).arg(reason));
-        show_error_message(text(editor_text::kGenerateFailedBox).arg(reason));
+    const std::optional<Written> written =
+        write_opened(request, editor_text::kGenerateFailedStatus, editor_text::kGenerateFailedBox);
+    if (!written)
         return;
-    }
     remember_written_values();
-    report_generated(editor_text::kGeneratedStatus, editor_text::kGeneratedBox, written.value());
+    report_generated(editor_text::kGeneratedStatus, editor_text::kGeneratedBox, *written);
 }

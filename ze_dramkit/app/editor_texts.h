@@ -50,6 +50,12 @@ inline constexpr LangText kUnwrittenEdits{
     "修改的参数值尚未写入文件，是否放弃这些修改？"};
 inline constexpr LangText kDiscard{"Discard", "放弃修改"};
 inline constexpr LangText kCancel{"Cancel", "取消"};
+inline constexpr LangText kChangedOnDisk{
+    "%1 changed on disk since it was opened.\n\nOverwrite writes what the table shows over it; "
+    "Reload opens it again.",
+    "%1在打开后已在磁盘上被修改。\n\n【覆盖】用表格中的值覆盖该文件；【重新加载】重新打开该文件。"};
+inline constexpr LangText kOverwrite{"Overwrite", "覆盖"};
+inline constexpr LangText kReload{"Reload", "重新加载"};
 
 // Carrying a board's changes from an old release onto the file open (the new release), and
 // comparing with another image. %1.. as each text says.
@@ -214,6 +220,8 @@ inline constexpr LangText kReasonReadFailed{"%2: %1", "%2：%1"};
 inline constexpr LangText kReasonWriteFailed{"%2: %1", "%2：%1"};
 inline constexpr LangText kReasonSeveralNames{"%1 has %2 names; write a new file instead",
                                               "%1有%2个文件名（硬链接）；请写入一个新文件"};
+inline constexpr LangText kReasonChangedSinceOpened{"%1 changed on disk since it was opened",
+                                                    "%1在打开后已被修改"};
 inline constexpr LangText kReasonLockedByOther{
     "%1 is being written by %2; try again when it is done", "%1正在被%2写入；请在其完成后再试"};
 inline constexpr LangText kReasonVerifyMismatch{

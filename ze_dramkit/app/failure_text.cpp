@@ -27,6 +27,8 @@ const LangText& reason_text(Failure::Kind kind) {
         return editor_text::kReasonSeveralNames;
     case Kind::LockedByOther:
         return editor_text::kReasonLockedByOther;
+    case Kind::ChangedSinceOpened:
+        return editor_text::kReasonChangedSinceOpened;
     case Kind::VerifyMismatch:
         return editor_text::kReasonVerifyMismatch;
     case Kind::NoParameters:

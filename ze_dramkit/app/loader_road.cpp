@@ -132,27 +132,17 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         show_status(text(editor_text::kNoLoader));
         return;
     }
-    const WriteRequest request{ImageKind::Loader,
-                               radioButton->isChecked() ? WriteTarget::in_place()
-                                                        : WriteTarget::beside_input(),
-                               lineEdit_pack_args->text()};
-    const Outcome<Written> packed = [this, &request] {
-        BusyCursor busy;
-        return write_image(*opened_, res_dict, request);
-    }();
-    if (!packed.ok()) {
-        report_loader_failure(packed.failure());
+    WriteRequest request{ImageKind::Loader,
+                         radioButton->isChecked() ? WriteTarget::in_place()
+                                                  : WriteTarget::beside_input(),
+                         lineEdit_pack_args->text()};
+    const std::optional<Written> packed =
+        write_opened(request, editor_text::kLoaderFailedStatus, editor_text::kLoaderFailedBox);
+    if (!packed)
         return;
-    }
     loader_params_dict->insert(loader_key::k471, opened_->ddr_bin);
     loader_params_dict->insert(loader_key::kPackParams, request.pack_options);
     remember_written_values();
     report_generated(editor_text::kLoaderGeneratedStatus, editor_text::kLoaderGeneratedBox,
-                     packed.value());
-}
-
-void Ui_login_ddrparam::report_loader_failure(const Failure& failure) {
-    const QString reason = failure_text(failure, language);
-    show_status(text(editor_text::kLoaderFailedStatus).arg(reason));
-    show_error_message(text(editor_text::kLoaderFailedBox).arg(reason));
+                     *packed);
 }

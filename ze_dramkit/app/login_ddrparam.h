@@ -95,7 +95,14 @@ private:
     void take_loader(OpenResult& opened);
     // The state fields and marks of a file just opened.
     void take_opened(OpenedImage image);
-    void report_loader_failure(const Failure& failure);
+    // Writes the opened file; a file changed on disk since it was opened is asked about
+    // (overwrite, reload, cancel), and a read-back that found other values offers "Write
+    // anyway". Any other failure is shown in the road's texts. No value when nothing was written.
+    std::optional<Written> write_opened(WriteRequest request, const struct LangText& failed_status,
+                                        const struct LangText& failed_box);
+    enum class ChangedAnswer { Overwrite, Reload, Cancel };
+    ChangedAnswer ask_changed_on_disk(const QString& file);
+    void reopen_file();
     // The success of a generation, in the road's texts (%1 the file, %2 the change report),
     // or a warning when the file could not be kept for the user.
     void report_generated(const struct LangText& status, const struct LangText& box,

@@ -37,6 +37,7 @@ int ApplyCommand::run(const QCommandLineParser& parser) {
         throw bad_input(QStringLiteral("%1: no name=value lines in it").arg(params_path));
 
     const EditRun edit(chip_option(parser), path);
+    const std::unique_ptr<TargetLock> lock = writer_.lock_input(path);
     const OpenedImage image = open_or_exit(path, edit.chip());
     QList<EditRun::Edit> edits;
     QStringList left_out;

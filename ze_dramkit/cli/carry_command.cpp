@@ -140,6 +140,7 @@ int CarryCommand::run(const QCommandLineParser& parser) {
     // work directory until it is packed again.
     const DdrParamSet old_release = open_or_exit(paths.at(0), chip).params;
     const DdrParamSet board = open_or_exit(paths.at(1), chip).params;
+    const std::unique_ptr<TargetLock> lock = writer_.lock_input(new_path);
     const OpenedImage image = open_or_exit(new_path, chip);
     if (image.is_loader() && given_chip.isEmpty() && !path_names_chip(new_path)) {
         throw bad_input(QStringLiteral("%1: a loader is packed again with its chip's options; "
@@ -155,7 +156,7 @@ int CarryCommand::run(const QCommandLineParser& parser) {
 
     QString written;
     if (!stopped && !parser.isSet(dry_run_)) {
-        WriteRequest request{image.kind, writer_.target(), QString()};
+        WriteRequest request{image.kind, writer_.target(), QString(), writer_.read_back()};
         if (image.is_loader())
             request.pack_options = pack_options_for(image, chip);
         written = write_or_exit(image, values, request).path;

@@ -43,7 +43,7 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
     DdrParamSet values = image.params;
     for (const Edit& edit : edits)
         values.insert(edit.first, edit.second);
-    WriteRequest request{image.kind, options.target(), QString()};
+    WriteRequest request{image.kind, options.target(), QString(), options.read_back()};
     if (image.is_loader())
         request.pack_options = pack_options_for(image, chip_);
     QString report = write_or_exit(image, values, request).report;

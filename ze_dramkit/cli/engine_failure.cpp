@@ -21,6 +21,7 @@ int status_of(Failure::Kind kind) {
     case Failure::Kind::WriteFailed:
     case Failure::Kind::SeveralNames:
     case Failure::Kind::LockedByOther:
+    case Failure::Kind::ChangedSinceOpened:
     case Failure::Kind::VerifyMismatch:
     case Failure::Kind::WorkDirUnusable:
         break;
@@ -48,6 +49,8 @@ QString reason_of(Failure::Kind kind) {
         return QString();
     case Failure::Kind::LockedByOther:
         return QStringLiteral("being written by another program");
+    case Failure::Kind::ChangedSinceOpened:
+        return QStringLiteral("changed while zdk ran");
     case Failure::Kind::VerifyMismatch:
         return QStringLiteral("the written file does not hold what was asked");
     case Failure::Kind::NoParameters:

@@ -84,6 +84,8 @@ RunSession::RunSession(const QString& resources, bool verbose)
 
     EngineContext context;
     context.work_dir = root_.filePath(QStringLiteral("work"));
+    // A build script's runs on one file take turns; a window that writes it waits its turn too.
+    context.write_lock_wait_seconds = 600;
     // Staged, resource/ lies beside the program; installed, the tools lie under lib/ and the
     // description tables under share/.
     const QString here = QCoreApplication::applicationDirPath();

@@ -31,6 +31,7 @@ int SetCommand::run(const QCommandLineParser& parser) {
     }
     // The unpack builds the pack options from the chip, so it is chosen before the file is read.
     const EditRun edit(chip_option(parser), path);
+    const std::unique_ptr<TargetLock> lock = writer_.lock_input(path);
     const OpenedImage image = open_or_exit(path, edit.chip());
     edit.store(image, edits, writer_);
     return exit_status::kOk;

@@ -1,15 +1,20 @@
 #include "write_options.h"
 
+#include "engine_failure.h"
 #include "exit_error.h"
+
+#include "core/engine_context.h"
 
 void WriteOptions::add_options(QCommandLineParser& parser) {
     parser.addOption(output_);
     parser.addOption(in_place_);
     parser.addOption(force_);
+    parser.addOption(no_verify_);
 }
 
 void WriteOptions::read_options(const QCommandLineParser& parser) {
     forced_ = parser.isSet(force_);
+    read_back_ = parser.isSet(no_verify_) ? ReadBack::Waived : ReadBack::Required;
     const bool in_place = parser.isSet(in_place_);
     if (parser.isSet(output_)) {
         if (in_place)
@@ -18,4 +23,14 @@ void WriteOptions::read_options(const QCommandLineParser& parser) {
     } else {
         target_ = in_place ? WriteTarget::in_place() : WriteTarget::beside_input();
     }
+}
+
+std::unique_ptr<TargetLock> WriteOptions::lock_input(const QString& path) const {
+    if (target_.kind != WriteTarget::Kind::InPlace)
+        return nullptr;
+    auto lock = std::make_unique<TargetLock>(path);
+    if (std::optional<Failure> busy =
+            lock->acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))
+        throw engine_failure::exit_error(*busy);
+    return lock;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "image/image_writer.h"
+#include "image/target_lock.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
+#include <memory>
 
 // The options of the commands that write: where (-o OUT, --in-place, else beside the input by
 // the <name>_new.bin rule) and whether the values are checked (--force skips it).
@@ -15,6 +17,11 @@ public:
     void read_options(const QCommandLineParser& parser);
     bool forced() const { return forced_; }
     const WriteTarget& target() const { return target_; }
+    ReadBack read_back() const { return read_back_; }
+    // Over the input, the whole read-modify-write holds the input's lock, from the open to the
+    // rename, so runs at once on one file take turns instead of undoing each other. Nothing
+    // otherwise. Throws ExitError naming the other writer after the bounded wait.
+    std::unique_ptr<TargetLock> lock_input(const QString& path) const;
 
 private:
     QCommandLineOption output_{{QStringLiteral("o"), QStringLiteral("output")},
@@ -25,6 +32,12 @@ private:
     QCommandLineOption force_{QStringLiteral("force"),
                               QStringLiteral("Store the values as given, without checking them "
                                              "against the description tables.")};
+    QCommandLineOption no_verify_{
+        QStringLiteral("no-verify"),
+        QStringLiteral("Keep the new image even when a fresh dump of it does not repeat every "
+                       "value written (for a maker's tool that writes values in a form of its "
+                       "own); the trace says the read-back was waived.")};
     WriteTarget target_;
     bool forced_ = false;
+    ReadBack read_back_ = ReadBack::Required;
 };

@@ -12,6 +12,9 @@ struct EngineContext {
     // Past this a tool run counts as hung: its process group is killed and the step fails.
     // DDR bins take well under a second, loader images a few.
     int tool_time_limit_seconds = 120;
+    // How long a write waits for another writer of the same file (a second window, a build
+    // script's zdk) to finish before it gives up and names that writer.
+    int write_lock_wait_seconds = 30;
 };
 
 const EngineContext& engine_context();

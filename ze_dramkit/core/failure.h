@@ -10,18 +10,19 @@
 // system's reason, the name and value that did not match) as they stand.
 struct Failure {
     enum class Kind {
-        ToolUnrunnable, // the tool is missing or cannot be started
-        ToolFailed,     // it crashed or exited non-zero; detail: its reason
-        ToolTimedOut,   // killed after the time limit
-        NotFound,       // nothing exists at the path
-        NotRegularFile, // a FIFO, device, socket or directory where a file belongs
-        ReadFailed,     // detail: the system's reason
-        WriteFailed,    // detail: the system's reason, such as "No space left on device"
-        SeveralNames,   // a file with more hard links than one; detail: how many
-        LockedByOther,  // another writer holds the file; detail: that writer
-        VerifyMismatch, // the written file does not hold what was asked; detail: NAME=VALUE
-        NoParameters,   // a dump that ran but gave no parameter
-        BadListing,     // the unpack listing names no usable component
+        ToolUnrunnable,     // the tool is missing or cannot be started
+        ToolFailed,         // it crashed or exited non-zero; detail: its reason
+        ToolTimedOut,       // killed after the time limit
+        NotFound,           // nothing exists at the path
+        NotRegularFile,     // a FIFO, device, socket or directory where a file belongs
+        ReadFailed,         // detail: the system's reason
+        WriteFailed,        // detail: the system's reason, such as "No space left on device"
+        SeveralNames,       // a file with more hard links than one; detail: how many
+        LockedByOther,      // another writer holds the file; detail: that writer
+        ChangedSinceOpened, // the file on disk is no longer the one that was opened
+        VerifyMismatch,     // the written file does not hold what was asked; detail: NAME=VALUE
+        NoParameters,       // a dump that ran but gave no parameter
+        BadListing,         // the unpack listing names no usable component
         LoaderInWorkDir,
         WorkDirUnusable, // the work folder cannot be made, is a link, or is in use elsewhere
         TableMissing,

@@ -101,7 +101,8 @@ Outcome<DdrDump> modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path
 
 Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
                                                 const QString& ddr_bin_path,
-                                                bool ddr_bin_path_rename) {
+                                                bool ddr_bin_path_rename,
+                                                const WriteChecks& checks) {
     const QString shown = ddr_bin_path_rename ? output_path(ddr_bin_path) : ddr_bin_path;
     // A link is left a link: the file it points to is the one replaced.
     const QString target = safe_file::resolved_target(shown);
@@ -125,7 +126,7 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
         run_tool(work_dir::tool_path(kTool), {work_dir::apply_file(), temp.value()});
     if (const std::optional<Failure> failure =
             write_verify::keep_if_verified(run, write_verify::ddr_bin, temp.value(), shown, target,
-                                           write_verify::ReadBack::Required))
+                                           checks.read_back, checks.before_commit))
         return failed_write(*failure);
     return shown;
 }

@@ -1,6 +1,8 @@
 #include "image/image_writer.h"
 
+#include "core/engine_context.h"
 #include "image/safe_file.h"
+#include "image/target_lock.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir_guard.h"
 
@@ -28,11 +30,6 @@ public:
     // Holds a copy of `input` when `copy_input`, for the tool to write into; else it is empty.
     static Outcome<StagedOutput> make(const QString& out, const QString& input, bool copy_input) {
         const QString target = safe_file::resolved_target(out);
-        const QFileInfo folder(QFileInfo(target).absolutePath());
-        if (!folder.isDir()) {
-            return Failure{Failure::Kind::NotFound, out,
-                           QStringLiteral("the folder %1 does not exist").arg(folder.filePath())};
-        }
         if (const std::optional<Failure> refused = safe_file::refuse_unwritable(target))
             return *refused;
         // A new file is its owner's to write; a replaced one keeps its mode.
@@ -74,16 +71,27 @@ QString target_path(const QString& input, const WriteTarget& target) {
     return target.path;
 }
 
+// The input as it was opened, or ChangedSinceOpened: another window, a build script's zdk or
+// an editor wrote it since, and writing now would undo that.
+std::optional<Failure> refuse_changed(const OpenedImage& image) {
+    const Outcome<FileFingerprint> now = FileFingerprint::of(image.path);
+    if (!now.ok())
+        return now.failure();
+    if (now.value() != image.fingerprint)
+        return Failure{Failure::Kind::ChangedSinceOpened, image.path, QString()};
+    return std::nullopt;
+}
+
 Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& values,
-                               const WriteTarget& target) {
+                               const WriteTarget& target, const WriteChecks& checks) {
     switch (target.kind) {
     case WriteTarget::Kind::BesideInput:
-        return modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, true);
+        return modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, true, checks);
     case WriteTarget::Kind::InPlace:
         // A component of an opened loader must still be a file of the work folder.
         if (std::optional<Failure> stray = work_dir::check_scratch_target(image.ddr_bin))
             return *stray;
-        return modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false);
+        return modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false, checks);
     case WriteTarget::Kind::Path:
         break;
     }
@@ -91,7 +99,7 @@ Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& valu
     if (!staged.ok())
         return staged.failure();
     const Outcome<QString> written =
-        modify_ddr_bin::update_ddr_bin(values, staged.value().path(), false);
+        modify_ddr_bin::update_ddr_bin(values, staged.value().path(), false, checks);
     if (!written.ok())
         return written.failure();
     if (std::optional<Failure> failure = staged.value().commit())
@@ -100,7 +108,7 @@ Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& valu
 }
 
 Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& values,
-                              const WriteRequest& request) {
+                              const WriteRequest& request, const WriteChecks& checks) {
     if (!image.record)
         return Failure{Failure::Kind::BadListing, image.path,
                        QStringLiteral("no loader image was opened")};
@@ -115,19 +123,20 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
             return *refused;
     }
     // The 471 component is always written in place; the target is the loader's.
-    const Outcome<QString> component = modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false);
+    const Outcome<QString> component =
+        modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false, {checks.read_back, {}});
     if (!component.ok())
         return component.failure();
     record.insert(loader_key::k471, component.value());
     record.insert(loader_key::kPackParams, request.pack_options);
     if (request.target.kind != WriteTarget::Kind::Path)
-        return modify_ddr_bin::loader_pack(record,
-                                           request.target.kind == WriteTarget::Kind::BesideInput);
+        return modify_ddr_bin::loader_pack(
+            record, request.target.kind == WriteTarget::Kind::BesideInput, checks);
     Outcome<StagedOutput> staged = StagedOutput::make(request.target.path, image.path, false);
     if (!staged.ok())
         return staged.failure();
     record.insert(loader_key::kFilePath, staged.value().path());
-    const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, false);
+    const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, false, checks);
     if (!packed.ok())
         return packed.failure();
     if (std::optional<Failure> failure = staged.value().commit())
@@ -144,16 +153,16 @@ std::optional<Failure> refuse_write_target(const QString& path) {
     const QFileInfo info(safe_file::resolved_target(path));
     if (info.exists() && !info.isFile())
         return Failure{Failure::Kind::NotRegularFile, path, QString()};
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return Failure{Failure::Kind::NotFound, path,
+                       QStringLiteral("the folder %1 does not exist").arg(folder.filePath())};
     return std::nullopt;
 }
 
 std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes) {
     if (std::optional<Failure> refused = refuse_write_target(path))
         return refused;
-    const QFileInfo folder(QFileInfo(safe_file::resolved_target(path)).absolutePath());
-    if (!folder.isDir())
-        return Failure{Failure::Kind::NotFound, path,
-                       QStringLiteral("the folder %1 does not exist").arg(folder.filePath())};
     return safe_file::replace_with(path, bytes);
 }
 
@@ -161,11 +170,33 @@ Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values
                              const WriteRequest& request) {
     const bool loader = request.as == ImageKind::Loader;
     const QString input = loader ? image.path : image.ddr_bin;
-    if (std::optional<Failure> refused = refuse_write_target(target_path(input, request.target)))
+    const QString target = target_path(input, request.target);
+    if (std::optional<Failure> refused = refuse_write_target(target))
         return *refused;
-    const Outcome<QString> written = loader ? write_loader(image, values, request)
-                                            : write_ddr_bin(image, values, request.target);
+    // One writer of a file at a time: a second window or a build script's zdk waits its turn.
+    TargetLock lock(safe_file::resolved_target(target));
+    if (std::optional<Failure> busy =
+            lock.acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))
+        return *busy;
+    // The user's own file is read and written here (a loader's DDR bin comes from the work
+    // folder): nobody may have changed it since it was opened, up to the rename.
+    WriteChecks checks{request.read_back, {}};
+    if ((loader || !image.is_loader()) && !request.over_changed_input) {
+        if (std::optional<Failure> changed = refuse_changed(image))
+            return *changed;
+        checks.before_commit = [&image] { return refuse_changed(image); };
+    }
+    const Outcome<QString> written = loader ? write_loader(image, values, request, checks)
+                                            : write_ddr_bin(image, values, request.target, checks);
     if (!written.ok())
         return written.failure();
-    return Written{written.value(), modify_ddr_bin::change_report(image.params, values)};
+    Written result{written.value(), modify_ddr_bin::change_report(image.params, values),
+                   std::nullopt};
+    if (request.target.kind == WriteTarget::Kind::InPlace ||
+        safe_file::resolved_target(target) == safe_file::resolved_target(image.path)) {
+        Outcome<FileFingerprint> now = FileFingerprint::of(image.path);
+        if (now.ok())
+            result.input_now = now.value();
+    }
+    return result;
 }

@@ -23,6 +23,10 @@ struct WriteRequest {
     ImageKind as = ImageKind::DdrBin;
     WriteTarget target;
     QString pack_options; // for a loader: the options split at white space for the pack
+    // Waived only on the user's explicit word (zdk --no-verify, the window's "Write anyway").
+    ReadBack read_back = ReadBack::Required;
+    // Set when the user chose to write over a file that changed since it was opened.
+    bool over_changed_input = false;
 };
 
 // A write that happened: the file written, as it is to be shown, and the change report of
@@ -30,20 +34,25 @@ struct WriteRequest {
 struct Written {
     QString path;
     QString report;
+    // The input as it now is, when the write replaced it: the next write compares with this.
+    std::optional<FileFingerprint> input_now;
 };
 
-// What a file written for the user may replace: nothing, or a regular file (or a link to one).
-// A path that is empty, or names a device node, FIFO or folder, is refused.
+// What a file written for the user may replace: nothing, or a regular file (or a link to one),
+// in a folder that exists. A path that is empty, or names a device node, FIFO or folder, is
+// refused.
 std::optional<Failure> refuse_write_target(const QString& path);
 
-// A text file of the user's (an export) replaced by `bytes` as images are: refused as above or
-// when its folder is missing, else written beside it, every write checked, then renamed over it.
+// A text file of the user's (an export) replaced by `bytes` as images are: refused as above,
+// else written beside it, every write checked, then renamed over it.
 std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes);
 
 // Every refusal before a write, then the write, in this order: a target that is empty or
-// exists and is not a regular file (nor a link to one), a component of the work folder that is
-// no longer ours, a file the user cannot write; for a loader its 471 component written in
-// place, then the pack; the read-back of the new file and the commit. A failure leaves every
-// file of the user as it was.
+// exists and is not a regular file (nor a link to one), another writer of the same file (its
+// lock, waited for a bounded time), an input changed since it was opened (checked again just
+// before the rename), a component of the work folder that is no longer ours, a file the user
+// cannot write; for a loader its 471 component written in place, then the pack; the
+// read-back of the new file and the commit. A failure leaves every file of the user as it
+// was.
 Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
                              const WriteRequest& request);

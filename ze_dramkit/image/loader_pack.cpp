@@ -33,7 +33,8 @@ std::optional<Failure> copy_over(const QString& from, const QString& to) {
 
 } // namespace
 
-Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool rename) {
+Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool rename,
+                                             const WriteChecks& checks) {
     const QString loader_path = record.value(loader_key::kFilePath);
     const QString flash_data = record.value(loader_key::kFlashData, kNull);
     const QString flash_boot = record.value(loader_key::kFlashBoot, kNull);
@@ -69,7 +70,7 @@ Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool re
                                  pack_options::pack_arguments(record, temp.value()));
     if (const std::optional<Failure> failure =
             write_verify::keep_if_verified(run, write_verify::loader, temp.value(), shown, target,
-                                           write_verify::ReadBack::Required))
+                                           checks.read_back, checks.before_commit))
         return pack_failed(*failure);
     return shown;
 }

@@ -6,6 +6,7 @@
 #include "params/csv_table.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The DDR parameter set: parameter name to value, in the order of the dump file.
@@ -33,6 +34,17 @@ struct DdrDump {
     int check_code = 0;
 };
 
+// Whether a new file is read back before it replaces anything. Waived only on the user's
+// explicit word, for a maker's tool that rewrites a value in a form the tables do not equate.
+enum class ReadBack { Required, Waived };
+
+// What a write checks before its new file replaces the target: the read-back, and the
+// caller's own last test, made just before the rename (that nobody changed the input).
+struct WriteChecks {
+    ReadBack read_back = ReadBack::Required;
+    std::function<std::optional<Failure>()> before_commit;
+};
+
 // Stateless operations on DDR bins, loader images and description tables. Nothing here
 // touches a widget or shows a message: failures come back in the results.
 class modify_ddr_bin {
@@ -45,7 +57,8 @@ public:
     // temporary file beside the target, which replaces the target once a fresh dump of it
     // holds every value of the apply file.
     static Outcome<QString> update_ddr_bin(const DdrParamSet& res_dict, const QString& ddr_bin_path,
-                                           bool ddr_bin_path_rename = true);
+                                           bool ddr_bin_path_rename = true,
+                                           const WriteChecks& checks = {});
     // The change report of the dump file against the apply file.
     static QString cpmpare_ddr_param();
     // The same report made from what the caller holds: the parameters as dumped and as
@@ -70,7 +83,8 @@ public:
                                                const QString& chip_name = QStringLiteral("NULL"));
     // Packs into a temporary file beside the target, replacing the target once the new
     // loader's 471 component holds every value of the apply file.
-    static Outcome<QString> loader_pack(const LoaderRecord& record, bool rename = true);
+    static Outcome<QString> loader_pack(const LoaderRecord& record, bool rename = true,
+                                        const WriteChecks& checks = {});
 
     // Description tables; missing file: console line and no table.
     static std::optional<CsvTable> get_cfg_file(const QString& file_path);

@@ -34,6 +34,12 @@ OpenResult open_image(const QString& path, const QString& chip, OpenAs as) {
     OpenedImage image;
     image.path = path;
     image.ddr_bin = path;
+    Outcome<FileFingerprint> fingerprint = FileFingerprint::of(path);
+    if (!fingerprint.ok()) {
+        result.image = fingerprint.failure();
+        return result;
+    }
+    image.fingerprint = fingerprint.value();
     if (as == OpenAs::Loader || modify_ddr_bin::check_if_loadr_file(path)) {
         result.kind = image.kind = ImageKind::Loader;
         result.step = OpenStep::Unpack;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "image/file_fingerprint.h"
 #include "image/loader_header.h"
 #include "image/modify_ddr_bin.h"
 
@@ -22,6 +23,8 @@ struct OpenedImage {
     QString ddr_bin;
     std::optional<LoaderRecord> record; // a loader's components and its rebuilt pack options
     std::optional<LoaderHeader> header;
+    // The file as it was when it was opened: a write refuses to follow a change made since.
+    FileFingerprint fingerprint;
 
     bool is_loader() const { return kind == ImageKind::Loader; }
 };

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QThread>
 
@@ -14,6 +15,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+// The targets this process holds, with how many of its locks hold each: zdk holds its input
+// from the open to the write, and the write takes the same lock again.
+QHash<QString, int>& held_here() {
+    static QHash<QString, int> held;
+    return held;
+}
+
+} // namespace
 
 TargetLock::TargetLock(const QString& target)
     : target_(target) {}
@@ -30,10 +42,31 @@ QString TargetLock::lock_file(const QString& target) {
 
 std::optional<Failure> TargetLock::acquire(std::chrono::milliseconds wait) {
     release();
+    const auto held = held_here().find(lock_file(target_));
+    if (held != held_here().end()) {
+        ++*held;
+        nested_ = true;
+        return std::nullopt;
+    }
+    std::optional<Failure> failure = take(wait);
+    if (!failure)
+        held_here().insert(lock_file(target_), 1);
+    return failure;
+}
+
+std::optional<Failure> TargetLock::take(std::chrono::milliseconds wait) {
     lock_ = std::make_unique<QLockFile>(lock_file(target_));
     // A write takes seconds; a lock is stale only when its holder is gone, never by age.
     lock_->setStaleLockTime(0);
-    if (lock_->tryLock(static_cast<int>(wait.count())))
+    // Polled at a short step: QLockFile's own wait doubles its sleeps, so runs queued on one
+    // file would each sleep far longer than the one before them takes.
+    const QDeadlineTimer deadline(wait);
+    while (!lock_->tryLock(0)) {
+        if (lock_->error() != QLockFile::LockFailedError || deadline.hasExpired())
+            break;
+        QThread::msleep(20);
+    }
+    if (lock_->isLocked())
         return std::nullopt;
     const QLockFile::LockError error = lock_->error();
     if (error == QLockFile::LockFailedError) {
@@ -48,10 +81,12 @@ std::optional<Failure> TargetLock::acquire(std::chrono::milliseconds wait) {
                            .arg(pid)};
     }
     lock_.reset();
-    if (error == QLockFile::PermissionError)
-        return lock_target_itself(wait);
-    return Failure{Failure::Kind::WriteFailed, lock_file(target_),
-                   QStringLiteral("the lock file could not be made")};
+    // No lock file can be made beside it (a folder the user may not write, a full disk): an
+    // existing target is locked itself; a new one has nothing to protect yet, and its write
+    // meets the same fault and names it.
+    if (!QFileInfo::exists(target_))
+        return std::nullopt;
+    return lock_target_itself(wait);
 }
 
 std::optional<Failure> TargetLock::lock_target_itself(std::chrono::milliseconds wait) {
@@ -81,6 +116,13 @@ std::optional<Failure> TargetLock::lock_target_itself(std::chrono::milliseconds 
 }
 
 void TargetLock::release() {
+    const bool holding = nested_ || lock_ || target_fd_ >= 0;
+    if (holding) {
+        const auto held = held_here().find(lock_file(target_));
+        if (held != held_here().end() && --*held == 0)
+            held_here().erase(held);
+    }
+    nested_ = false;
     lock_.reset();
 #ifndef Q_OS_WIN
     if (target_fd_ >= 0) {

@@ -20,7 +20,8 @@ public:
     TargetLock(const TargetLock&) = delete;
     TargetLock& operator=(const TargetLock&) = delete;
 
-    // Waits up to `wait` for another holder to finish. LockedByOther names that holder
+    // Waits up to `wait` for another holder to finish; a target this process holds already is
+    // taken again at once. LockedByOther names that holder
     // (program and process) when it is still there after the wait.
     std::optional<Failure> acquire(std::chrono::milliseconds wait);
     void release();
@@ -29,9 +30,11 @@ public:
     static QString lock_file(const QString& target);
 
 private:
+    std::optional<Failure> take(std::chrono::milliseconds wait);
     std::optional<Failure> lock_target_itself(std::chrono::milliseconds wait);
 
     QString target_;
     std::unique_ptr<QLockFile> lock_;
     int target_fd_ = -1;
+    bool nested_ = false; // this process held the target already
 };

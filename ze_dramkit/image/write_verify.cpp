@@ -106,9 +106,11 @@ std::optional<Failure> loader(const QString& written, const QString& target) {
     return dump_and_compare(ddr, components, target);
 }
 
-std::optional<Failure> keep_if_verified(
-    const ToolRun& run, std::optional<Failure> (*check)(const QString&, const QString&),
-    const QString& temp, const QString& shown, const QString& target, ReadBack read_back) {
+std::optional<Failure>
+keep_if_verified(const ToolRun& run,
+                 std::optional<Failure> (*check)(const QString&, const QString&),
+                 const QString& temp, const QString& shown, const QString& target,
+                 ReadBack read_back, const std::function<std::optional<Failure>()>& before_commit) {
     std::optional<Failure> failure;
     if (!run.succeeded())
         failure = run.failure();
@@ -116,6 +118,8 @@ std::optional<Failure> keep_if_verified(
         failure = check(temp, shown);
     else
         trace_line(QStringLiteral("read-back waived: ") + shown);
+    if (!failure && before_commit)
+        failure = before_commit();
     if (failure) {
         safe_file::discard(temp);
         return failure;

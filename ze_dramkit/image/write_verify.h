@@ -25,16 +25,15 @@ std::optional<Failure> ddr_bin(const QString& written, const QString& target);
 // Unpacks the loader image `written` and dumps and compares its 471 component likewise.
 std::optional<Failure> loader(const QString& written, const QString& target);
 
-// Whether a new file is read back before it replaces anything. Waived only on the user's
-// explicit word, for a maker's tool that rewrites a value in a form the tables do not equate.
-enum class ReadBack { Required, Waived };
+using ReadBack = ::ReadBack;
 
 // The end of every write for the user: the tool that filled `temp` must have succeeded and,
 // unless the read-back is waived (which the trace says), `check(temp, shown)` must find what
-// was asked; then `temp` replaces `target`. On any failure `temp` is gone and the user's
-// files are as they were.
+// was asked, and `before_commit`, when given, must find nothing wrong; then `temp` replaces
+// `target`. On any failure `temp` is gone and the user's files are as they were.
 std::optional<Failure> keep_if_verified(
     const ToolRun& run, std::optional<Failure> (*check)(const QString&, const QString&),
-    const QString& temp, const QString& shown, const QString& target, ReadBack read_back);
+    const QString& temp, const QString& shown, const QString& target, ReadBack read_back,
+    const std::function<std::optional<Failure>()>& before_commit = {});
 
 } // namespace write_verify
