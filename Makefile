@@ -13,7 +13,7 @@ BENCH_DIR ?= build-bench
 
 # The build, the tests and the package checks: a font for the Chinese texts (the package's
 # Depends alternatives, all checked), lintian, AppStream and Ninja for the multi-config build.
-APT_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev \
+APT_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6test6 qt6-qpa-plugins libgl-dev \
                 xvfb xauth x11-utils xdotool desktop-file-utils dpkg-dev ninja-build lintian appstream \
                 fonts-wqy-microhei fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core
 BENCH_PACKAGES := libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
