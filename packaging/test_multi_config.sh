@@ -7,6 +7,10 @@ source_dir=$1
 scratch_parent=$2
 prefix_path=${3:-}
 
+# It runs beside the other tests, on a machine that may be shared: at most eight jobs.
+jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
+
 mkdir -p "$scratch_parent"
 scratch=$(mktemp -d "$scratch_parent/run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -14,7 +18,7 @@ trap 'rm -rf "$scratch"' EXIT
 cmake -S "$source_dir" -B "$scratch" -G "Ninja Multi-Config" ${prefix_path:+-DCMAKE_PREFIX_PATH="$prefix_path"} \
     >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; exit 1; }
 # The editor window test includes the generated form headers from outside the window library.
-cmake --build "$scratch" --config Release -j "$(nproc)" \
+cmake --build "$scratch" --config Release -j "$jobs" \
     --target ze_dramkit ze_stage_resources ze_stage_tools test_caller_dir \
     >"$scratch/build.log" 2>&1 || { tail -n 40 "$scratch/build.log"; exit 1; }
 
