@@ -169,6 +169,9 @@ void TestDescriptionView::labels_data() {
                              << "中文" << chinese;
     QTest::newRow("not yet chosen") << "LPDDR4"
                                     << "null" << chinese;
+    // Only the selector's exact text chooses English.
+    QTest::newRow("english in lower case") << "LPDDR4"
+                                           << "english" << chinese;
     QTest::newRow("English") << "LPDDR4"
                              << "English" << english;
     QTest::newRow("English, no rows") << "DDR4"
@@ -302,6 +305,10 @@ void TestDescriptionView::unusable_table_data() {
                                      << "row 2 has 10000 cells, 7 expected";
     QTest::newRow("row not GBK") << false << header + row + "lp4_freq,,,,\x81\x20,,COMMON\n"
                                  << "row 2 holds bytes that are not GBK";
+    // Four bytes that GB18030 reads as one character, and GBK does not read at all.
+    QTest::newRow("row in GB18030 only")
+        << false << header + row + "lp4_freq,,,,\x81\x30\x81\x30,,COMMON\n"
+        << "row 2 holds bytes that are not GBK";
     QTest::newRow("header not GBK, generic table")
         << true << "\x81 " + header + row << "its header row holds bytes that are not GBK";
 }

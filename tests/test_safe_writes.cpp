@@ -5,6 +5,7 @@
 #include "workspace.h"
 
 #include "image/safe_file.h"
+#include "image/work_folder_lock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -555,8 +556,9 @@ void TestSafeWrites::killedGenerationLeavesNoHalfFile() {
     QCOMPARE(file_bytes(kBin), input_before);
     QCOMPARE(temp_files(QStringLiteral("samples")).size(), 1);
 
-    // The next start clears what the killed run left.
-    EditorSession next(kChip, QStringLiteral("English"));
+    // The next start, once it owns the work folder, clears what the killed run left.
+    WorkFolderLock next_start;
+    QCOMPARE(next_start.claim(), WorkFolderLock::Claim::Taken);
     QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
     QVERIFY(!QFile::exists(QStringLiteral("samples/zu2600_ddr3_new.bin")));
     QCOMPARE(file_bytes(kBin), input_before);

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 // The staged zdk run as a script runs it, on copies of the samples in a private folder: each
 // run gets its own TMPDIR, which must be empty again when it ends.
@@ -35,6 +37,8 @@ private slots:
     void rules_hold_in_tables_of_every_shape_data();
     void rules_hold_in_tables_of_every_shape();
     void force_stores_what_was_given();
+    void a_file_s_own_values_are_written_back();
+    void only_regular_files_are_written();
     void chip_comes_from_the_option_the_path_or_other();
     void loaders_need_a_chip_to_be_packed();
     void diff_exit_status_tells_whether_sets_differ();
@@ -437,6 +441,64 @@ void TestZdk::force_stores_what_was_given() {
         {QStringLiteral("set"), input, QStringLiteral("board_rev=2"), QStringLiteral("--force")});
     QCOMPARE(unknown.status, 2);
     QVERIFY(unknown.err.contains(QStringLiteral("board_rev: no such parameter in ") + input));
+}
+
+// A value outside a row's list that the file already holds is the file's own: the window keeps
+// it in the list, and zdk writes it back as well.
+void TestZdk::a_file_s_own_values_are_written_back() {
+    const QString board =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("board.bin"));
+    QCOMPARE(zdk({QStringLiteral("set"), board, QStringLiteral("uart_id=7"),
+                  QStringLiteral("--force"), QStringLiteral("--in-place")})
+                 .status,
+             0);
+    const QString params = ws_->file(QStringLiteral("board.txt"));
+    QCOMPARE(zdk({QStringLiteral("export"), board, QStringLiteral("-o"), params}).status, 0);
+    const QString again = ws_->file(QStringLiteral("again.bin"));
+    const Run applied = zdk({QStringLiteral("apply"), board, params, QStringLiteral("-o"), again});
+    QCOMPARE(applied.err, QString());
+    QCOMPARE(applied.status, 0);
+    QCOMPARE(value_in(again, QStringLiteral("uart_id")), QStringLiteral("7"));
+    // Another value outside the list is still refused.
+    const Run refused = zdk({QStringLiteral("set"), board, QStringLiteral("uart_id=8")});
+    QCOMPARE(refused.status, 2);
+    QVERIFY(
+        refused.err.contains(QStringLiteral("uart_id=8: not one of the allowed values 0|1|2|3|4")));
+}
+
+// A device node, a FIFO or a folder where the new image would go stays as it is, and so does an
+// empty -o; nothing is written and the run does not block on the FIFO.
+void TestZdk::only_regular_files_are_written() {
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const QString fifo = ws_->file(QStringLiteral("pipe.bin"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QStringList targets{fifo, ws_->file(QStringLiteral("samples")), QString()};
+    const QString device = ws_->file(QStringLiteral("null.bin"));
+    // Only root may make a device node; the same character device as /dev/null, in our folder.
+    if (::geteuid() == 0 &&
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.append(device);
+    const QByteArray before = hash(input);
+    for (const QString& target : targets) {
+        for (const QString& command : {QStringLiteral("set"), QStringLiteral("export")}) {
+            QStringList arguments{command, input};
+            if (command == QLatin1String("set"))
+                arguments.append(QStringLiteral("uart_baud=115200"));
+            arguments << QStringLiteral("-o") << target;
+            const Run run = zdk(arguments);
+            QVERIFY2(run.status == 2, qPrintable(target + QLatin1Char(' ') + run.err));
+            QCOMPARE(run.out, QString());
+        }
+    }
+    QVERIFY(QFileInfo(fifo).isFile() == false && QFileInfo::exists(fifo));
+    if (targets.contains(device)) {
+        struct stat node {};
+        QCOMPARE(::stat(QFile::encodeName(device).constData(), &node), 0);
+        QVERIFY(S_ISCHR(node.st_mode));
+    }
+    QCOMPARE(hash(input), before);
+    QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("ze7560_in_new.bin"))));
 }
 
 void TestZdk::chip_comes_from_the_option_the_path_or_other() {

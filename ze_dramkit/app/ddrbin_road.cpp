@@ -88,10 +88,17 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
     }
     if (!update_ddr_params_by_tableWidget(false))
         return;
-    const WriteRequest request{ImageKind::DdrBin,
-                               radioButton->isChecked() ? WriteTarget::in_place()
-                                                        : WriteTarget::beside_input(),
-                               QString()};
+    const bool overwrite = radioButton->isChecked();
+    WriteRequest request{ImageKind::DdrBin,
+                         overwrite ? WriteTarget::in_place() : WriteTarget::beside_input(),
+                         QString()};
+    // Launched, the DDR bin of a loader goes beside the loader rather than into the hidden
+    // working folder that holds its component.
+    if (opened_->is_loader()) {
+        const QString beside = caller_dir::ddr_bin_beside_loader(opened_->path, overwrite);
+        if (!beside.isEmpty())
+            request.target = WriteTarget::to(beside);
+    }
     const Outcome<Written> written = [this, &request] {
         BusyCursor busy;
         return write_image(*opened_, res_dict, request);

@@ -25,6 +25,8 @@ int ExportCommand::run(const QCommandLineParser& parser) {
     }
     // Written beside its place and renamed over it, so a failed export leaves the old file.
     const QString target = parser.value(output_);
+    if (const std::optional<Failure> refused = refuse_write_target(target))
+        throw engine_failure::exit_error(*refused);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         throw bad_input(

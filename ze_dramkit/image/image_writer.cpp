@@ -74,17 +74,6 @@ QString target_path(const QString& input, const WriteTarget& target) {
     return target.path;
 }
 
-// A write never replaces what is not a file: a device node, FIFO or folder at the target
-// stays as it is, and so does whatever a link there points to.
-std::optional<Failure> refuse_target(const QString& path) {
-    if (path.isEmpty())
-        return Failure{Failure::Kind::NotFound, QString(), QStringLiteral("no file name given")};
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return Failure{Failure::Kind::NotRegularFile, path, QString()};
-    return std::nullopt;
-}
-
 Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& values,
                                const WriteTarget& target) {
     switch (target.kind) {
@@ -148,12 +137,21 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
 
 } // namespace
 
+std::optional<Failure> refuse_write_target(const QString& path) {
+    if (path.isEmpty())
+        return Failure{Failure::Kind::NotFound, QString(), QStringLiteral("no file name given")};
+    // A link is followed: the file it points to is the one that would be replaced.
+    const QFileInfo info(safe_file::resolved_target(path));
+    if (info.exists() && !info.isFile())
+        return Failure{Failure::Kind::NotRegularFile, path, QString()};
+    return std::nullopt;
+}
+
 Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
                              const WriteRequest& request) {
     const bool loader = request.as == ImageKind::Loader;
     const QString input = loader ? image.path : image.ddr_bin;
-    if (std::optional<Failure> refused =
-            refuse_target(safe_file::resolved_target(target_path(input, request.target))))
+    if (std::optional<Failure> refused = refuse_write_target(target_path(input, request.target)))
         return *refused;
     const Outcome<QString> written = loader ? write_loader(image, values, request)
                                             : write_ddr_bin(image, values, request.target);

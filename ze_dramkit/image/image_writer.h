@@ -32,6 +32,10 @@ struct Written {
     QString report;
 };
 
+// What a file written for the user may replace: nothing, or a regular file (or a link to one).
+// A path that is empty, or names a device node, FIFO or folder, is refused.
+std::optional<Failure> refuse_write_target(const QString& path);
+
 // Every refusal before a write, then the write, in this order: a target that is empty or
 // exists and is not a regular file (nor a link to one), a component of the work folder that is
 // no longer ours, a file the user cannot write; for a loader its 471 component written in
