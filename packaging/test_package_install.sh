@@ -56,12 +56,9 @@ package_into "$scratch/pkg"
 cli_deb=$(ls "$scratch"/pkg/ze-dramkit-cli_*.deb)
 gui_deb=$(ls "$scratch"/pkg/ze-dramkit_*.deb)
 
-# Two runs from one commit give the same bytes.
-package_into "$scratch/pkg-again"
-for deb in "$cli_deb" "$gui_deb"; do
-    cmp "$deb" "$scratch/pkg-again/$(basename "$deb")" ||
-        fail "a second package run gave another $(basename "$deb")"
-done
+# A second run from the same commit, beside the checks below, must give the same bytes.
+package_into "$scratch/pkg-again" &
+again=$!
 
 for part in cli gui; do
     eval deb=\$${part}_deb
@@ -107,18 +104,25 @@ for sample in "$scratch"/fresh-samples/*.bin; do
     cmp "$sample" "$root/usr/share/ze_dramkit/samples/$(basename "$sample")" ||
         fail "the package's $(basename "$sample") is not the generated one"
 done
-# Stripped, with a guarded stack, fortified C library calls and symbols bound at start-up.
+# Every program and tool is compiled with Debian's hardening flags (dpkg-buildflags); a
+# sanitizer build checks the C library calls itself instead of fortifying them.
+wanted_flags="-fstack-protector-strong -Werror=format-security"
+[ "$sanitized" = ON ] || wanted_flags="$wanted_flags -D_FORTIFY_SOURCE=2"
+units=$(grep -c '"command":' "$build_dir/compile_commands.json")
+[ "$units" -gt 0 ] || fail "no compile commands in $build_dir"
+for flag in $wanted_flags; do
+    [ "$(grep '"command":' "$build_dir/compile_commands.json" | grep -c -e " $flag ")" = "$units" ] ||
+        fail "not every file is compiled with $flag"
+done
+# The packaged programs are stripped, with a guarded stack and symbols bound at start-up and
+# read-only after. (Their only fortifiable calls are memcpy, memmove and memset of sizes known
+# at run time, which stay unchecked, so no _chk call is looked for.)
 for program in usr/bin/zdk usr/lib/ze_dramkit/ze_dramkit usr/lib/ze_dramkit/tools/dramkit \
                usr/lib/ze_dramkit/tools/ldrjoin; do
     if readelf -S "$root/$program" | grep -q -e '\.symtab' -e '\.debug_'; then
         fail "$program is not stripped"
     fi
-    nm -D "$root/$program" >"$scratch/symbols"
-    grep -q ' U __stack_chk_fail' "$scratch/symbols" || fail "$program has no stack protector"
-    if [ "$sanitized" != ON ]; then
-        grep -q ' U __[a-z0-9_]*_chk\(@\|$\)' "$scratch/symbols" ||
-            fail "$program calls no fortified C library function"
-    fi
+    nm -D "$root/$program" | grep -q ' U __stack_chk_fail' || fail "$program has no stack protector"
     readelf -d "$root/$program" | grep -q 'FLAGS.*BIND_NOW' || fail "$program is not bound now"
     readelf -lW "$root/$program" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
 done
@@ -130,21 +134,30 @@ awk -v drop="libqt6gui6 libqt6widgets6 qt6-qpa-plugins libx11-6 libxcb1 libgl1 l
     -v gone_list="$scratch/gone" '
     BEGIN { RS = ""; FS = "\n"; n = split(drop, names, " "); for (i = 1; i <= n; i++) gone[names[i]] = 1 }
     {
-        stanza[NR] = $0; name[NR] = ""; needs[NR] = ""
+        stanza[NR] = $0; name[NR] = ""; needs[NR] = ""; gives[NR] = ""
         for (i = 1; i <= NF; i++) {
             if ($i ~ /^Package: /) name[NR] = substr($i, 10)
             if ($i ~ /^(Pre-)?Depends: /) needs[NR] = needs[NR] "," substr($i, index($i, ":") + 1)
+            if ($i ~ /^Provides: /) gives[NR] = substr($i, 11)
         }
     }
+    # A package goes with what it provides; one goes that needs a package gone in any of its
+    # alternatives, which keeps the rest whole.
+    function drop_package(s,    m, j, p) {
+        gone[name[s]] = 1
+        m = split(gives[s], parts, ",")
+        for (j = 1; j <= m; j++) { p = parts[j]; sub(/^ +/, "", p); sub(/[ :(].*/, "", p); gone[p] = 1 }
+    }
     END {
+        for (s = 1; s <= NR; s++) if (name[s] in gone) drop_package(s)
         do {
             changed = 0
             for (s = 1; s <= NR; s++) {
                 if (name[s] in gone) continue
-                m = split(needs[s], parts, /[,|]/)
+                m = split(needs[s], wants, /[,|]/)
                 for (j = 1; j <= m; j++) {
-                    p = parts[j]; sub(/^ +/, "", p); sub(/[ :(].*/, "", p)
-                    if (p in gone) { gone[name[s]] = 1; changed = 1; break }
+                    p = wants[j]; sub(/^ +/, "", p); sub(/[ :(].*/, "", p)
+                    if (p in gone) { drop_package(s); changed = 1; break }
                 }
             }
         } while (changed)
@@ -220,21 +233,19 @@ done
 
 # Lintian: no tag beyond the overrides the packages carry with their reasons (and, in a
 # sanitizer build, the unfortified calls).
-for deb in "$cli_deb" "$gui_deb"; do
-    lintian --display-info --show-overrides --fail-on none "$deb" >"$scratch/lintian.log" 2>&1
-    grep -e '^[EWIX]: ' "$scratch/lintian.log" >"$scratch/tags" || true
-    if [ "$sanitized" = ON ]; then
-        grep -v '^[EWIX]: [a-z-]*: hardening-no-fortify-functions ' "$scratch/tags" \
-            >"$scratch/tags.left" || true
-        mv "$scratch/tags.left" "$scratch/tags"
-    fi
-    if [ -s "$scratch/tags" ]; then
-        cat "$scratch/lintian.log"
-        fail "lintian reports tags on $(basename "$deb")"
-    fi
-    cat "$scratch/lintian.log" >>"$scratch/lintian-all.log"
-done
-grep -q '^O: ze-dramkit-cli: national-encoding ' "$scratch/lintian-all.log" ||
+lintian --display-info --show-overrides --fail-on none "$cli_deb" "$gui_deb" \
+    >"$scratch/lintian.log" 2>&1
+grep -e '^[EWIX]: ' "$scratch/lintian.log" >"$scratch/tags" || true
+if [ "$sanitized" = ON ]; then
+    grep -v '^[EWIX]: [a-z-]*: hardening-no-fortify-functions ' "$scratch/tags" \
+        >"$scratch/tags.left" || true
+    mv "$scratch/tags.left" "$scratch/tags"
+fi
+if [ -s "$scratch/tags" ]; then
+    cat "$scratch/lintian.log"
+    fail "lintian reports tags"
+fi
+grep -q '^O: ze-dramkit-cli: national-encoding ' "$scratch/lintian.log" ||
     fail "the override of the GBK tables is not in use"
 
 # Two windows started from two terminals in two directories at once, as a new user with empty
@@ -483,4 +494,10 @@ esac
 [ -d "$home/.local/share/ze_dramkit/samples" ] || fail "no samples under the home's data folder"
 [ ! -e "$scratch/board-a/relative-data" ] && [ ! -e "$scratch/board-a/relative-state" ] ||
     fail "a relative XDG folder was made beside the caller"
+
+wait "$again" || fail "the second package run failed"
+for deb in "$cli_deb" "$gui_deb"; do
+    cmp "$deb" "$scratch/pkg-again/$(basename "$deb")" ||
+        fail "a second package run from the same commit gave another $(basename "$deb")"
+done
 echo "packages checked and started: $(basename "$cli_deb") $(basename "$gui_deb")"
