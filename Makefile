@@ -20,10 +20,10 @@ HEADLESS_PACKAGES := xvfb xauth
 # The packages: dpkg-shlibdeps finds their library dependencies.
 PACKAGE_PACKAGES := dpkg-dev
 # The tests: X servers and input events for the windows, the package checks (every font of the
-# window package's Depends alternatives, lintian, AppStream, desktop files) and Ninja for the
-# multi-config build.
+# window package's Depends alternatives, lintian, AppStream, desktop files), Ninja for the
+# multi-config build and ccache, which spares its repeated compiles.
 TEST_PACKAGES := $(HEADLESS_PACKAGES) $(PACKAGE_PACKAGES) libxcb1-dev x11-utils xdotool \
-                 desktop-file-utils ninja-build lintian appstream fonts-noto-cjk \
+                 desktop-file-utils ninja-build ccache lintian appstream fonts-noto-cjk \
                  fonts-droid-fallback fonts-dejavu-core
 BENCH_PACKAGES := $(HEADLESS_PACKAGES) libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev
