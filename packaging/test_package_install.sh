@@ -46,11 +46,19 @@ if [ "$(id -u)" = 0 ]; then
 else
     private="unshare --user --map-root-user --mount"
 fi
-$private true 2>/dev/null || fail "no mount namespace of its own for the staged folder's copy"
+# An ordinary user whose system allows no user namespaces (as some distributions set it)
+# makes the packages from build/stage as it is, without the user's files in it.
+if ! $private true 2>/dev/null; then
+    echo "no mount namespace of its own: the packages are made without a user's staged files"
+    private=""
+fi
 package_into() {
-    $private sh -c 'mount --bind "$1" "$2" && exec cpack --config "$3" -B "$4"' sh \
-        "$stage" "$build_dir/stage" "$build_dir/CPackConfig.cmake" "$1" >"$1.log" 2>&1 ||
-        { cat "$1.log"; fail "cpack failed"; }
+    if [ -n "$private" ]; then
+        $private sh -c 'mount --bind "$1" "$2" && exec cpack --config "$3" -B "$4"' sh \
+            "$stage" "$build_dir/stage" "$build_dir/CPackConfig.cmake" "$1" >"$1.log" 2>&1
+    else
+        cpack --config "$build_dir/CPackConfig.cmake" -B "$1" >"$1.log" 2>&1
+    fi || { cat "$1.log"; fail "cpack failed"; }
 }
 package_into "$scratch/pkg"
 cli_deb=$(ls "$scratch"/pkg/ze-dramkit-cli_*.deb)
