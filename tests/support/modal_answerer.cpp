@@ -55,5 +55,9 @@ void ModalAnswerer::answer() {
         return;
     }
     seen_.append(record);
+    if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog_answer_) {
+        dialog_answer_(*dialog);
+        return;
+    }
     modal->close();
 }

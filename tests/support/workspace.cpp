@@ -54,6 +54,10 @@ QProcessEnvironment OpenStage::environment() const {
     return env;
 }
 
+QString fixture_file(const QString& name) {
+    return QStringLiteral(ZE_FIXTURE_DIR "/") + name;
+}
+
 Workspace::Workspace()
     : previous_dir_(QDir::currentPath()) {
     valid_ =

@@ -49,3 +49,6 @@ private:
 // The staged folder that the build made: the program, resource/ and samples/; in a child
 // handed an OpenStage, that copy.
 QString staged_dir();
+
+// A file the build generated for the tests alone, such as release 2 of a sample.
+QString fixture_file(const QString& name);

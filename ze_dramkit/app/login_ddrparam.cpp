@@ -2,6 +2,7 @@
 
 #include "app_globals.h"
 #include "caller_dir.h"
+#include "carry_over.h"
 #include "core/console_trace.h"
 #include "drop_path.h"
 #include "editor_texts.h"
@@ -70,6 +71,7 @@ Ui_login_ddrparam::Ui_login_ddrparam() {
     setAcceptDrops(true);
 
     empty_delegate_ = new EmptyDelegate(this);
+    carry_over_ = new CarryOver(*this);
     wire_table();
     wire_path_fields();
     update_button_tooltips();

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <optional>
 
+class CarryOver;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -17,6 +18,9 @@ class FindBar;
 // DRAM type at a time, and writes a new file. It owns all editing state.
 class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam {
     Q_OBJECT
+    // Puts carried values into the table and marks them, as the table's own handlers do.
+    friend class CarryOver;
+
 public:
     Ui_login_ddrparam();
     ~Ui_login_ddrparam() override;
@@ -114,6 +118,7 @@ private:
     std::optional<OpenedImage> opened_;
     EmptyDelegate* empty_delegate_ = nullptr;
     FindBar* find_bar_ = nullptr;
+    CarryOver* carry_over_ = nullptr;
     // The set as the file gave it, and as it was last written; marks and the discard
     // question compare against them.
     DdrParamSet opened_values_;

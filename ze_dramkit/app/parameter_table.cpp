@@ -1,3 +1,4 @@
+#include "carry_over.h"
 #include "core/console_trace.h"
 #include "editor_texts.h"
 #include "empty_delegate.h"
@@ -315,6 +316,7 @@ void Ui_login_ddrparam::mark_value_row(int row) {
             tips.append(text(editor_text::kAllowedRange).arg(effective));
         }
     }
+    carry_over_->mark(name, value, mark, tips);
     auto* combo = qobject_cast<QComboBox*>(tableWidget->cellWidget(row, kValue));
     value_marks::show(*cell, combo, mark, tips.join(QLatin1Char('\n')));
 }
@@ -332,6 +334,7 @@ void Ui_login_ddrparam::show_value_menu(const QPoint& position) {
                                               : text(editor_text::kClearNewValue));
     restore->setEnabled(current_value(row) != (in_file ? was : QString()));
     connect(restore, &QAction::triggered, this, [this, row] { restore_file_value(row); });
+    carry_over_->add_menu_entries(menu, row);
     menu.exec(tableWidget->viewport()->mapToGlobal(position));
 }
 
@@ -368,6 +371,7 @@ bool Ui_login_ddrparam::has_unwritten_edits() const {
 }
 
 void Ui_login_ddrparam::remember_opened_file() {
+    carry_over_->forget();
     opened_values_ = res_dict;
     written_values_ = res_dict;
     out_of_range_.clear();

@@ -12,6 +12,10 @@ QColor colour(Mark mark) {
         return QColor(255, 226, 138);
     case Mark::OutOfRange:
         return QColor(255, 150, 140);
+    case Mark::Conflict:
+        return QColor(214, 178, 255);
+    case Mark::Compared:
+        return QColor(168, 212, 255);
     case Mark::None:
         break;
     }

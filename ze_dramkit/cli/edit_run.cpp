@@ -4,29 +4,7 @@
 #include "exit_error.h"
 #include "output.h"
 #include "params/value_rules.h"
-
-namespace {
-
-QString refusal_text(const QString& name, const QString& value, const QString& file_value,
-                     const ValueProblem& problem) {
-    const QString given = QStringLiteral("%1=%2").arg(name, value);
-    switch (problem.kind) {
-    case ValueProblem::Kind::NotListed:
-        return QStringLiteral("%1: not one of the allowed values %2").arg(given, problem.effective);
-    case ValueProblem::Kind::Fixed:
-        return QStringLiteral("%1: the value of %2 is fixed at %3").arg(given, name, file_value);
-    case ValueProblem::Kind::RangeUnreadable:
-        return QStringLiteral("%1: the allowed range %2 cannot be read")
-            .arg(given, problem.effective);
-    case ValueProblem::Kind::NotWholeNumber:
-        return QStringLiteral("%1: not a whole number (allowed: %2)").arg(given, problem.effective);
-    case ValueProblem::Kind::OutOfRange:
-        break;
-    }
-    return QStringLiteral("%1: outside the allowed range %2").arg(given, problem.effective);
-}
-
-} // namespace
+#include "value_refusal.h"
 
 EditRun::EditRun(const QString& given_chip, const QString& path)
     : given_chip_(given_chip)
@@ -54,7 +32,7 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
             const QString file_value = image.params.value(edit.first);
             if (const std::optional<ValueProblem> problem =
                     rules.value().problem(edit.first, edit.second, file_value))
-                refusals.append(refusal_text(edit.first, edit.second, file_value, *problem));
+                refusals.append(value_refusal(edit.first, edit.second, file_value, *problem));
         }
     }
     if (!refusals.isEmpty()) {

@@ -2,11 +2,13 @@
 
 #include <QString>
 
-// zdk's exit status: 0 done, 1 `diff` found differences, 2 a usage error or bad input
-// (the input is left as it was), 3 a tool that failed or a write that did not verify.
+// zdk's exit status: 0 done, 1 `diff` found differences or `carry` conflicts, 2 a usage error
+// or bad input (the input is left as it was), 3 a tool that failed or a write that did not
+// verify.
 namespace exit_status {
 constexpr int kOk = 0;
 constexpr int kDiffers = 1;
+constexpr int kConflicts = 1;
 constexpr int kBadInput = 2;
 constexpr int kToolFailure = 3;
 } // namespace exit_status

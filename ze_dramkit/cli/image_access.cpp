@@ -42,15 +42,22 @@ OpenedImage open_or_exit(const QString& path, const QString& chip) {
     throw engine_failure::exit_error(engine_failure::dump_failure(failure, path));
 }
 
+QString target_path(const OpenedImage& image, const WriteTarget& target) {
+    switch (target.kind) {
+    case WriteTarget::Kind::InPlace:
+        return image.path;
+    case WriteTarget::Kind::BesideInput:
+        return modify_ddr_bin::output_path(image.path);
+    case WriteTarget::Kind::Path:
+        break;
+    }
+    return target.path;
+}
+
 Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
                       const WriteRequest& request) {
     Outcome<Written> written = write_image(image, values, request);
     if (written.ok())
         return std::move(written.value());
-    QString target = request.target.path;
-    if (request.target.kind == WriteTarget::Kind::InPlace)
-        target = image.path;
-    else if (request.target.kind == WriteTarget::Kind::BesideInput)
-        target = modify_ddr_bin::output_path(image.path);
-    throw engine_failure::write_error(written.failure(), target);
+    throw engine_failure::write_error(written.failure(), target_path(image, request.target));
 }

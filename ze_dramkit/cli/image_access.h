@@ -17,6 +17,9 @@ bool path_names_chip(const QString& path);
 // The opened image; throws ExitError naming `path` when the open failed.
 OpenedImage open_or_exit(const QString& path, const QString& chip);
 
+// The file a write to `target` replaces, as the caller named it.
+QString target_path(const OpenedImage& image, const WriteTarget& target);
+
 // The write; throws ExitError naming the file that was to be written.
 Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
                       const WriteRequest& request);

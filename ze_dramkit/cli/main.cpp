@@ -1,4 +1,5 @@
 #include "apply_command.h"
+#include "carry_command.h"
 #include "diff_command.h"
 #include "exit_error.h"
 #include "export_command.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     commands.push_back(std::make_unique<DiffCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ApplyCommand>());
+    commands.push_back(std::make_unique<CarryCommand>());
 
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString first = arguments.value(0);
