@@ -82,17 +82,7 @@ void FrontEndsAgreeTest::sameEditSameBytes() {
     QCOMPARE(zdk({QStringLiteral("set"), copy, QStringLiteral("uart_baud=115200"),
                   QStringLiteral("--chip"), chip, QStringLiteral("-o"), QStringLiteral("zdk.bin")}),
              0);
-    QByteArray by_zdk = workspace_->read_file(QStringLiteral("zdk.bin"));
-    QByteArray by_the_window = workspace_->read_file(by_window);
-    // The boot-image tool stamps each pack with the second it ran (header bytes 14 to 20),
-    // which the closing CRC32 of the image covers too.
-    if (loader) {
-        for (QByteArray* image : {&by_zdk, &by_the_window}) {
-            image->replace(14, 7, QByteArray(7, '\0'));
-            image->chop(4);
-        }
-    }
-    QCOMPARE(by_zdk, by_the_window);
+    QCOMPARE(workspace_->read_file(QStringLiteral("zdk.bin")), workspace_->read_file(by_window));
     QVERIFY(workspace_->read_file(by_window) != workspace_->read_file(source));
 }
 
