@@ -21,6 +21,7 @@ struct SeenModal {
     QStringList name_filters; // file dialog
     QString directory;        // file dialog start directory
     QString status;           // the owning window's status bar message while it was open
+    bool wrapped = false;     // a line of the message box text was broken to fit the box
 };
 
 // Answers modal boxes and file dialogs for a test, so nothing waits for a person. While it

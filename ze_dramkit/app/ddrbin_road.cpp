@@ -13,12 +13,15 @@ const QString kRevealAllWord = QStringLiteral("bez_mugol");
 } // namespace
 
 void Ui_login_ddrparam::clicked_button_db_sel() {
+    if (!discard_opened_set())
+        return;
     lineEdit_ddrbin->setText(choose_file());
     clicked_button_db_con();
 }
 
 void Ui_login_ddrparam::clicked_button_db_con() {
-    res_dict.clear();
+    if (!discard_opened_set())
+        return;
     ddr_bin_file_path = lineEdit_ddrbin->text();
     if (ddr_bin_file_path == kRevealLoaderWord) {
         reveal_loader_controls();
@@ -86,7 +89,7 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         show_status(text(editor_text::kNothingToGenerate));
         return;
     }
-    if (!update_ddr_params_by_tableWidget(false))
+    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values())
         return;
     const bool overwrite = radioButton->isChecked();
     WriteRequest request{ImageKind::DdrBin,

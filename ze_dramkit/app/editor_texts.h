@@ -29,11 +29,22 @@ inline constexpr LangText kAllowedValues{"allowed values: %1", "有效值：%1"}
 // %1 name, %2 value, %3 bounds; one line per value under the change report.
 inline constexpr LangText kOutOfRangeLine{"outside the allowed range: %1 %2 (%3)",
                                           "超出有效值范围：%1 %2（%3）"};
+inline constexpr LangText kNotAnOptionLine{"not one of the allowed values: %1 %2 (%3)",
+                                           "不在可选值中：%1 %2（%3）"};
+// Asked before anything is written; %1 holds one line per value as above.
+inline constexpr LangText kInvalidValuesQuestion{
+    "These values lie outside their allowed range or list:\n%1\n\nWrite them anyway?",
+    "以下参数值超出有效值范围或不在可选值中：\n%1\n\n是否仍然写入？"};
+inline constexpr LangText kWriteAnyway{"Write anyway", "仍然写入"};
+inline constexpr LangText kNotWritten{
+    "Nothing was written: values lie outside their allowed range or list.",
+    "未写入：有参数值超出有效值范围或不在可选值中。"};
 inline constexpr LangText kRestoreValue{"Restore the file's value: %1", "恢复文件中的值：%1"};
 inline constexpr LangText kClearNewValue{"Clear: the file has no such parameter",
                                          "清除：文件中没有该参数"};
 inline constexpr LangText kFindPlaceholder{"Find parameter (Enter: next, Esc: close)",
                                            "查找参数（回车：下一个，Esc：关闭）"};
+inline constexpr LangText kNotFound{"not found", "未找到"};
 inline constexpr LangText kUnwrittenEdits{
     "The edited values have not been written to a file yet. Discard them?",
     "修改的参数值尚未写入文件，是否放弃这些修改？"};
@@ -199,8 +210,8 @@ inline constexpr LangText kReasonToolFailed{"%1 %2", "%1 %2"};
 inline constexpr LangText kReasonToolTimedOut{"%1 did not finish within %3 s", "%1未在%3秒内完成"};
 inline constexpr LangText kReasonNotFound{"file does not exist: %1", "文件不存在：%1"};
 inline constexpr LangText kReasonNotRegularFile{"not a regular file: %1", "不是普通文件：%1"};
-inline constexpr LangText kReasonReadFailed{"%2: %1", "%2: %1"};
-inline constexpr LangText kReasonWriteFailed{"%2: %1", "%2: %1"};
+inline constexpr LangText kReasonReadFailed{"%2: %1", "%2：%1"};
+inline constexpr LangText kReasonWriteFailed{"%2: %1", "%2：%1"};
 inline constexpr LangText kReasonVerifyMismatch{"the new file does not hold %2", "新文件中没有%2"};
 inline constexpr LangText kReasonNoParameters{"no parameter found in %1", "%1中没有参数"};
 inline constexpr LangText kReasonBadListing{"%1: %2", "%1：%2"};
