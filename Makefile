@@ -1,5 +1,5 @@
 # The two everyday commands: `make run` and `make test`.
-# Both install what a fresh Debian 12 / Ubuntu machine lacks, then configure and build.
+# Both install what a fresh Debian 12 / Ubuntu machine lacks for them, then configure and build.
 # `make test-sanitize` runs every test under ASan and UBSan, `make fuzz` runs the fuzzers.
 # `make bench` times the editing paths in a Release build and writes docs/performance.md.
 
@@ -11,12 +11,21 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 BENCH_DIR ?= build-bench
 
-# The build, the tests and the package checks: a font for the Chinese texts (the package's
-# Depends alternatives, all checked), lintian, AppStream and Ninja for the multi-config build.
-APT_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev \
-                xvfb xauth x11-utils xdotool desktop-file-utils dpkg-dev ninja-build lintian appstream \
-                fonts-wqy-microhei fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core
-BENCH_PACKAGES := libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
+# Each target installs what it needs and no more. Building and running: Qt 6 with Core5Compat
+# (GBK on a Qt without ICU), the platform plugins and one font for the Chinese texts.
+RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-5compat-dev qt6-qpa-plugins \
+                fonts-wqy-microhei
+# A virtual X server for `xvfb-run -a make run` on a machine without a display.
+HEADLESS_PACKAGES := xvfb xauth
+# The packages: dpkg-shlibdeps finds their library dependencies.
+PACKAGE_PACKAGES := dpkg-dev
+# The tests: X servers and input events for the windows, the package checks (every font of the
+# window package's Depends alternatives, lintian, AppStream, desktop files), Ninja for the
+# multi-config build and ccache, which spares its repeated compiles.
+TEST_PACKAGES := $(HEADLESS_PACKAGES) $(PACKAGE_PACKAGES) libxcb1-dev x11-utils xdotool \
+                 desktop-file-utils ninja-build ccache lintian appstream fonts-noto-cjk \
+                 fonts-droid-fallback fonts-dejavu-core
+BENCH_PACKAGES := $(HEADLESS_PACKAGES) libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev
 CLANG := -DCMAKE_CXX_COMPILER=clang++-14
 
@@ -40,12 +49,22 @@ SANITIZER_LOGS = $(abspath $(SANITIZE_DIR))/sanitizer-logs
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_LOGS)/asan \
                 UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
-.PHONY: all deps deps-clang deps-bench configure build run test test-sanitize fuzz bench package clean
+.PHONY: all deps deps-headless deps-package deps-test deps-clang deps-bench configure \
+        configure-tests build build-tests run test test-sanitize fuzz bench package clean
 
 all: build
 
 deps:
-	$(call apt_ensure,$(APT_PACKAGES))
+	$(call apt_ensure,$(RUN_PACKAGES))
+
+deps-headless:
+	$(call apt_ensure,$(HEADLESS_PACKAGES))
+
+deps-package: deps
+	$(call apt_ensure,$(PACKAGE_PACKAGES))
+
+deps-test: deps
+	$(call apt_ensure,$(TEST_PACKAGES))
 
 deps-clang: deps
 	$(call apt_ensure,$(CLANG_PACKAGES))
@@ -53,26 +72,36 @@ deps-clang: deps
 deps-bench: deps
 	$(call apt_ensure,$(BENCH_PACKAGES))
 
+# A build for running configures without the tests, whose tools it has not installed; the
+# tests switch them on in the same build folder.
 $(BUILD_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=OFF
 
 configure: deps $(BUILD_DIR)/CMakeCache.txt
 
+configure-tests: deps-test configure
+	@grep -q '^BUILD_TESTING:BOOL=ON$$' $(BUILD_DIR)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON
+
 build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+build-tests: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The window needs a display; without one Qt aborts, so say what to do instead.
 run: build
 	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
-	  echo "make run needs a display (DISPLAY or WAYLAND_DISPLAY); without one: xvfb-run -a make run"; \
+	  echo "make run needs a display (DISPLAY or WAYLAND_DISPLAY); without one:"; \
+	  echo "  make deps-headless && xvfb-run -a make run"; \
 	  exit 1; \
 	fi
 	cd $(BUILD_DIR)/stage && ./ze_dramkit
 
-test: build
+test: build-tests
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize: deps-clang
+test-sanitize: deps-test deps-clang
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CLANG) -DZE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	rm -rf $(SANITIZER_LOGS) && mkdir -m 1777 $(SANITIZER_LOGS)
@@ -92,7 +121,7 @@ bench: deps-bench
 	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
 	  $(BENCH_DIR)/bench/ze_bench --markdown=$(CURDIR)/docs/performance.md
 
-package: build
+package: deps-package build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:

@@ -7,14 +7,30 @@ source_dir=$1
 scratch_parent=$2
 prefix_path=${3:-}
 
-mkdir -p "$scratch_parent"
-scratch=$(mktemp -d "$scratch_parent/run.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# It runs beside the other tests, on a machine that may be shared: at most eight jobs.
+jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
 
-cmake -S "$source_dir" -B "$scratch" -G "Ninja Multi-Config" ${prefix_path:+-DCMAKE_PREFIX_PATH="$prefix_path"} \
+# Every run configures and builds a fresh tree; ccache, kept beside it, spares a run the
+# compiles of the files that did not change since the last one. The tree's path stays the same
+# from run to run, so that the compiles match.
+scratch="$scratch_parent/tree"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+trap 'rm -rf "$scratch"' EXIT
+launcher=""
+if command -v ccache >/dev/null; then
+    launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+    CCACHE_DIR="$scratch_parent/ccache"
+    CCACHE_MAXSIZE=500M
+    export CCACHE_DIR CCACHE_MAXSIZE
+fi
+
+cmake -S "$source_dir" -B "$scratch" -G "Ninja Multi-Config" $launcher \
+    ${prefix_path:+-DCMAKE_PREFIX_PATH="$prefix_path"} \
     >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log"; exit 1; }
 # The editor window test includes the generated form headers from outside the window library.
-cmake --build "$scratch" --config Release -j "$(nproc)" \
+cmake --build "$scratch" --config Release -j "$jobs" \
     --target ze_dramkit ze_stage_resources ze_stage_tools test_caller_dir \
     >"$scratch/build.log" 2>&1 || { tail -n 40 "$scratch/build.log"; exit 1; }
 

@@ -1,33 +1,27 @@
 #!/bin/sh
-# Builds the Debian package and checks it as a user would meet it: exactly the declared files,
-# the samples as generated, the dependencies, stripped programs, lintian, the desktop entry and
-# metainfo; then unpacks it into a scratch root and starts the installed launcher on a private
-# X server from two directories at once, as two windows side by side, each opening a file by a
-# relative path and generating, one also making a DDR bin from a loader, which the next start
-# must keep.
+# Builds the two Debian packages and checks them as a user would meet them: exactly the
+# declared files, the samples as generated, the dependencies (the command line package without
+# any of Qt's GUI), hardened and stripped programs, the same bytes from a second run, lintian,
+# the desktop entry and metainfo; zdk from the command line package alone; then unpacks both
+# into a scratch root and starts the installed launcher on a private X server from two
+# directories at once, as two windows side by side, each opening a file by a relative path and
+# generating, one also making a DDR bin from a loader, which the next start must keep.
 set -eu
 build_dir=$1
-expected=$2
+packaging_dir=$2
 samplegen=$3
 sample_descriptions=$4
 # The list of files a window wrote for the user, by which the launcher keeps its folder.
 kept_list=$5
-shift 5
-# Any further arguments are lintian tags this build is expected to have.
-expected_tags="$*"
+# ON in a sanitizer build, whose C library calls AddressSanitizer checks instead of fortifying.
+sanitized=$6
 
 scratch=$(mktemp -d)
 server_pid=""
 app_pids=""
-decoys=""
-edited_sample="$build_dir/stage/samples/ze7560_lpddr4x.bin"
 cleanup() {
     for pid in $app_pids; do kill "$pid" 2>/dev/null || true; done
     for pid in $server_pid; do kill "$pid" 2>/dev/null || true; done
-    for decoy in $decoys; do rm -f "$decoy"; done
-    if [ -e "$scratch/sample.orig" ]; then
-        cp -p "$scratch/sample.orig" "$edited_sample"
-    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -36,95 +30,240 @@ fail() {
     exit 1
 }
 
-# Files a user made while trying the staged folder must not ship.
-for decoy in "$build_dir/stage/samples/ze7560_lpddr4x_new.bin" \
-             "$build_dir/stage/output/gen_param.txt"; do
-    if [ ! -e "$decoy" ]; then
-        mkdir -p "$(dirname "$decoy")"
-        echo decoy >"$decoy"
-        decoys="$decoys $decoy"
-    fi
+# The packages are made from a copy of build/stage, seen in its place in a mount namespace of
+# this test's own, so that the files a user made while trying the staged folder (a new DDR
+# bin, scratch files, a sample overwritten with "Overwrite File") are there and must not ship,
+# and a killed run leaves the real build/stage as it was.
+stage="$scratch/stage"
+cp -a "$build_dir/stage" "$stage"
+mkdir -p "$stage/output"
+echo decoy >"$stage/samples/ze7560_lpddr4x_new.bin"
+echo decoy >"$stage/output/gen_param.txt"
+printf 'edited by a user' | dd of="$stage/samples/ze7560_lpddr4x.bin" bs=1 seek=64 conv=notrunc \
+    status=none
+if [ "$(id -u)" = 0 ]; then
+    private="unshare --mount"
+else
+    private="unshare --user --map-root-user --mount"
+fi
+# An ordinary user whose system allows no user namespaces (as some distributions set it)
+# makes the packages from build/stage as it is, without the user's files in it.
+if ! $private true 2>/dev/null; then
+    echo "no mount namespace of its own: the packages are made without a user's staged files"
+    private=""
+fi
+package_into() {
+    if [ -n "$private" ]; then
+        $private sh -c 'mount --bind "$1" "$2" && exec cpack --config "$3" -B "$4"' sh \
+            "$stage" "$build_dir/stage" "$build_dir/CPackConfig.cmake" "$1" >"$1.log" 2>&1
+    else
+        cpack --config "$build_dir/CPackConfig.cmake" -B "$1" >"$1.log" 2>&1
+    fi || { cat "$1.log"; fail "cpack failed"; }
+}
+package_into "$scratch/pkg"
+cli_deb=$(ls "$scratch"/pkg/ze-dramkit-cli_*.deb)
+gui_deb=$(ls "$scratch"/pkg/ze-dramkit_*.deb)
+
+# A second run from the same commit, beside the checks below, must give the same bytes.
+package_into "$scratch/pkg-again" &
+again=$!
+
+for part in cli gui; do
+    eval deb=\$${part}_deb
+    dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort \
+        >"$scratch/files-$part"
+    grep -v -e '^#' -e '^$' "$packaging_dir/expected_files_$part.txt" | sort >"$scratch/expected"
+    diff -u "$scratch/expected" "$scratch/files-$part" ||
+        fail "$(basename "$deb") holds other files than the declared ones (- missing, + unexpected)"
+    [ "$(dpkg-deb --field "$deb" Description | wc -l)" -gt 3 ] ||
+        fail "$(basename "$deb") has no extended description"
 done
 
-# Nor a sample overwritten there with "Overwrite File": the package's samples are as generated.
-cp -p "$edited_sample" "$scratch/sample.orig"
-printf 'edited by a user' | dd of="$edited_sample" bs=1 seek=64 conv=notrunc status=none
-
-cpack --config "$build_dir/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
-    { cat "$scratch/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$scratch"/pkg/*.deb)
-
-dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort \
-    >"$scratch/files"
-grep -v -e '^#' -e '^$' "$expected" | sort >"$scratch/expected"
-diff -u "$scratch/expected" "$scratch/files" ||
-    fail "the package holds other files than the declared ones (- missing, + unexpected)"
-
-depends=$(dpkg-deb --field "$deb" Depends)
-for wanted in 'fonts-wqy-microhei | fonts-noto-cjk | fonts-droid-fallback' 'qt6-qpa-plugins' \
-              'libqt6widgets6 (>= ' 'libgcc-s1 (>= ' 'libc6 (>= ' 'libstdc++6 (>= '; do
+# The window package brings the desktop; the command line package needs only QtCore.
+version=$(dpkg-deb --field "$cli_deb" Version)
+depends=$(dpkg-deb --field "$gui_deb" Depends)
+for wanted in "ze-dramkit-cli (= $version)" 'fonts-wqy-microhei | fonts-noto-cjk | fonts-droid-fallback' \
+              'qt6-qpa-plugins' 'libqt6widgets6 (>= ' 'libc6 (>= ' 'libstdc++6 (>= '; do
     case "$depends" in
         *"$wanted"*) ;;
-        *) fail "Depends lacks '$wanted': $depends" ;;
+        *) fail "ze-dramkit's Depends lacks '$wanted': $depends" ;;
     esac
 done
-[ "$(dpkg-deb --field "$deb" Description | wc -l)" -gt 3 ] || fail "no extended description"
+depends=$(dpkg-deb --field "$cli_deb" Depends)
+for wanted in 'libqt6core6 (>= ' 'libc6 (>= ' 'libstdc++6 (>= '; do
+    case "$depends" in
+        *"$wanted"*) ;;
+        *) fail "ze-dramkit-cli's Depends lacks '$wanted': $depends" ;;
+    esac
+done
+for unwanted in libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-; do
+    case "$depends" in
+        *"$unwanted"*) fail "ze-dramkit-cli depends on $unwanted: $depends" ;;
+    esac
+done
 
-dpkg -x "$deb" "$scratch/root"
+cli_root="$scratch/cli-root"
 root="$scratch/root"
+dpkg -x "$cli_deb" "$cli_root"
+dpkg -x "$cli_deb" "$root"
+dpkg -x "$gui_deb" "$root"
 "$samplegen" "$sample_descriptions" "$scratch/fresh-samples" >/dev/null
 for sample in "$scratch"/fresh-samples/*.bin; do
     cmp "$sample" "$root/usr/share/ze_dramkit/samples/$(basename "$sample")" ||
         fail "the package's $(basename "$sample") is not the generated one"
 done
-for program in usr/lib/ze_dramkit/ze_dramkit usr/lib/ze_dramkit/tools/dramkit \
+# Every program and tool is compiled with Debian's hardening flags (dpkg-buildflags); a
+# sanitizer build checks the C library calls itself instead of fortifying them.
+wanted_flags="-fstack-protector-strong -Werror=format-security"
+[ "$sanitized" = ON ] || wanted_flags="$wanted_flags -D_FORTIFY_SOURCE=2"
+units=$(grep -c '"command":' "$build_dir/compile_commands.json")
+[ "$units" -gt 0 ] || fail "no compile commands in $build_dir"
+for flag in $wanted_flags; do
+    [ "$(grep '"command":' "$build_dir/compile_commands.json" | grep -c -e " $flag ")" = "$units" ] ||
+        fail "not every file is compiled with $flag"
+done
+# The packaged programs are stripped, with a guarded stack and symbols bound at start-up and
+# read-only after. (Their only fortifiable calls are memcpy, memmove and memset of sizes known
+# at run time, which stay unchecked, so no _chk call is looked for.)
+for program in usr/bin/zdk usr/lib/ze_dramkit/ze_dramkit usr/lib/ze_dramkit/tools/dramkit \
                usr/lib/ze_dramkit/tools/ldrjoin; do
     if readelf -S "$root/$program" | grep -q -e '\.symtab' -e '\.debug_'; then
         fail "$program is not stripped"
     fi
+    nm -D "$root/$program" | grep -q ' U __stack_chk_fail' || fail "$program has no stack protector"
+    readelf -d "$root/$program" | grep -q 'FLAGS.*BIND_NOW' || fail "$program is not bound now"
+    readelf -lW "$root/$program" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
 done
 
-# zdk on the PATH finds the installed tools and tables; a maker's tool in the user's tools
-# folder takes the stand-in's place, as it does for the windows.
+# A build server without a desktop: its dpkg status less Qt's GUI libraries, the platform
+# plugins, X, GL, the fonts and everything that needs them. Installing the command line
+# package there must bring none of them.
+awk -v drop="libqt6gui6 libqt6widgets6 qt6-qpa-plugins libx11-6 libxcb1 libgl1 libegl1 fontconfig-config fonts-wqy-microhei fonts-noto-cjk fonts-droid-fallback" \
+    -v gone_list="$scratch/gone" '
+    BEGIN { RS = ""; FS = "\n"; n = split(drop, names, " "); for (i = 1; i <= n; i++) gone[names[i]] = 1 }
+    {
+        stanza[NR] = $0; name[NR] = ""; needs[NR] = ""; gives[NR] = ""
+        for (i = 1; i <= NF; i++) {
+            if ($i ~ /^Package: /) name[NR] = substr($i, 10)
+            if ($i ~ /^(Pre-)?Depends: /) needs[NR] = needs[NR] "," substr($i, index($i, ":") + 1)
+            if ($i ~ /^Provides: /) gives[NR] = substr($i, 11)
+        }
+    }
+    # A package goes with what it provides; one goes that needs a package gone in any of its
+    # alternatives, which keeps the rest whole.
+    function drop_package(s,    m, j, p) {
+        gone[name[s]] = 1
+        m = split(gives[s], parts, ",")
+        for (j = 1; j <= m; j++) { p = parts[j]; sub(/^ +/, "", p); sub(/[ :(].*/, "", p); gone[p] = 1 }
+    }
+    END {
+        for (s = 1; s <= NR; s++) if (name[s] in gone) drop_package(s)
+        do {
+            changed = 0
+            for (s = 1; s <= NR; s++) {
+                if (name[s] in gone) continue
+                m = split(needs[s], wants, /[,|]/)
+                for (j = 1; j <= m; j++) {
+                    p = wants[j]; sub(/^ +/, "", p); sub(/[ :(].*/, "", p)
+                    if (p in gone) { drop_package(s); changed = 1; break }
+                }
+            }
+        } while (changed)
+        for (s = 1; s <= NR; s++) if (!(name[s] in gone)) printf "%s\n\n", stanza[s]
+        for (p in gone) print p > gone_list
+    }' /var/lib/dpkg/status >"$scratch/status"
+grep -qx libqt6gui6 "$scratch/gone" || fail "the trimmed status was not made"
+apt-get install --simulate --no-install-recommends -o Dir::State::status="$scratch/status" \
+    -o Debug::NoLocking=1 "$cli_deb" >"$scratch/apt.log" 2>&1 ||
+    { cat "$scratch/apt.log"; fail "apt would not install ze-dramkit-cli on a system without a desktop"; }
+awk '$1 == "Inst" { print $2 }' "$scratch/apt.log" >"$scratch/installed"
+grep -qx ze-dramkit-cli "$scratch/installed" || { cat "$scratch/apt.log"; fail "apt installs no ze-dramkit-cli"; }
+if grep -qxF -f "$scratch/gone" "$scratch/installed"; then
+    cat "$scratch/apt.log"
+    fail "ze-dramkit-cli brings a desktop package: $(grep -xF -f "$scratch/gone" "$scratch/installed")"
+fi
+if readelf -d "$cli_root/usr/bin/zdk" | grep NEEDED | grep -q -e Gui -e Widgets; then
+    fail "zdk links a Qt GUI library"
+fi
+
+# zdk from the command line package alone finds its tools and tables; it changes a value and
+# reads it back. A maker's tool in the user's tools folder takes the stand-in's place, as it
+# does for the windows; a relative XDG_DATA_HOME is ignored, as the XDG rules say.
+zdk="$cli_root/usr/bin/zdk"
 zdk_home="$scratch/zdk-home"
-sample="$root/usr/share/ze_dramkit/samples/ze7560_lpddr4x.bin"
-baud=$(HOME="$zdk_home" XDG_DATA_HOME="" "$root/usr/bin/zdk" get "$sample" uart_baud) ||
-    fail "zdk get failed on the installed sample"
-[ "$baud" = 1500000 ] || fail "zdk get gave '$baud'"
-mkdir -p "$zdk_home/.local/share/ze_dramkit/tools"
-printf '#!/bin/sh\n[ "$1" = -g ] && printf "uart_baud=42\\n" > "$2"\n' \
-    >"$zdk_home/.local/share/ze_dramkit/tools/dramkit"
-chmod 755 "$zdk_home/.local/share/ze_dramkit/tools/dramkit"
-baud=$(HOME="$zdk_home" XDG_DATA_HOME="" "$root/usr/bin/zdk" get "$sample" uart_baud) ||
-    fail "zdk get failed with the user's own dramkit"
-[ "$baud" = 42 ] || fail "zdk did not run the user's own dramkit: '$baud'"
-
-desktop-file-validate "$root/usr/share/applications/ze_dramkit.desktop"
-grep -q '^Name\[zh_CN\]=' "$root/usr/share/applications/ze_dramkit.desktop"
-grep -q '^Comment\[zh_CN\]=' "$root/usr/share/applications/ze_dramkit.desktop"
-appstreamcli validate --no-net "$root/usr/share/metainfo/ze_dramkit.metainfo.xml" >"$scratch/as.log" ||
-    { cat "$scratch/as.log"; fail "AppStream metainfo not accepted"; }
-
-# Lintian: no tag beyond the overrides the package carries with their reasons (and those this
-# build is expected to have).
-lintian --display-info --show-overrides --fail-on none "$deb" >"$scratch/lintian.log" 2>&1
-grep -e '^[EWIX]: ' "$scratch/lintian.log" >"$scratch/tags" || true
-for tag in $expected_tags; do
-    grep -v "^[EWIX]: ze-dramkit: $tag " "$scratch/tags" >"$scratch/tags.left" || true
-    mv "$scratch/tags.left" "$scratch/tags"
+mkdir -p "$zdk_home"
+sample="$cli_root/usr/share/ze_dramkit/samples/ze7560_lpddr4x.bin"
+HOME="$zdk_home" "$zdk" info "$sample" >"$scratch/info" || fail "zdk info failed on the installed sample"
+grep -qx 'kind: DDR bin' "$scratch/info" || { cat "$scratch/info"; fail "zdk info did not name a DDR bin"; }
+HOME="$zdk_home" "$zdk" set "$sample" uart_baud=115200 -o "$scratch/board.bin" >"$scratch/set" ||
+    fail "zdk set failed on the installed sample"
+grep -qx 'uart_baud: 1500000 => 115200' "$scratch/set" || { cat "$scratch/set"; fail "zdk set reported no change"; }
+baud=$(HOME="$zdk_home" XDG_DATA_HOME="" "$zdk" get "$scratch/board.bin" uart_baud) ||
+    fail "zdk get failed on the new DDR bin"
+[ "$baud" = 115200 ] || fail "zdk get gave '$baud' from the new DDR bin"
+for folder in "$zdk_home/.local/share" "$zdk_home/relative-data"; do
+    mkdir -p "$folder/ze_dramkit/tools"
+    printf '#!/bin/sh\n[ "$1" = -g ] && printf "uart_baud=%s\\n" > "$2"\n' "${folder##*/}" \
+        >"$folder/ze_dramkit/tools/dramkit"
+    chmod 755 "$folder/ze_dramkit/tools/dramkit"
 done
+baud=$(cd "$zdk_home" && HOME="$zdk_home" XDG_DATA_HOME=relative-data "$zdk" get "$sample" uart_baud) ||
+    fail "zdk get failed with the user's own dramkit"
+[ "$baud" = share ] || fail "zdk did not run the user's own dramkit from the data home: '$baud'"
+
+# The completion offers zdk's commands and each command's options.
+completions=$(PATH="$cli_root/usr/bin:$PATH" bash -c '
+    . "$1"
+    COMP_WORDS=(zdk s); COMP_CWORD=1; _zdk; echo "${COMPREPLY[*]}"
+    COMP_WORDS=(zdk set --in); COMP_CWORD=2; _zdk; echo "${COMPREPLY[*]}"' sh \
+    "$cli_root/usr/share/bash-completion/completions/zdk")
+[ "$completions" = "show set
+--in-place" ] || fail "the completion offered: $completions"
+
+desktop="$root/usr/share/applications/example.zenkora.ze_dramkit.desktop"
+metainfo="$root/usr/share/metainfo/example.zenkora.ze_dramkit.metainfo.xml"
+desktop-file-validate "$desktop"
+grep -q '^Name\[zh_CN\]=' "$desktop"
+grep -q '^Comment\[zh_CN\]=' "$desktop"
+appstreamcli validate --no-net "$metainfo" >"$scratch/as.log" ||
+    { cat "$scratch/as.log"; fail "AppStream metainfo not accepted"; }
+[ "$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo").desktop" = "$(basename "$desktop")" ] ||
+    fail "the AppStream id is not the desktop file's name"
+grep -qF "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch the desktop file"
+for size in 48 256; do
+    icon="$root/usr/share/icons/hicolor/${size}x$size/apps/ze_dramkit.png"
+    # The PNG header's width and height, four bytes each.
+    [ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ' | sed 's/^ //')" = \
+      "0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] ||
+        fail "$icon is not $size by $size"
+done
+
+# Lintian: no tag beyond the overrides the packages carry with their reasons (and, in a
+# sanitizer build, the unfortified calls).
+lintian --display-info --show-overrides --fail-on none "$cli_deb" "$gui_deb" \
+    >"$scratch/lintian.log" 2>&1
+grep -e '^[EWIX]: ' "$scratch/lintian.log" >"$scratch/tags" || true
+if [ "$sanitized" = ON ]; then
+    grep -v '^[EWIX]: [a-z-]*: hardening-no-fortify-functions ' "$scratch/tags" \
+        >"$scratch/tags.left" || true
+    mv "$scratch/tags.left" "$scratch/tags"
+fi
 if [ -s "$scratch/tags" ]; then
     cat "$scratch/lintian.log"
     fail "lintian reports tags"
 fi
-grep -q '^O: ze-dramkit: national-encoding ' "$scratch/lintian.log" ||
+grep -q '^O: ze-dramkit-cli: national-encoding ' "$scratch/lintian.log" ||
     fail "the override of the GBK tables is not in use"
 
-# Two windows started from two terminals in two directories at once, as a new user with an
-# empty data folder; each terminal has its own X server, so the windows never overlap.
+# Two windows started from two terminals in two directories at once, as a new user with empty
+# data and state folders; each terminal has its own X server, so the windows never overlap.
 home="$scratch/home"
-data="$scratch/xdg"
-mkdir -p "$home" "$data" "$scratch/board-a" "$scratch/board-b"
+data="$scratch/xdg-data"
+state="$scratch/xdg-state"
+xdg_data=$data
+xdg_state=$state
+mkdir -p "$home" "$data" "$state" "$scratch/board-a" "$scratch/board-b"
 cp "$root/usr/share/ze_dramkit/samples/ze7710_lpddr5.bin" "$scratch/board-a/"
 cp "$root/usr/share/ze_dramkit/samples/ze7560_lpddr4x.bin" \
    "$root/usr/share/ze_dramkit/samples/ze7560_boot_loader.bin" "$scratch/board-b/"
@@ -134,7 +273,7 @@ cp "$root/usr/share/ze_dramkit/samples/ze7560_lpddr4x.bin" \
 as_user=""
 if [ "$(id -u)" = 0 ]; then
     chmod 755 "$scratch"
-    chown nobody:nogroup "$home" "$data" "$scratch/board-a" "$scratch/board-b" \
+    chown nobody:nogroup "$home" "$data" "$state" "$scratch/board-a" "$scratch/board-b" \
         "$scratch"/board-*/*.bin
     as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 fi
@@ -150,7 +289,8 @@ launcher="$root/usr/bin/ze_dramkit"
 # Starts the launcher from a directory on a display; the launcher ends as the program, so its
 # id is the program's.
 start_in() {
-    (cd "$1" && HOME="$home" XDG_DATA_HOME="$data" DISPLAY="$2" QT_QPA_PLATFORM=xcb \
+    (cd "$1" && HOME="$home" XDG_DATA_HOME="$xdg_data" XDG_STATE_HOME="$xdg_state" DISPLAY="$2" \
+        QT_QPA_PLATFORM=xcb \
         exec $as_user "$launcher" >>"$scratch/app-$(basename "$1").log" 2>&1) &
     started=$!
     app_pids="$app_pids $started"
@@ -233,6 +373,7 @@ shown_window "$display_a" >/dev/null
 shown_window "$display_b" >/dev/null
 
 work="$data/ze_dramkit"
+windows="$state/ze_dramkit/windows"
 if [ -n "$as_user" ]; then
     [ "$(stat -c %U "/proc/$pid_a")" = nobody ] || fail "the window does not run as an ordinary user"
 fi
@@ -241,7 +382,7 @@ folder_b=$(folder_of "$pid_b")
 [ "$folder_a" != "$folder_b" ] || fail "two windows share $folder_a"
 for pid in "$pid_a" "$pid_b"; do
     folder=$(folder_of "$pid")
-    case "$folder" in "$work/windows/"*) ;; *) fail "window runs in $folder" ;; esac
+    case "$folder" in "$windows/"*) ;; *) fail "window runs in $folder" ;; esac
     [ -d "$folder/resource" ] && [ ! -L "$folder/resource" ] || fail "resource/ is not a folder"
     [ -d "$folder/output" ] && [ ! -L "$folder/output" ] || fail "output/ is not a folder"
     [ "$(readlink -f "$folder/resource/config")" = "$root/usr/share/ze_dramkit/config" ]
@@ -282,9 +423,23 @@ printf '#!/bin/sh\nexit 0\n' >"$work/tools/dramkit"
 chmod 755 "$work/tools/dramkit"
 kill "$pid_a" "$pid_b"
 wait "$pid_a" "$pid_b" 2>/dev/null || true
+# A newer package's samples: a new one, one changed that the user left alone, and one changed
+# that the user edited. The next start brings the first two and keeps the user's edit.
+packaged="$root/usr/share/ze_dramkit/samples"
+cp "$packaged/zu2600_ddr3.bin" "$packaged/zu2700_ddr3.bin"
+printf 'newer' | dd of="$packaged/zu2600_ddr3.bin" bs=1 seek=64 conv=notrunc status=none
+printf 'newer' | dd of="$packaged/ze3400_lpddr3.bin" bs=1 seek=64 conv=notrunc status=none
+printf 'mine' | dd of="$work/samples/ze3400_lpddr3.bin" bs=1 seek=80 conv=notrunc status=none
+cp "$work/samples/ze3400_lpddr3.bin" "$scratch/users-edit"
 start_in "$scratch/board-a" "$display_a"; pid_c=$started
 shown_window "$display_a" >/dev/null
 folder_c=$(folder_of "$pid_c")
+cmp "$packaged/zu2700_ddr3.bin" "$work/samples/zu2700_ddr3.bin" ||
+    fail "the newer package's new sample did not come to the user's copy"
+cmp "$packaged/zu2600_ddr3.bin" "$work/samples/zu2600_ddr3.bin" ||
+    fail "a sample the user left alone was not refreshed"
+cmp "$scratch/users-edit" "$work/samples/ze3400_lpddr3.bin" ||
+    fail "the user's edited sample was overwritten"
 [ "$(readlink -f "$folder_c/resource/tools/dramkit")" = "$work/tools/dramkit" ] ||
     fail "the maker's dramkit is not linked in"
 [ "$(readlink -f "$folder_c/resource/tools/ldrjoin")" = "$root/usr/lib/ze_dramkit/tools/ldrjoin" ] ||
@@ -297,7 +452,7 @@ folder_c=$(folder_of "$pid_c")
 start_in "$scratch/board-b" "$display_b"; pid_d=$started
 shown_window "$display_b" >/dev/null
 [ -d "$folder_c/output" ] || fail "a running window's folder was removed"
-[ "$(ls -d "$work/windows"/*/ | wc -l)" = 2 ] || fail "unexpected folders: $(ls "$work/windows")"
+[ "$(ls -d "$windows"/*/ | wc -l)" = 2 ] || fail "unexpected folders: $(ls "$windows")"
 
 # A window killed while the maker's dramkit writes a new DDR bin leaves its temporary file
 # beside the user's; the next start, in a fresh folder, removes it.
@@ -307,6 +462,9 @@ if [ "\$1" = -g ]; then exec "$root/usr/lib/ze_dramkit/tools/dramkit" "\$@"; fi
 echo \$\$ >"$home/apply.pid.new" && mv "$home/apply.pid.new" "$home/apply.pid"
 exec sleep 600
 EOF
+# The user keeps the tool private; opening a DDR bin with it leaves its mode alone.
+chmod 700 "$work/tools/dramkit"
+[ -z "$as_user" ] || chown nobody:nogroup "$work/tools/dramkit"
 kill "$pid_c"
 wait "$pid_c" 2>/dev/null || true
 start_in "$scratch/board-a" "$display_a"; pid_e=$started
@@ -317,6 +475,8 @@ wait_for_file "$home/apply.pid"
 kill -KILL "$pid_e"
 wait "$pid_e" 2>/dev/null || true
 kill -KILL "$(cat "$home/apply.pid")"
+[ "$(stat -c %a "$work/tools/dramkit")" = 700 ] ||
+    fail "the window changed the mode of the user's private dramkit"
 left=$(ls -A "$scratch/board-a" | grep '^\.ze7710_lpddr5_new\.bin\.tmp-') ||
     fail "the killed generation left no temporary file: $(ls -A "$scratch/board-a")"
 start_in "$scratch/board-a" "$display_a"; pid_f=$started
@@ -326,4 +486,26 @@ for _ in $(seq 1 50); do
     sleep 0.2
 done
 [ ! -e "$scratch/board-a/$left" ] || fail "the next start left the killed run's $left"
-echo "package checked and started: $(basename "$deb")"
+
+# A relative XDG_DATA_HOME or XDG_STATE_HOME is ignored, as the XDG rules say: the folders are
+# those under the home, never ones beside wherever the launcher was started.
+kill "$pid_f"
+wait "$pid_f" 2>/dev/null || true
+xdg_data=relative-data
+xdg_state=relative-state
+start_in "$scratch/board-a" "$display_a"; pid_g=$started
+shown_window "$display_a" >/dev/null
+case "$(folder_of "$pid_g")" in
+    "$home/.local/state/ze_dramkit/windows/"*) ;;
+    *) fail "with relative XDG folders the window runs in $(folder_of "$pid_g")" ;;
+esac
+[ -d "$home/.local/share/ze_dramkit/samples" ] || fail "no samples under the home's data folder"
+[ ! -e "$scratch/board-a/relative-data" ] && [ ! -e "$scratch/board-a/relative-state" ] ||
+    fail "a relative XDG folder was made beside the caller"
+
+wait "$again" || fail "the second package run failed"
+for deb in "$cli_deb" "$gui_deb"; do
+    cmp "$deb" "$scratch/pkg-again/$(basename "$deb")" ||
+        fail "a second package run from the same commit gave another $(basename "$deb")"
+done
+echo "packages checked and started: $(basename "$cli_deb") $(basename "$gui_deb")"

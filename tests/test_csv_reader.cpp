@@ -3,7 +3,10 @@
 #include "trace_capture.h"
 #include "workspace.h"
 
+#include <QDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(csv_reader::GbkCodec)
 
 class TestCsvReader : public QObject {
     Q_OBJECT
@@ -18,6 +21,7 @@ private slots:
     void rows_turned_down();
     void decodes_gbk_data();
     void decodes_gbk();
+    void shipped_tables_read_alike_through_either_codec();
     void reads_table_file();
     void missing_file_gives_no_table();
 };
@@ -177,19 +181,47 @@ void TestCsvReader::rows_turned_down() {
 }
 
 void TestCsvReader::decodes_gbk_data() {
+    QTest::addColumn<csv_reader::GbkCodec>("codec");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("ascii") << QByteArray("lp4_freq,MHz") << QStringLiteral("lp4_freq,MHz");
-    QTest::newRow("chinese") << QByteArray("\xb2\xce\xca\xfd\xc3\xfb") << QStringLiteral("参数名");
-    QTest::newRow("lead byte before ascii") << QByteArray("a\x81 b") << QStringLiteral("a\uFFFD b");
-    QTest::newRow("lead byte cut off at end") << QByteArray("a\xb2") << QStringLiteral("a\uFFFD");
+    // Core5Compat's codec is the one a Qt without ICU reads the tables with: it must read
+    // them as Qt's decoder does.
+    const QList<std::pair<const char*, csv_reader::GbkCodec>> codecs{
+        {"Qt decoder", csv_reader::GbkCodec::QtDecoder},
+        {"Core5Compat", csv_reader::GbkCodec::Core5Compat}};
+    for (const auto& [name, codec] : codecs) {
+        QTest::addRow("%s: ascii", name)
+            << codec << QByteArray("lp4_freq,MHz") << QStringLiteral("lp4_freq,MHz");
+        QTest::addRow("%s: chinese", name)
+            << codec << QByteArray("\xb2\xce\xca\xfd\xc3\xfb") << QStringLiteral("参数名");
+        QTest::addRow("%s: lead byte before ascii", name)
+            << codec << QByteArray("a\x81 b") << QStringLiteral("a\uFFFD b");
+        QTest::addRow("%s: lead byte cut off at end", name)
+            << codec << QByteArray("a\xb2") << QStringLiteral("a\uFFFD");
+    }
+    QTest::newRow("no codec") << csv_reader::GbkCodec::None << QByteArray("a") << QString();
 }
 
 void TestCsvReader::decodes_gbk() {
+    QFETCH(csv_reader::GbkCodec, codec);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(csv_reader::decode_gbk(bytes), text);
+    QCOMPARE(csv_reader::decode_gbk(bytes, codec), text);
+}
+
+void TestCsvReader::shipped_tables_read_alike_through_either_codec() {
+    const QDir config(staged_dir() + QStringLiteral("/resource/config"));
+    const QStringList tables = config.entryList({QStringLiteral("*.csv")}, QDir::Files);
+    QVERIFY(tables.size() > 1);
+    for (const QString& name : tables) {
+        QFile file(config.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QString through_qt = csv_reader::decode_gbk(bytes, csv_reader::GbkCodec::QtDecoder);
+        QVERIFY2(through_qt.contains(QStringLiteral("参数名")), qPrintable(name));
+        QCOMPARE(csv_reader::decode_gbk(bytes, csv_reader::GbkCodec::Core5Compat), through_qt);
+    }
 }
 
 void TestCsvReader::reads_table_file() {

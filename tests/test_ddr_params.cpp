@@ -184,7 +184,8 @@ void TestDdrParams::dump_runs_the_tool_and_traces_it() {
                                           "resource/tools/dramkit -g output/gen_param.txt "
                                           "\"my bins/ze7710 board.bin\"\n"
                                           "done\n\n"));
-    QCOMPARE(file_mode(QStringLiteral("resource/tools/dramkit")), 0755);
+    // A tool its owner can run keeps the mode it was given.
+    QCOMPARE(file_mode(QStringLiteral("resource/tools/dramkit")), 0750);
 }
 
 void TestDdrParams::dump_leaves_no_stale_parameters() {

@@ -171,7 +171,8 @@ void TestLoaderUnpack::unpack_fills_the_record_and_traces_the_header() {
     QCOMPARE(ws.read_file(QStringLiteral("ldrjoin_args.txt")),
              QByteArray("unpack\n-i\nin dir/ldr.bin\n-o\noutput\n"));
     QVERIFY(QFileInfo(QStringLiteral("output")).isDir());
-    QCOMPARE(file_mode(QStringLiteral("resource/tools/ldrjoin")), 0755);
+    // A tool its owner can run keeps the mode it was given.
+    QCOMPARE(file_mode(QStringLiteral("resource/tools/ldrjoin")), 0750);
     QCOMPARE(trace.text(), QString::fromUtf8(text) + QStringLiteral("\n"
                                                                     "uiTag:  BOOT\n"
                                                                     "ussize:  102\n"

@@ -1,5 +1,6 @@
 #include "editor_session.h"
 #include "modal_answerer.h"
+#include "ordinary_user.h"
 #include "trace_capture.h"
 #include "workspace.h"
 
@@ -30,7 +31,6 @@ const QString kNoParamsStatus =
     QStringLiteral("ERROR: get DDR parameter fail, please check file is ddr bin.");
 const QString kNoParamsBox =
     QStringLiteral("get DDR parameter fail, please check file is ddr bin.");
-constexpr uid_t kNobody = 65534;
 
 const QString kTable =
     QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
@@ -148,17 +148,20 @@ void prepare(const Workspace& ws) {
 }
 
 // Runs the current row again in a child started through `launcher` (which ends with the
-// program to start), and records the child's verdict.
+// program to start), and records the child's verdict. The child is a copy of this program in
+// a stage every user can enter.
 void run_row_in_child(const QStringList& launcher) {
+    const OpenStage stage({QCoreApplication::applicationFilePath()});
+    QVERIFY2(stage.isValid(), "the test program and the stage could not be copied");
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(QStringLiteral("/"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = stage.environment();
     env.insert(QStringLiteral("HOME"), QDir::tempPath());
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     child.setProcessEnvironment(env);
     QStringList arguments = launcher.mid(1);
-    arguments << QCoreApplication::applicationFilePath()
+    arguments << stage.program(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
               << QStringLiteral("%1:%2").arg(QString::fromLatin1(QTest::currentTestFunction()),
                                              QString::fromLatin1(QTest::currentDataTag()));
     child.start(launcher.first(), arguments);
@@ -174,11 +177,9 @@ void run_row_in_child(const QStringList& launcher) {
 // Runs the current row again as the unprivileged user `nobody`, for whom permission bits
 // hold; true when it was handed on (the caller then stops), with its verdict recorded.
 bool handed_to_unprivileged_user() {
-    if (geteuid() != 0)
+    if (!running_as_root())
         return false;
-    run_row_in_child({QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(kNobody),
-                      QStringLiteral("--regid=%1").arg(kNobody), QStringLiteral("--clear-groups"),
-                      QStringLiteral("--")});
+    run_row_in_child(ordinary_user_launcher());
     return true;
 }
 

@@ -25,10 +25,33 @@ bool copy_tree(const QString& from, const QString& to) {
     return true;
 }
 
+const char kStageVariable[] = "ZE_TEST_STAGE_DIR";
+
 } // namespace
 
 QString staged_dir() {
-    return QStringLiteral(ZE_STAGE_DIR);
+    const QString handed = qEnvironmentVariable(kStageVariable);
+    return handed.isEmpty() ? QStringLiteral(ZE_STAGE_DIR) : handed;
+}
+
+OpenStage::OpenStage(const QStringList& programs) {
+    valid_ = dir_.isValid() &&
+             QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::ExeOther) &&
+             copy_tree(staged_dir() + QStringLiteral("/resource"),
+                       dir_.filePath(QStringLiteral("resource"))) &&
+             copy_tree(staged_dir() + QStringLiteral("/samples"),
+                       dir_.filePath(QStringLiteral("samples")));
+    for (const QString& program : programs)
+        valid_ = valid_ && QFile::copy(program, dir_.filePath(QFileInfo(program).fileName()));
+}
+
+QProcessEnvironment OpenStage::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kStageVariable), dir_.path());
+    return env;
 }
 
 QString fixture_file(const QString& name) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A private working directory for one test: a copy of the staged resource/ and samples/,
@@ -27,7 +29,25 @@ private:
     bool valid_ = false;
 };
 
-// The staged folder that the build made: the program, resource/ and samples/.
+// A copy of the staged folder's resource/ and samples/ and of the given programs, in a
+// temporary folder every user may enter: the checkout may lie in one only its owner can.
+// A child started with its environment() finds it as its staged folder.
+class OpenStage {
+public:
+    explicit OpenStage(const QStringList& programs);
+
+    bool isValid() const { return valid_; }
+    QString path() const { return dir_.path(); }
+    QString program(const QString& name) const { return dir_.filePath(name); }
+    QProcessEnvironment environment() const;
+
+private:
+    QTemporaryDir dir_;
+    bool valid_ = false;
+};
+
+// The staged folder that the build made: the program, resource/ and samples/; in a child
+// handed an OpenStage, that copy.
 QString staged_dir();
 
 // A file the build generated for the tests alone, such as release 2 of a sample.

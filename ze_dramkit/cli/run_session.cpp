@@ -26,11 +26,19 @@ QString folder_in(const QString& parent, const QString& sub) {
     return folder;
 }
 
+// The user's data folder. The XDG rules ignore a relative XDG_DATA_HOME, which Qt would take
+// as it stands, relative to wherever zdk runs.
+QString data_home() {
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isRelativePath(xdg))
+        return QDir::homePath() + QStringLiteral("/.local/share");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
 // As the launcher sets up a window's folder: the maker's own tool, when the user put it in
 // the per-user tools folder, takes the place of the installed stand-in.
 QString linked_tools(const QString& into, const QString& installed) {
-    const QString own = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                        QStringLiteral("/ze_dramkit/tools/");
+    const QString own = data_home() + QStringLiteral("/ze_dramkit/tools/");
     if (!QDir().mkdir(into))
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: the private tools folder cannot be made").arg(into)};

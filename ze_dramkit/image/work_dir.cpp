@@ -4,7 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSysInfo>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace work_dir {
 
@@ -32,12 +39,37 @@ QString tool_path(const QString& tool) {
 }
 
 void make_tool_executable(const QString& path) {
+#ifdef Q_OS_UNIX
     if (!is_linux())
         return;
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                    QFileDevice::ExeOther);
+    // Opened without following a link in the folder's name or the tool's: a link leads to a
+    // file of the user's own (the maker's tool in the tools folder), whose mode is theirs.
+    const QFileInfo tool(path);
+    const int folder = ::open(QFile::encodeName(tool.path()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const int fd = ::openat(folder, QFile::encodeName(tool.fileName()).constData(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    ::close(folder);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    // A tool its owner can run keeps its mode; one copied in without execute bits becomes
+    // runnable by those who may read it, so a private tool stays private.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & S_IXUSR) == 0) {
+        mode_t mode = (info.st_mode & 07777 & ~(S_ISUID | S_ISGID | S_ISVTX)) | S_IXUSR;
+        if (info.st_mode & S_IRGRP)
+            mode |= S_IXGRP;
+        if (info.st_mode & S_IROTH)
+            mode |= S_IXOTH;
+        ::fchmod(fd, mode);
+    }
+    ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 } // namespace work_dir

@@ -17,8 +17,9 @@ bool is_linux();
 // <tool folder>/<tool> on Linux, <tool folder>\<tool>.exe elsewhere.
 QString tool_path(const QString& tool);
 
-// Gives the tool owner rwx and group/others rx (0755) before it runs. A tool that cannot be
-// given its mode is still tried: the run itself then tells whether it works.
+// On Linux, gives a tool that its owner cannot run the execute bits of those who may read it
+// (0644 becomes 0755). A tool reached through a link, another user's, or one its owner can
+// already run is left as it is: the run then says whether it can be started.
 void make_tool_executable(const QString& path);
 
 } // namespace work_dir

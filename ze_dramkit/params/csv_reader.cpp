@@ -1,18 +1,44 @@
 #include "params/csv_reader.h"
 
 #include <QStringDecoder>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <vector>
 
 namespace csv_reader {
 
-QString decode_gbk(const QByteArray& bytes) {
+namespace {
+
+QTextCodec* compat_gbk_codec() {
+    return QTextCodec::codecForName("GBK");
+}
+
+} // namespace
+
+GbkCodec available_gbk_codec() {
+    if (QStringDecoder("GBK").isValid())
+        return GbkCodec::QtDecoder;
+    return compat_gbk_codec() ? GbkCodec::Core5Compat : GbkCodec::None;
+}
+
+QString decode_gbk(const QByteArray& bytes, GbkCodec codec) {
+    if (codec == GbkCodec::Core5Compat) {
+        QTextCodec* compat = compat_gbk_codec();
+        if (!compat)
+            return QString();
+        // As with Qt's decoder below, a line end after the text makes a lead byte cut off at
+        // the end the replacement character.
+        QString text = compat->toUnicode(bytes + '\n');
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        return text;
+    }
     QStringDecoder decoder("GBK");
-    if (!decoder.isValid())
+    if (codec != GbkCodec::QtDecoder || !decoder.isValid())
         return QString();
     QString text = decoder(bytes);
-    // The codec holds back a lead byte cut off at the end of the file; one more line end
+    // The decoder holds back a lead byte cut off at the end of the file; one more line end
     // flushes it as the replacement character instead of dropping it.
     text += decoder(QByteArrayView("\n"));
     text.chop(1);

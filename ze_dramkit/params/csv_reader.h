@@ -12,9 +12,14 @@
 // (a quoted cell may hold commas, doubled quotes and line breaks).
 namespace csv_reader {
 
+// Qt's own GBK decoder exists only where Qt was built with ICU (not in Qt's Windows
+// installers); Core5Compat's codec brings GBK of its own.
+enum class GbkCodec { QtDecoder, Core5Compat, None };
+GbkCodec available_gbk_codec();
+
 // Bytes that are not valid GBK become the replacement character, a lead byte cut off at the
-// end included; empty without a GBK codec.
-QString decode_gbk(const QByteArray& bytes);
+// end included; empty when the codec is not there.
+QString decode_gbk(const QByteArray& bytes, GbkCodec codec = available_gbk_codec());
 
 // Which cells of a row after the header are made. A row that `wanted` turns down (it is shown
 // the row's cells as they stand) gets only its `kept` columns; its other cells are left empty,

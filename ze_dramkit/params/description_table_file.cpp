@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 std::optional<CsvTable> read_description_table(const QString& file_path,
                                                const QList<qsizetype>& unread,
@@ -15,8 +14,9 @@ std::optional<CsvTable> read_description_table(const QString& file_path,
         trace_line(QString());
         return std::nullopt;
     }
-    // A Qt built without ICU has no GBK codec and would read every table as empty.
-    if (!QStringDecoder("GBK").isValid()) {
+    // Without any GBK codec every table would read as empty.
+    const csv_reader::GbkCodec codec = csv_reader::available_gbk_codec();
+    if (codec == csv_reader::GbkCodec::None) {
         trace_line(QStringLiteral("get_cfg_file error, no GBK decoder for: ") + file_path);
         trace_line(QString());
         return std::nullopt;
@@ -27,5 +27,5 @@ std::optional<CsvTable> read_description_table(const QString& file_path,
         trace_line(QString());
         return std::nullopt;
     }
-    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()), unread, choose);
+    return csv_reader::parse(csv_reader::decode_gbk(file.readAll(), codec), unread, choose);
 }
