@@ -281,8 +281,11 @@ void keep_identity(QFile& temp, const QString& target) {
     const QByteArray name = QFile::encodeName(target);
     if (::stat(name.constData(), &info) != 0)
         return;
-    if (::fchown(temp.handle(), info.st_uid, info.st_gid) != 0)
-        ::fchown(temp.handle(), static_cast<uid_t>(-1), info.st_gid);
+    // Each step is as far as this process may go; what it may not give, the file goes without.
+    if (::fchown(temp.handle(), info.st_uid, info.st_gid) != 0 &&
+        ::fchown(temp.handle(), static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // Neither owner nor group: the temporary file keeps this user's.
+    }
     ::fchmod(temp.handle(), info.st_mode & 07777);
 #ifdef Q_OS_LINUX
     copy_attributes(name, temp.handle());
