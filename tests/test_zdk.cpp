@@ -58,6 +58,7 @@ private:
         int status = -1;
         QString out;
         QString err;
+        QString chip; // the note of the chip chosen, taken off the front of `err`
     };
 
     QProcess* start(const QStringList& arguments);
@@ -103,6 +104,12 @@ TestZdk::Run TestZdk::finish(QProcess* process) {
         run.status = process->exitCode();
     run.out = QString::fromUtf8(process->readAllStandardOutput());
     run.err = QString::fromUtf8(process->readAllStandardError());
+    static const QRegularExpression note(QStringLiteral("^zdk \\w+: chip ([^\n]*)\n"));
+    const QRegularExpressionMatch chip = note.match(run.err);
+    if (chip.hasMatch()) {
+        run.chip = chip.captured(1);
+        run.err.remove(0, chip.capturedLength());
+    }
     process->deleteLater();
     return run;
 }
@@ -202,7 +209,8 @@ void TestZdk::show_gives_the_description_view() {
         zdk({QStringLiteral("show"), file, QStringLiteral("--format"), QStringLiteral("json"),
              QStringLiteral("--type"), QStringLiteral("LPDDR4X")});
     QCOMPARE(json.status, 0);
-    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    const QJsonArray rows =
+        QJsonDocument::fromJson(json.out.toUtf8()).object()[QStringLiteral("rows")].toArray();
     QVERIFY(!rows.isEmpty());
     QJsonObject odt;
     for (const QJsonValue row : rows) {
@@ -233,7 +241,8 @@ void TestZdk::help_version_and_verbose() {
     const Run help = zdk({QStringLiteral("set"), QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QStringLiteral(
-        "Usage: zdk set FILE NAME=VALUE... [-o OUT | --in-place] [--force] [--chip C]\n")));
+        "Usage: zdk set FILE NAME=VALUE... [-o OUT | --in-place] [--force] [--dry-run] "
+        "[--chip C]\n")));
     QVERIFY(help.out.contains(QStringLiteral("--in-place")));
 
     // The trace and the tools' output go to standard error, the result alone to standard output.
@@ -638,10 +647,17 @@ void TestZdk::export_then_apply_carries_the_values_over() {
         copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_board.bin"));
     const QByteArray before = hash(target);
     // The ZE7560 table stops LPDDR5 at 2400 MHz: carried over only with --force.
-    const Run refused = zdk({QStringLiteral("apply"), target, params});
+    const Run refused = zdk({QStringLiteral("apply"), target, params, QStringLiteral("--chip"),
+                             QStringLiteral("ze7560")});
     QCOMPARE(refused.status, 2);
-    QVERIFY(
-        refused.err.contains(QStringLiteral("lp5_freq=2736: outside the allowed range 0-2400")));
+    QVERIFY(refused.err.contains(QStringLiteral("names parameters it lacks (--force skips them):"
+                                                "\n  board_rev\n")));
+    ws_->write_file(QStringLiteral("ze7710.txt"), lines);
+    const Run out_of_range = zdk({QStringLiteral("apply"), target, params});
+    QCOMPARE(out_of_range.status, 2);
+    QVERIFY(out_of_range.err.contains(
+        QStringLiteral("lp5_freq=2736: outside the allowed range 0-2400")));
+    ws_->write_file(QStringLiteral("ze7710.txt"), lines + "board_rev=7\n");
     QCOMPARE(hash(target), before);
 
     const QString out = ws_->file(QStringLiteral("carried.bin"));
@@ -650,8 +666,8 @@ void TestZdk::export_then_apply_carries_the_values_over() {
     QCOMPARE(applied.status, 0);
     QVERIFY(
         applied.out.startsWith(QStringLiteral("ddr parameter modified：\nlp5_freq: 0 => 2736\n")));
-    QVERIFY(applied.out.endsWith(QStringLiteral("\nnot in ") + target +
-                                 QStringLiteral(": board_rev\n")));
+    QCOMPARE(applied.err, QStringLiteral("zdk apply: skipped, not in ") + target +
+                              QStringLiteral(": board_rev\n"));
     QCOMPARE(hash(target), before);
     const Run diff =
         zdk({QStringLiteral("diff"), out, sample(QStringLiteral("ze7710_lpddr5.bin"))});

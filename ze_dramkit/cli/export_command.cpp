@@ -1,9 +1,13 @@
 #include "export_command.h"
 
 #include "engine_failure.h"
+#include "image/ddr_param_file.h"
 #include "image_access.h"
 #include "output.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSaveFile>
 
 ExportCommand::ExportCommand()
@@ -12,26 +16,42 @@ ExportCommand::ExportCommand()
 
 void ExportCommand::add_options(QCommandLineParser& parser) {
     parser.addOption(output_);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("DDR bin or loader."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("DDR bin or loader; - for standard input."));
 }
 
 int ExportCommand::run(const QCommandLineParser& parser) {
-    const QString path = positionals(parser, 1, 1).first();
-    const OpenedImage image = open_or_exit(path, chip_for_path(QString(), path));
+    const QString shown = positionals(parser, 1, 1).first();
+    const QString target = parser.value(output_);
+    if (parser.isSet(output_) && target.isEmpty())
+        throw bad_input(QStringLiteral("-o: an empty file name"));
+    const ChosenChip chip = chip_for(parser, shown);
+    const OpenedImage image = open_or_exit(input_path(shown), chip.name, shown);
+    if (json()) {
+        QJsonArray params;
+        for (const DdrParamSet::Entry& entry : image.params.entries())
+            params.append(QJsonObject{{QStringLiteral("name"), entry.first},
+                                      {QStringLiteral("value"), entry.second}});
+        print_json(shown, image, chip.name, {{QStringLiteral("params"), params}});
+        return exit_status::kOk;
+    }
     const QString lines = output::param_lines(image.params);
-    if (!parser.isSet(output_)) {
+    if (!parser.isSet(output_) || target == QLatin1String("-")) {
         output::write(lines);
         return exit_status::kOk;
     }
     // Written beside its place and renamed over it, so a failed export leaves the old file.
-    const QString target = parser.value(output_);
     if (const std::optional<Failure> refused = refuse_write_target(target))
         throw engine_failure::exit_error(*refused);
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        throw bad_input(QStringLiteral("%1: cannot be created: the folder %2 does not exist")
+                            .arg(target, QFileInfo(target).absolutePath()));
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        throw bad_input(
-            QStringLiteral("%1: cannot be created: %2").arg(target, file.errorString()));
-    const QByteArray bytes = lines.toLocal8Bit();
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw engine_failure::exit_error(
+            Failure{Failure::Kind::WriteFailed, target, file.errorString()});
+    }
+    const QByteArray bytes = ddr_param_file::param_bytes(lines);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         throw engine_failure::exit_error(
             Failure{Failure::Kind::WriteFailed, target, file.errorString()});

@@ -1,28 +1,43 @@
 #include "output.h"
 
+#include "exit_error.h"
+#include "image/ddr_param_file.h"
+
 #include <cstdio>
 
 namespace output {
 
 namespace {
 
-void put(std::FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+bool put(std::FILE* stream, const QByteArray& bytes) {
+    const size_t size = static_cast<size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written;
+}
+
+void put_result(const QByteArray& bytes) {
+    if (!put(stdout, bytes)) {
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("standard output: the result could not be written")};
+    }
 }
 
 } // namespace
 
 void write(const QString& text) {
-    put(stdout, text.toUtf8());
-}
-
-void write_error(const QString& text) {
-    put(stderr, text.toUtf8());
+    put_result(ddr_param_file::param_bytes(text));
 }
 
 void write_json(const QJsonDocument& document) {
-    put(stdout, document.toJson(QJsonDocument::Indented));
+    put_result(document.toJson(QJsonDocument::Indented));
+}
+
+void write_error(const QString& text) {
+    put(stderr, ddr_param_file::param_bytes(text));
+}
+
+void write_error_bytes(const QByteArray& bytes) {
+    put(stderr, bytes + '\n');
 }
 
 QString param_lines(const DdrParamSet& params) {
