@@ -1,3 +1,5 @@
+#include "params/chip_table.h"
+#include "params/dram_types.h"
 #include "workspace.h"
 
 #include <QCryptographicHash>
@@ -58,6 +60,8 @@ private slots:
     void a_full_temporary_folder_is_no_bad_image();
     void an_unwritable_folder_fails_set_and_export_alike();
     void names_and_dump_bytes_that_are_not_utf8_are_kept();
+    void bash_completes_commands_options_chips_and_types_data();
+    void bash_completes_commands_options_chips_and_types();
 
 private:
     struct Run {
@@ -1320,6 +1324,45 @@ void TestZdk::names_and_dump_bytes_that_are_not_utf8_are_kept() {
     QCOMPARE(value_in(ws_->file(QStringLiteral("out.bin")), QStringLiteral("uart_baud")),
              QStringLiteral("115200"));
     QCOMPARE(::unlink((folder + "/caf\xe9_ze7560.bin").constData()), 0);
+}
+
+void TestZdk::bash_completes_commands_options_chips_and_types_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("expected");
+    QStringList chips;
+    for (const QString& row : chip_table::chip_names())
+        chips += row.split(QLatin1Char('/'));
+    QTest::newRow("commands") << "zdk " << QStringList{"info", "show",   "get",   "set",
+                                                       "diff", "export", "apply", "help"};
+    QTest::newRow("after a global option") << "zdk --verbose se" << QStringList{"set"};
+    QTest::newRow("every chip of the table") << "zdk set x.bin --chip " << chips;
+    QTest::newRow("a chip begun") << "zdk info x.bin --chip ZU26"
+                                  << QStringList{"ZU2600", "ZU2601"};
+    QTest::newRow("every DRAM type") << "zdk show x.bin --type " << kDramTypes + QStringList{"ALL"};
+    QTest::newRow("write options") << "zdk apply x.bin p.txt --d" << QStringList{"--dry-run"};
+    QTest::newRow("no write options for get") << "zdk get x.bin --d" << QStringList{};
+    QTest::newRow("formats of show")
+        << "zdk show x.bin --format " << QStringList{"text", "csv", "json"};
+}
+
+// The completion the package installs, run by bash on the words of a command line.
+void TestZdk::bash_completes_commands_options_chips_and_types() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, expected);
+    const QString script = QStringLiteral(
+        "source \"$0\"; read -ra COMP_WORDS <<< \"$1\"; COMP_CWORD=${#COMP_WORDS[@]}; "
+        "[[ $1 == *' ' ]] && COMP_WORDS+=('') || COMP_CWORD=$((COMP_CWORD - 1)); _zdk; "
+        "printf '%s\\n' \"${COMPREPLY[@]}\"");
+    QProcess bash;
+    bash.setWorkingDirectory(ws_->path());
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), script,
+                QStringLiteral(ZE_SOURCE_DIR "/ze_dramkit/cli/zdk.bash-completion"), line});
+    QVERIFY(bash.waitForFinished(10000));
+    QCOMPARE(bash.readAllStandardError(), QByteArray());
+    QStringList offered = QString::fromUtf8(bash.readAllStandardOutput())
+                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(offered, expected);
 }
 
 QTEST_GUILESS_MAIN(TestZdk)
