@@ -60,6 +60,7 @@ private slots:
     void a_full_temporary_folder_is_no_bad_image();
     void an_unwritable_folder_fails_set_and_export_alike();
     void names_and_dump_bytes_that_are_not_utf8_are_kept();
+    void a_full_standard_output_is_a_failure();
     void bash_completes_commands_options_chips_and_types_data();
     void bash_completes_commands_options_chips_and_types();
 
@@ -1044,6 +1045,22 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
            "mem_test_pattern: mem_test_pattern: 'hello' is not a whole number\n"
         << file_chip << "";
 
+    QTest::newRow("a dump tool that crashed")
+        << in + QStringList{"uart_baud=115200", "--resources", "@crash"} << QByteArray() << 3 << "="
+        << "@crash/tools/dramkit: the tool failed: crashed" << file_chip << "";
+    QTest::newRow("a dump tool that refused the file")
+        << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@refuse"}
+        << QByteArray() << 2 << "="
+        << "@ze7560_in.bin: not a DDR bin or loader image: the DDR-bin tool refused it: exited "
+           "with code 1: not a DDR bin"
+        << ""
+        << "";
+    QTest::newRow("export to a file and as JSON")
+        << QStringList{"export", "@ze7560_in.bin", "-o", "@p.txt", "--format", "json"}
+        << QByteArray() << 2 << "="
+        << "give one of them"
+        << ""
+        << "";
     QTest::newRow("empty -o") << in + QStringList{"uart_baud=115200", "-o", ""} << QByteArray() << 2
                               << "="
                               << "=zdk set: -o: an empty file name\n"
@@ -1135,6 +1152,15 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
         QVERIFY(!copy_of(copy.section(QLatin1Char(':'), 0, 0), copy.section(QLatin1Char(':'), 1))
                      .isEmpty());
     ws_->write_file(QStringLiteral("spaced.txt"), "uart_baud = 115200\n");
+    for (const QString& folder : {QStringLiteral("crash"), QStringLiteral("refuse")}) {
+        QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
+        for (const QString& table :
+             QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
+            QVERIFY(QFile::copy(staged_dir() + QStringLiteral("/resource/config/") + table,
+                                ws_->file(folder + QStringLiteral("/config/") + table)));
+    }
+    ws_->write_script(QStringLiteral("crash/tools/dramkit"), "kill -SEGV $$\n");
+    ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
     const auto at = [this](QString text) {
         return text.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
     };
@@ -1324,6 +1350,27 @@ void TestZdk::names_and_dump_bytes_that_are_not_utf8_are_kept() {
     QCOMPARE(value_in(ws_->file(QStringLiteral("out.bin")), QStringLiteral("uart_baud")),
              QStringLiteral("115200"));
     QCOMPARE(::unlink((folder + "/caf\xe9_ze7560.bin").constData()), 0);
+}
+
+// A pipe or disk that takes no more: the result is not silently lost. The device is ours, the
+// same character device as /dev/full, in the test's folder.
+void TestZdk::a_full_standard_output_is_a_failure() {
+    const QString full = ws_->file(QStringLiteral("full"));
+    if (::geteuid() != 0 ||
+        ::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("only root may make the device node");
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    process->setProcessEnvironment(environment);
+    process->setStandardOutputFile(full);
+    process->start(staged_dir() + QStringLiteral("/zdk"),
+                   {QStringLiteral("export"), sample(QStringLiteral("ze7560_lpddr4x.bin"))});
+    const Run run = finish(process);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.err, QStringLiteral("zdk export: standard output: the result could not be "
+                                     "written\n"));
+    QVERIFY(QFile::remove(full));
 }
 
 void TestZdk::bash_completes_commands_options_chips_and_types_data() {

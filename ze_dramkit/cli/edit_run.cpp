@@ -46,6 +46,19 @@ QString visible(const QString& text) {
     return shown;
 }
 
+// The file a write to `target` makes, as the user named it.
+QString target_file(const WriteTarget& target, const QString& shown) {
+    switch (target.kind) {
+    case WriteTarget::Kind::InPlace:
+        return shown;
+    case WriteTarget::Kind::BesideInput:
+        return modify_ddr_bin::output_path(shown);
+    case WriteTarget::Kind::Path:
+        break;
+    }
+    return target.path;
+}
+
 } // namespace
 
 EditRun::EditRun(ChosenChip chip, QString path, QString shown)
@@ -105,19 +118,13 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
     if (image.is_loader())
         request.pack_options = pack_options_for(image, chip_.name);
     if (options.dry_run()) {
-        if (const std::optional<Failure> refused = refuse_write_target(
-                target.kind == WriteTarget::Kind::Path      ? target.path
-                : target.kind == WriteTarget::Kind::InPlace ? shown_
-                                                            : modify_ddr_bin::output_path(shown_)))
+        if (const std::optional<Failure> refused = refuse_write_target(target_file(target, shown_)))
             throw engine_failure::exit_error(*refused);
         report_ = modify_ddr_bin::change_report(before_, after_);
         return;
     }
-    const Written written = write_or_exit(image, after_, request, shown_);
-    report_ = written.report;
-    written_ = target.kind == WriteTarget::Kind::Path      ? target.path
-               : target.kind == WriteTarget::Kind::InPlace ? shown_
-                                                           : modify_ddr_bin::output_path(shown_);
+    written_ = target_file(target, shown_);
+    report_ = write_or_exit(image, after_, request, written_).report;
 }
 
 void EditRun::print(const Command& command, const OpenedImage& image,

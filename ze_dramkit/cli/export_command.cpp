@@ -25,6 +25,9 @@ int ExportCommand::run(const QCommandLineParser& parser) {
     const QString target = parser.value(output_);
     if (parser.isSet(output_) && target.isEmpty())
         throw bad_input(QStringLiteral("-o: an empty file name"));
+    if (parser.isSet(output_) && target != QLatin1String("-") && json())
+        throw bad_input(QStringLiteral("-o writes name=value lines and --format json prints the "
+                                       "set; give one of them"));
     const ChosenChip chip = chip_for(parser, shown);
     const OpenedImage image = open_or_exit(input_path(shown), chip.name, shown);
     if (json()) {

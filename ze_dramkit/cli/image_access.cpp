@@ -56,15 +56,10 @@ OpenedImage open_or_exit(const QString& path, const QString& chip, const QString
 }
 
 Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
-                      const WriteRequest& request, const QString& shown) {
+                      const WriteRequest& request, const QString& target) {
     Outcome<Written> written = write_image(image, values, request);
     if (written.ok())
         return std::move(written.value());
-    QString target = request.target.path;
-    if (request.target.kind == WriteTarget::Kind::InPlace)
-        target = shown;
-    else if (request.target.kind == WriteTarget::Kind::BesideInput)
-        target = modify_ddr_bin::output_path(shown);
     Failure failure = written.failure();
     // The apply text holds the values in the set's order, one a line.
     static const QRegularExpression line(QStringLiteral(": line (\\d+)"));

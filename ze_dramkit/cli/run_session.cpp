@@ -13,7 +13,7 @@
 
 #include "image/ddr_param_file.h"
 
-#include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -98,11 +98,9 @@ QString RunSession::reachable(const QString& path) {
     if (!holds_foreign_bytes(path))
         return path;
     QByteArray target = ddr_param_file::param_bytes(path);
-    if (!target.startsWith('/')) {
-        char here[4096];
-        if (::getcwd(here, sizeof here))
-            target = QByteArray(here) + '/' + target;
-    }
+    // The current folder as the system names it, which may itself not be UTF-8.
+    if (!target.startsWith('/'))
+        target = QByteArray::fromStdString(std::filesystem::current_path().native()) + '/' + target;
     const QString link = root_.filePath(QStringLiteral("path%1").arg(links_.size()));
     if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0)
         throw ExitError{
