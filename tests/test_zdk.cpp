@@ -1248,6 +1248,12 @@ void TestZdk::json_results_share_one_shape() {
     QCOMPARE(error["file"].toString(), image);
     QCOMPARE(error["exit"].toInt(), 2);
     QVERIFY(error["error"].toString().contains("uart_baud=115201: not one of the allowed values"));
+
+    const Run usage = zdk({"get", image, "uart_baud", "--fast", "--format", "json"});
+    QCOMPARE(usage.status, 2);
+    const QJsonObject unknown = QJsonDocument::fromJson(usage.err.toUtf8()).object();
+    QVERIFY(unknown["error"].toString().startsWith("Unknown option 'fast'."));
+    QCOMPARE(unknown["exit"].toInt(), 2);
 }
 
 // A script must never reject a good image because the disk was full: a small tmpfs, filled,

@@ -54,6 +54,11 @@ int Command::execute(const QStringList& arguments) {
 
     int status = exit_status::kOk;
     QString file;
+    // A script that asked for JSON gets its usage errors as JSON too.
+    const qsizetype asked = arguments.indexOf(QStringLiteral("--format"));
+    if (arguments.contains(QStringLiteral("--format=json")) ||
+        (asked >= 0 && arguments.value(asked + 1) == QLatin1String("json")))
+        format_ = QStringLiteral("json");
     try {
         if (!parser.parse(QStringList{QStringLiteral("zdk")} + arguments)) {
             throw bad_input(parser.errorText() +
