@@ -56,7 +56,8 @@ int show_floor(const QString& ddr_bin) {
     QList<FloorRow> rows;
     QStringList labels;
     {
-        const DdrParamSet values = modify_ddr_bin::get_ddr_params(ddr_bin, kBenchChip).params;
+        const DdrParamSet values =
+            modify_ddr_bin::get_ddr_params(ddr_bin, kBenchChip).value().params;
         const Outcome<DescriptionView> all = get_description_view(
             bench_description_table(), QStringLiteral("DRAM_TYPE_ALL"), kBenchLanguage);
         if (!all.ok())

@@ -269,13 +269,13 @@ grep -q "^ZE7560/ZE7561 $scratch/board-b/ze7560_lpddr4x.bin\$" "$scratch/app-boa
     fail "a file written beside the caller's made a working folder kept"
 [ -d "$work/tools" ] || fail "no per-user tools folder"
 
-# Window b makes a DDR bin from a loader's component, which the program writes into its
-# working folder's output/ and lists as the user's.
+# Window b makes a DDR bin from a loader's component, which the program writes beside the
+# loader, not into its working folder, which keeps nothing of the user's.
 confirm_path "$display_b" ze7560_boot_loader.bin
 answer_box "$display_b" Warning
-made="$folder_b/output/ze7560_ddr_v1.00_new.bin"
+made="$scratch/board-b/ze7560_boot_loader_ddr_new.bin"
 generate_ddr_bin "$display_b" "$made"
-grep -qxF "$made" "$folder_b/$kept_list" || fail "the program did not list $made as kept"
+[ ! -e "$folder_b/$kept_list" ] || fail "a DDR bin made from a loader made a working folder kept"
 
 # The maker's dramkit in the user's tools folder takes the stand-in's place at the next start.
 printf '#!/bin/sh\nexit 0\n' >"$work/tools/dramkit"
@@ -289,14 +289,15 @@ folder_c=$(folder_of "$pid_c")
     fail "the maker's dramkit is not linked in"
 [ "$(readlink -f "$folder_c/resource/tools/ldrjoin")" = "$root/usr/lib/ze_dramkit/tools/ldrjoin" ] ||
     fail "ldrjoin is not the stand-in"
-[ ! -e "$folder_a" ] || fail "the folder of an ended window with scratch files only stayed"
-[ -e "$made" ] || fail "the folder holding a file for the user was removed"
+[ ! -e "$folder_a" ] && [ ! -e "$folder_b" ] ||
+    fail "the folder of an ended window with scratch files only stayed"
+[ -e "$made" ] || fail "the DDR bin made from a loader is gone"
 
 # A window still running keeps its folder through another start.
 start_in "$scratch/board-b" "$display_b"; pid_d=$started
 shown_window "$display_b" >/dev/null
 [ -d "$folder_c/output" ] || fail "a running window's folder was removed"
-[ "$(ls -d "$work/windows"/*/ | wc -l)" = 3 ] || fail "unexpected folders: $(ls "$work/windows")"
+[ "$(ls -d "$work/windows"/*/ | wc -l)" = 2 ] || fail "unexpected folders: $(ls "$work/windows")"
 
 # A window killed while the maker's dramkit writes a new DDR bin leaves its temporary file
 # beside the user's; the next start, in a fresh folder, removes it.

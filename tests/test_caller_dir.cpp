@@ -20,7 +20,7 @@ private slots:
     void typedDdrBinResolvesAgainstCaller();
     void typedLoaderResolvesAgainstCaller_data();
     void typedLoaderResolvesAgainstCaller();
-    void fileWrittenIntoWorkingFolderIsKept();
+    void ddrBinFromLoaderLandsBesideLoader();
     void unrecordedKeepIsReported_data();
     void unrecordedKeepIsReported();
     void hiddenWordsStayWords();
@@ -121,20 +121,39 @@ void CallerDirTest::typedLoaderResolvesAgainstCaller() {
     QVERIFY(!QFile::exists(workspace_->file(caller_dir::kKeptList)));
 }
 
-void CallerDirTest::fileWrittenIntoWorkingFolderIsKept() {
-    // The DDR bin made from a loader's component lands in output/ of the working folder: the
-    // message names it in full and the folder is marked as holding a file of the user's.
+void CallerDirTest::ddrBinFromLoaderLandsBesideLoader() {
+    // The DDR bin made from a loader's component goes beside the loader, where the user can
+    // find it, named in full; the working folder keeps nothing of the user's.
     EditorSession session(kChip, QStringLiteral("中文"));
     ModalAnswerer answerer;
     session.confirm_ddr_bin(QStringLiteral("board/") + kLoader);
     QCOMPARE(session.editor().ddr_bin_file_path, QStringLiteral("output/ze7560_ddr_v1.00.bin"));
+    set_value(*session.editor().tableWidget, QStringLiteral("uart_baud"), QStringLiteral("115200"));
+    answerer.clear();
     QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
     const QString written =
-        QDir::current().absoluteFilePath(QStringLiteral("output/ze7560_ddr_v1.00_new.bin"));
+        caller_->filePath(QStringLiteral("board/ze7560_boot_loader_ddr_new.bin"));
     QCOMPARE(session.status(), QStringLiteral("OK：生成ddr bin，成功。文件路径为：") + written);
-    QFile kept(workspace_->file(caller_dir::kKeptList));
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), written.toUtf8() + '\n');
+    QVERIFY(answerer.texts().first().contains(written));
+    QCOMPARE(dump_with_dramkit(written).value(QStringLiteral("uart_baud")),
+             QStringLiteral("115200"));
+    QVERIFY(!QFile::exists(workspace_->file(caller_dir::kKeptList)));
+    QVERIFY(!QFile::exists(QStringLiteral("output/ze7560_ddr_v1.00_new.bin")));
+
+    // Without the overwrite choice an earlier one stays and the next takes the _new rule again;
+    // with it, the earlier one is replaced.
+    set_value(*session.editor().tableWidget, QStringLiteral("uart_baud"), QStringLiteral("57600"));
+    QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
+    const QString second =
+        caller_->filePath(QStringLiteral("board/ze7560_boot_loader_ddr_new_new.bin"));
+    QCOMPARE(dump_with_dramkit(second).value(QStringLiteral("uart_baud")), QStringLiteral("57600"));
+    QCOMPARE(dump_with_dramkit(written).value(QStringLiteral("uart_baud")),
+             QStringLiteral("115200"));
+    session.editor().radioButton->setChecked(true);
+    set_value(*session.editor().tableWidget, QStringLiteral("uart_baud"), QStringLiteral("9600"));
+    QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
+    QCOMPARE(session.status(), QStringLiteral("OK：生成ddr bin，成功。文件路径为：") + written);
+    QCOMPARE(dump_with_dramkit(written).value(QStringLiteral("uart_baud")), QStringLiteral("9600"));
 }
 
 void CallerDirTest::unrecordedKeepIsReported_data() {
@@ -166,13 +185,15 @@ void CallerDirTest::unrecordedKeepIsReported() {
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), list));
     else
         QVERIFY(QDir().mkdir(list));
+    // A DDR bin the user keeps inside the working folder itself, named by its full path.
+    const QString mine = QDir::current().absoluteFilePath(QStringLiteral("mine.bin"));
+    QVERIFY(QFile::copy(QStringLiteral("samples/") + kBin, mine));
     EditorSession session(kChip, language);
     ModalAnswerer answerer;
-    session.confirm_ddr_bin(QStringLiteral("board/") + kLoader);
+    session.confirm_ddr_bin(mine);
     answerer.clear();
     QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
-    const QString written =
-        QDir::current().absoluteFilePath(QStringLiteral("output/ze7560_ddr_v1.00_new.bin"));
+    const QString written = QDir::current().absoluteFilePath(QStringLiteral("mine_new.bin"));
     QVERIFY(QFile::exists(written));
     const QString reason = disk_full ? QStringLiteral("No space left on device") : QString();
     QVERIFY2(session.status().startsWith(status_start.arg(written) + reason),

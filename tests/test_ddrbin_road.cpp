@@ -194,7 +194,13 @@ void DdrbinRoadTest::tableCells() {
     }
     QVERIFY(table.alternatingRowColors());
     QVERIFY(table.horizontalHeader()->stretchLastSection());
-    QCOMPARE(table.verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    // One height for rows with and without a list: that of the list's box.
+    QCOMPARE(table.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QCOMPARE(table.rowHeight(row), table.rowHeight(0));
+        if (QWidget* box = table.cellWidget(row, 1))
+            QVERIFY(box->sizeHint().height() <= table.rowHeight(row));
+    }
 
     // Text typed into the empty cell becomes a new entry at the end of the set.
     Ui_login_ddrparam& editor = session.editor();
@@ -259,12 +265,18 @@ void DdrbinRoadTest::editsSurviveTypeSwitchAndReachNewFile() {
     QCOMPARE(table.item(row_of(table, QStringLiteral("uart_baud")), 1)->text(),
              QStringLiteral("5000000"));
 
+    // The value outside its range is asked about before anything is written.
     answerer.clear();
+    answerer.set_box_answer(QMessageBox::Yes);
     QTest::mouseClick(editor.pushButton_db_gen, Qt::LeftButton);
     const QString written = QStringLiteral("samples/ze7560_lpddr4x_new.bin");
     QCOMPARE(session.status(), QStringLiteral("OK：生成ddr bin，成功。文件路径为：") + written);
-    QCOMPARE(answerer.seen().size(), 1);
-    QCOMPARE(answerer.seen().first().title, QStringLiteral("Information"));
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Warning"));
+    QCOMPARE(answerer.seen().first().text,
+             QStringLiteral("以下参数值超出有效值范围或不在可选值中：\n"
+                            "超出有效值范围：uart_baud 5000000（9600-3000000）\n\n是否仍然写入？"));
+    QCOMPARE(answerer.seen().last().title, QStringLiteral("Information"));
     // Report lines follow the dump's order, not the order of the edits.
     const DdrParamSet before = dump_with_dramkit(kBin);
     QStringList expected_lines;
@@ -278,10 +290,10 @@ void DdrbinRoadTest::editsSurviveTypeSwitchAndReachNewFile() {
             expected_lines.append(entry.first + ": " + entry.second + " => " + changed + "\n");
     }
     // The value written outside its range is listed under the report.
-    QCOMPARE(answerer.seen().first().text, QStringLiteral("生成ddr bin，成功。文件路径为：") +
-                                               written + "\n\n" + kReport +
-                                               expected_lines.join(QString()) +
-                                               "超出有效值范围：uart_baud 5000000（9600-3000000）");
+    QCOMPARE(answerer.seen().last().text, QStringLiteral("生成ddr bin，成功。文件路径为：") +
+                                              written + "\n\n" + kReport +
+                                              expected_lines.join(QString()) +
+                                              "超出有效值范围：uart_baud 5000000（9600-3000000）");
 
     const DdrParamSet after = dump_with_dramkit(written);
     QCOMPARE(after.value(QStringLiteral("debug_level")), QStringLiteral("3"));
@@ -421,7 +433,7 @@ void DdrbinRoadTest::openFailures_data() {
         << "resource/config/ddrbin_param.csv"
         << "ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"
         << QStringList{"获取DDR参数，失败。请检查所选文件是否为ddr bin文件。\n"
-                       "resource/tools/dramkit exited with code 1: dramkit: "
+                       "resource/tools/dramkit 退出码为1：dramkit: "
                        "resource/config/ddrbin_param.csv: no DDR parameter block (marker "
                        "ZKDDRPRM not found)"};
     QTest::newRow("not a DDR bin, English")
@@ -547,9 +559,11 @@ void DdrbinRoadTest::failingApplyIsNoSuccess_data() {
     QTest::addColumn<QString>("box");
     const QString reason =
         QStringLiteral("resource/tools/dramkit exited with code 2: unknown parameter");
+    // The tool's own words as it printed them, after our reason in the box's language.
+    const QString reason_zh = QStringLiteral("resource/tools/dramkit 退出码为2：unknown parameter");
     QTest::newRow("Chinese") << "中文"
-                             << "Error：生成ddr bin，失败：" + reason
-                             << "生成ddr bin，失败：" + reason;
+                             << "Error：生成ddr bin，失败：" + reason_zh
+                             << "生成ddr bin，失败：" + reason_zh;
     QTest::newRow("English") << "English"
                              << "Error: Create ddr bin fail: " + reason
                              << "Create ddr bin fail: " + reason;

@@ -12,6 +12,8 @@ private slots:
     void whole_numbers();
     void ranges_data();
     void ranges();
+    void same_values_data();
+    void same_values();
 };
 
 // The rule the table check, the read-back and zdk's refusals all share.
@@ -80,6 +82,44 @@ void TestEffectiveValue::ranges() {
         QCOMPARE(range->low, low);
         QCOMPARE(range->high, high);
     }
+}
+
+// The carry's comparison and the read-back's: numbers by value, anything else by its text.
+void TestEffectiveValue::same_values_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("same text") << "ddr4"
+                               << "ddr4" << true;
+    QTest::newRow("other text") << "ddr4"
+                                << "DDR4" << false;
+    QTest::newRow("hex and decimal") << "0x10"
+                                     << "16" << true;
+    QTest::newRow("decimal and hex") << "16"
+                                     << "0x10" << true;
+    QTest::newRow("capital hex digits") << "0x1F"
+                                        << "0x1f" << true;
+    QTest::newRow("white space around a number") << " 5"
+                                                 << "5" << true;
+    QTest::newRow("other number") << "0x10"
+                                  << "17" << false;
+    QTest::newRow("number and text") << "16"
+                                     << "sixteen" << false;
+    QTest::newRow("text that reads as no number") << "0x"
+                                                  << "0" << false;
+    QTest::newRow("both empty") << ""
+                                << "" << true;
+    QTest::newRow("empty and zero") << ""
+                                    << "0" << false;
+}
+
+void TestEffectiveValue::same_values() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(effective_value::same_value(a, b), same);
+    QCOMPARE(effective_value::same_value(b, a), same);
 }
 
 QTEST_APPLESS_MAIN(TestEffectiveValue)

@@ -38,6 +38,8 @@ int zdk(const QStringList& arguments) {
 } // namespace
 
 void FrontEndsAgreeTest::init() {
+    // A loader's header holds the time it was packed: the two packs of a case share it.
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
     workspace_.reset();
     workspace_ = std::make_unique<Workspace>();
     QVERIFY(workspace_->isValid());

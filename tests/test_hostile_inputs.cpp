@@ -194,10 +194,13 @@ void HostileInputsTest::refusedInput() {
         const QString words = tool == QLatin1String("dramkit") ? QStringLiteral("dramkit: ")
                                                                : QStringLiteral("ldrjoin: Error: ");
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.last().startsWith(QStringLiteral("resource/tools/%1 exited with code 1: "
-                                                        "%2in/ze7560.bin")
-                                             .arg(tool, words)),
-                 qPrintable(lines.last()));
+        const QString exited = language == QLatin1String("English")
+                                   ? QStringLiteral("exited with code 1: ")
+                                   : QStringLiteral("退出码为1：");
+        QVERIFY2(
+            lines.last().startsWith(
+                QStringLiteral("resource/tools/%1 %2%3in/ze7560.bin").arg(tool, exited, words)),
+            qPrintable(lines.last()));
     } else {
         QCOMPARE(lines.size(), 1);
     }

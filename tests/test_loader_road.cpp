@@ -242,9 +242,12 @@ void LoaderRoadTest::rejectedLoader() {
     QCOMPARE(session.status(), status);
     // The tool's own words on the box's second line.
     QCOMPARE(answerer.texts(),
-             QStringList({box + QStringLiteral("\nresource/tools/ldrjoin exited with code 1: "
-                                               "ldrjoin: Error: samples/ze7560_lpddr4x.bin: not "
-                                               "a loader image: the tag is not BOOT or LDR")}));
+             QStringList({box +
+                          (language == QLatin1String("English")
+                               ? QStringLiteral("\nresource/tools/ldrjoin exited with code 1: ")
+                               : QStringLiteral("\nresource/tools/ldrjoin 退出码为1：")) +
+                          QStringLiteral("ldrjoin: Error: samples/ze7560_lpddr4x.bin: not "
+                                         "a loader image: the tag is not BOOT or LDR")}));
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Error"));
     QVERIFY(!session.editor().loader_params_dict.has_value());
     QVERIFY(session.editor().res_dict.isEmpty());
@@ -384,7 +387,7 @@ void LoaderRoadTest::loaderWithoutParametersIsFailure() {
              QStringLiteral("ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"));
     QCOMPARE(answerer.texts(),
              QStringList({QStringLiteral("获取DDR参数，失败。请检查所选文件是否为ddr bin文件。\n"
-                                         "resource/tools/dramkit exited with code 1")}));
+                                         "resource/tools/dramkit 退出码为1")}));
     QVERIFY(session.editor().lineEdit_pack_args->text().isEmpty());
     QVERIFY(session.editor().res_dict.isEmpty());
 }
@@ -410,9 +413,10 @@ void LoaderRoadTest::failedPackIsNoSuccess_data() {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("box");
     const QString reason = QStringLiteral("resource/tools/ldrjoin exited with code 3: disk full");
+    const QString reason_zh = QStringLiteral("resource/tools/ldrjoin 退出码为3：disk full");
     QTest::newRow("Chinese") << "中文"
-                             << "Error：生成loader，失败：" + reason
-                             << "生成loader，失败：" + reason;
+                             << "Error：生成loader，失败：" + reason_zh
+                             << "生成loader，失败：" + reason_zh;
     QTest::newRow("English") << "English"
                              << "Error: Create loader fail: " + reason
                              << "Create loader fail: " + reason;

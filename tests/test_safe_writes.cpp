@@ -233,44 +233,69 @@ void TestSafeWrites::generationFaults_data() {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("language");
 
     const QString bin_fail = QStringLiteral("Error: Create ddr bin fail: ");
     const QString ldr_fail = QStringLiteral("Error: Create loader fail: ");
+    const QString english = QStringLiteral("English");
     QTest::newRow("full disk, overwrite")
         << Road::DdrBin << Fault::FullDisk << true
-        << bin_fail + "No space left on device: disk/zu2600_ddr3.bin";
+        << bin_fail + "No space left on device: disk/zu2600_ddr3.bin" << english;
     QTest::newRow("full disk, new file")
         << Road::DdrBin << Fault::FullDisk << false
-        << bin_fail + "No space left on device: disk/zu2600_ddr3_new.bin";
+        << bin_fail + "No space left on device: disk/zu2600_ddr3_new.bin" << english;
     QTest::newRow("failing tool, earlier new file kept")
         << Road::DdrBin << Fault::FailingTool << false
-        << bin_fail + "resource/tools/dramkit exited with code 1: dramkit: half written";
+        << bin_fail + "resource/tools/dramkit exited with code 1: dramkit: half written" << english;
     QTest::newRow("failing tool, overwrite")
         << Road::DdrBin << Fault::FailingTool << true
-        << bin_fail + "resource/tools/dramkit exited with code 1: dramkit: half written";
-    QTest::newRow("file size limit") << Road::DdrBin << Fault::FileSizeLimit << false
-                                     << bin_fail + "File too large: samples/zu2600_ddr3_new.bin";
+        << bin_fail + "resource/tools/dramkit exited with code 1: dramkit: half written" << english;
+    QTest::newRow("file size limit")
+        << Road::DdrBin << Fault::FileSizeLimit << false
+        << bin_fail + "File too large: samples/zu2600_ddr3_new.bin" << english;
     QTest::newRow("tool that changes nothing")
         << Road::DdrBin << Fault::ToolChangesNothing << false
-        << bin_fail + "the new file does not hold bus_width=32";
+        << bin_fail + "the new file does not hold bus_width=32" << english;
     QTest::newRow("read-only input, new file")
         << Road::DdrBin << Fault::ReadOnlyInput << false
-        << "OK：Create ddr bin succeed. file path: samples/zu2600_ddr3_new.bin";
+        << "OK：Create ddr bin succeed. file path: samples/zu2600_ddr3_new.bin" << english;
     QTest::newRow("read-only input, overwrite")
         << Road::DdrBin << Fault::ReadOnlyTarget << true
-        << bin_fail + "Permission denied: samples/zu2600_ddr3.bin";
+        << bin_fail + "Permission denied: samples/zu2600_ddr3.bin" << english;
     QTest::newRow("loader, failing pack tool, earlier new file kept")
         << Road::Loader << Fault::FailingTool << false
-        << ldr_fail + "resource/tools/ldrjoin exited with code 1: ldrjoin: Error: half written";
+        << ldr_fail + "resource/tools/ldrjoin exited with code 1: ldrjoin: Error: half written"
+        << english;
     QTest::newRow("loader, failing pack tool, overwrite")
         << Road::Loader << Fault::FailingTool << true
-        << ldr_fail + "resource/tools/ldrjoin exited with code 1: ldrjoin: Error: half written";
+        << ldr_fail + "resource/tools/ldrjoin exited with code 1: ldrjoin: Error: half written"
+        << english;
     QTest::newRow("loader, pack tool that changes nothing")
         << Road::Loader << Fault::ToolChangesNothing << false
-        << ldr_fail + "the new file does not hold bus_width=32";
+        << ldr_fail + "the new file does not hold bus_width=32" << english;
     QTest::newRow("loader, read-only loader, overwrite")
         << Road::Loader << Fault::ReadOnlyTarget << true
-        << ldr_fail + "Permission denied: samples/zu2600_ldr_loader.bin";
+        << ldr_fail + "Permission denied: samples/zu2600_ldr_loader.bin" << english;
+    // The engine's own reasons and the system's in Chinese; a tool's words as it printed them.
+    const QString bin_fail_zh = QStringLiteral("Error：生成ddr bin，失败：");
+    const QString ldr_fail_zh = QStringLiteral("Error：生成loader，失败：");
+    const QString chinese = QStringLiteral("中文");
+    QTest::newRow("full disk, overwrite, Chinese")
+        << Road::DdrBin << Fault::FullDisk << true
+        << bin_fail_zh + "磁盘空间不足：disk/zu2600_ddr3.bin" << chinese;
+    QTest::newRow("failing tool, overwrite, Chinese")
+        << Road::DdrBin << Fault::FailingTool << true
+        << bin_fail_zh + "resource/tools/dramkit 退出码为1：dramkit: half written" << chinese;
+    QTest::newRow("file size limit, Chinese")
+        << Road::DdrBin << Fault::FileSizeLimit << false
+        << bin_fail_zh + "文件过大：samples/zu2600_ddr3_new.bin" << chinese;
+    QTest::newRow("read-only input, overwrite, Chinese")
+        << Road::DdrBin << Fault::ReadOnlyTarget << true
+        << bin_fail_zh + "权限不足：samples/zu2600_ddr3.bin" << chinese;
+    QTest::newRow("loader, failing pack tool, overwrite, Chinese")
+        << Road::Loader << Fault::FailingTool << true
+        << ldr_fail_zh + "resource/tools/ldrjoin 退出码为1：ldrjoin: Error: half written"
+        << chinese;
 }
 
 void TestSafeWrites::generationFaults() {
@@ -278,6 +303,7 @@ void TestSafeWrites::generationFaults() {
     QFETCH(Fault, fault);
     QFETCH(bool, overwrite);
     QFETCH(QString, status);
+    QFETCH(QString, language);
     const bool read_only = fault == Fault::ReadOnlyInput || fault == Fault::ReadOnlyTarget;
     if (read_only && handed_to_unprivileged_user())
         return;
@@ -303,7 +329,7 @@ void TestSafeWrites::generationFaults() {
         QVERIFY(QFile::setPermissions(input, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                                  QFileDevice::ReadOther));
 
-    EditorSession session(kChip, QStringLiteral("English"));
+    EditorSession session(kChip, language);
     ModalAnswerer answerer;
     Ui_login_ddrparam& editor = session.editor();
     session.confirm_ddr_bin(input);
@@ -361,7 +387,9 @@ void TestSafeWrites::generationFaults() {
         return;
     }
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Error"));
-    QCOMPARE(answerer.texts().first(), status.mid(QStringLiteral("Error: ").size()));
+    QCOMPARE(
+        answerer.texts().first(),
+        status.mid(language == QLatin1String("English") ? 7 : QStringLiteral("Error：").size()));
     QVERIFY(file_bytes(input) == input_before);
     QCOMPARE(QFile::exists(made), made_existed);
     QVERIFY(file_bytes(made) == made_before);

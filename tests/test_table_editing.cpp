@@ -40,6 +40,7 @@ private slots:
     void outOfRangeListedAfterGeneration();
     void clearedNewEntryIsNotWritten();
     void percentInName();
+    void findBar_data();
     void findBar();
     void boxesPaintedWhereTheirRowsAre_data();
     void boxesPaintedWhereTheirRowsAre();
@@ -48,6 +49,20 @@ private slots:
     void enterInPathFields();
     void unwrittenEditsAsked_data();
     void unwrittenEditsAsked();
+    void refusedReadBackKeepsTheLists_data();
+    void refusedReadBackKeepsTheLists();
+    void valueOutsideItsListIsInvalid_data();
+    void valueOutsideItsListIsInvalid();
+    void invalidLoaderValuesAskedBeforeOverwrite_data();
+    void invalidLoaderValuesAskedBeforeOverwrite();
+    void everyOpenAsksFirst_data();
+    void everyOpenAsksFirst();
+    void spaceStartsNoEdit();
+    void undoAndRedo();
+    void keyboardWayThrough();
+    void changedCellsShadedAlike();
+    void generatedPathOnOneLine_data();
+    void generatedPathOnOneLine();
 
 private:
     std::unique_ptr<Workspace> workspace_;
@@ -98,7 +113,8 @@ QString fixture_table() {
         "ghost_free,,,,镜像中没有的参数,parameter the image lacks,COMMON\n"
         "odd%2name,,0-18,,名字带百分号,name with a percent sign,COMMON\n"
         "ca_train_en,,,,CA训练,CA training,COMMON\n"
-        "gate_train_en,,,,门控训练,gate training,COMMON\n");
+        "gate_train_en,,,,门控训练,gate training,COMMON\n"
+        "spare_sel,,0|1|2,,备用选择,spare select,COMMON\n");
     for (int i = 0; i < kFillers; ++i)
         csv += QStringLiteral("filler_%1,,,,填充,filler,COMMON\n").arg(i, 2, 10, QLatin1Char('0'));
     csv += QStringLiteral("read_train_en,,,,读训练,read training,COMMON\n"
@@ -216,7 +232,7 @@ bool marked(const QTableWidgetItem* cell, value_marks::Mark mark) {
 }
 
 bool marked(const QComboBox* combo, value_marks::Mark mark) {
-    return combo->palette().color(QPalette::Button) == value_marks::colour(mark);
+    return combo->styleSheet().contains(value_marks::colour(mark).name());
 }
 
 bool unmarked(const QTableWidgetItem* cell) {
@@ -534,26 +550,31 @@ void TableEditingTest::outOfRangeListedAfterGeneration() {
     QFETCH(QString, both);
     QFETCH(QString, one);
     OpenEditor open(language);
-    // Out-of-range values are still written, as they always were; the box now names them.
+    // Out-of-range values are written when the engineer says so; the box names them again.
     open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x10000"));
     open.enter_value(QStringLiteral("debug_level"), QStringLiteral("25"));
+    open.answerer.set_box_answer(QMessageBox::Yes);
     open.generate();
-    QCOMPARE(open.answerer.seen().size(), 1);
-    QVERIFY2(open.answerer.texts().first().endsWith(
+    QCOMPARE(open.answerer.seen().size(), 2);
+    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Warning"));
+    QVERIFY(open.answerer.texts().first().contains(both));
+    QVERIFY2(open.answerer.texts().last().endsWith(
                  QStringLiteral("debug_level: 1 => 25\npd_idle: 0x13 => 0x10000\n") + both),
-             qPrintable(open.answerer.texts().first()));
-    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Information"));
+             qPrintable(open.answerer.texts().last()));
+    QCOMPARE(open.answerer.seen().last().title, QStringLiteral("Information"));
 
     // A value put back into its range leaves the list, also when it lies under another type.
     open.enter_value(QStringLiteral("debug_level"), QStringLiteral("5"));
     QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
     open.generate();
-    QVERIFY2(open.answerer.texts().first().endsWith(QStringLiteral("\n") + one),
-             qPrintable(open.answerer.texts().first()));
+    QVERIFY2(open.answerer.texts().last().endsWith(QStringLiteral("\n") + one),
+             qPrintable(open.answerer.texts().last()));
+    QVERIFY(!open.answerer.texts().first().contains(QStringLiteral("debug_level")));
 
     QTest::mouseClick(open.editor.pushButton_common, Qt::LeftButton);
     open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x13"));
     open.generate();
+    QCOMPARE(open.answerer.seen().size(), 1);
     QVERIFY2(open.answerer.texts().first().endsWith(QStringLiteral("debug_level: 1 => 5\n")),
              qPrintable(open.answerer.texts().first()));
 }
@@ -612,31 +633,49 @@ void TableEditingTest::percentInName() {
     QCOMPARE(open.cell(kOdd)->toolTip(), QStringLiteral("原值：5\n有效值范围：0-18"));
     QCOMPARE(open.table.item(open.row(kOdd), 0)->toolTip(),
              QStringLiteral("名字带百分号\n有效值：0-18"));
+    open.answerer.set_box_answer(QMessageBox::Yes);
     open.generate();
     QVERIFY(trace.text().contains(QStringLiteral("odd%2name 99 0-18\n")));
-    QCOMPARE(open.answerer.seen().size(), 1);
-    QVERIFY2(open.answerer.texts().first().endsWith(
+    QCOMPARE(open.answerer.seen().size(), 2);
+    QCOMPARE(open.answerer.texts().first(),
+             QStringLiteral("以下参数值超出有效值范围或不在可选值中：\n"
+                            "超出有效值范围：odd%2name 0x63（0-18）\n\n是否仍然写入？"));
+    QVERIFY2(open.answerer.texts().last().endsWith(
                  QStringLiteral("odd%2name: 5 => 0x63\n超出有效值范围：odd%2name 0x63（0-18）")),
-             qPrintable(open.answerer.texts().first()));
+             qPrintable(open.answerer.texts().last()));
     QCOMPARE(dump_with_dramkit(QStringLiteral("samples/table_edit_new.bin")).value(kOdd),
              QStringLiteral("99"));
 }
 
+void TableEditingTest::findBar_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Chinese") << "中文";
+    QTest::newRow("English") << "English";
+}
+
 void TableEditingTest::findBar() {
-    OpenEditor open(QStringLiteral("English"));
+    QFETCH(QString, language);
+    OpenEditor open(language);
     QTableWidget& table = open.table;
-    open.go_to_value(QStringLiteral("uart_id"));
-    auto* bar = table.findChild<FindBar*>();
+    const QRect table_at_rest = table.geometry();
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    auto* bar = open.editor.findChild<FindBar*>();
     QVERIFY(bar);
     QVERIFY(!bar->isVisible());
 
     open.key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(bar->isVisible());
-    QCOMPARE(QApplication::focusWidget(), bar);
-    QCOMPARE(bar->placeholderText(), QStringLiteral("Find parameter (Enter: next, Esc: close)"));
-    // Floating over the table, not a widget of the form.
-    QCOMPARE(bar->parentWidget(), &table);
-    QVERIFY(table.rect().contains(bar->geometry()));
+    QCOMPARE(QApplication::focusWidget(), bar->field());
+    QCOMPARE(bar->field()->placeholderText(),
+             pick(language, "Find parameter (Enter: next, Esc: close)",
+                  "查找参数（回车：下一个，Esc：关闭）"));
+    // A strip of its own below the table: the first row stays in sight.
+    const QRect bar_at(bar->mapTo(&open.editor, QPoint()), bar->size());
+    const QRect table_at(table.mapTo(&open.editor, QPoint()), table.size());
+    QVERIFY(!bar_at.intersects(table_at));
+    QVERIFY(bar_at.top() > table_at.bottom());
+    QVERIFY(open.editor.centralWidget()->geometry().contains(bar_at));
+    QCOMPARE(table.rowAt(0), 0);
 
     open.type(QStringLiteral("TRAIN"));
     QCOMPARE(table.currentRow(), open.row(QStringLiteral("ca_train_en")));
@@ -645,19 +684,45 @@ void TableEditingTest::findBar() {
     open.key(Qt::Key_Return);
     QCOMPARE(table.currentRow(), open.row(QStringLiteral("gate_train_en")));
     open.key(Qt::Key_Return);
-    const int last = open.row(QStringLiteral("read_train_en"));
-    QCOMPARE(table.currentRow(), last);
-    // Far down, and scrolled into view.
-    QVERIFY(table.viewport()->rect().contains(table.visualItemRect(table.item(last, 0))));
+    QCOMPARE(table.currentRow(), open.row(QStringLiteral("read_train_en")));
     open.key(Qt::Key_Return);
     QCOMPARE(table.currentRow(), open.row(QStringLiteral("ca_train_en")));
+
+    // A row far down is brought to the middle of the view, not to its edge.
+    open.key(Qt::Key_A, Qt::ControlModifier);
+    open.type(QStringLiteral("filler_25"));
+    const QRect found = table.visualItemRect(table.item(open.row(QStringLiteral("filler_25")), 0));
+    QVERIFY(table.verticalScrollBar()->value() > 0);
+    const int third = table.viewport()->height() / 3;
+    QVERIFY2(found.center().y() > third && found.center().y() < 2 * third,
+             qPrintable(QStringLiteral("row at %1 of %2")
+                            .arg(found.center().y())
+                            .arg(table.viewport()->height())));
+
+    // No name anywhere: the bar says so and nothing stays highlighted.
+    open.type(QStringLiteral("zz"));
+    QCOMPARE(bar->note(), pick(language, "not found", "未找到"));
+    QVERIFY(table.selectedItems().isEmpty());
+
+    // A name only another DRAM type lists: that type is shown, through the read-back.
+    open.key(Qt::Key_A, Qt::ControlModifier);
+    open.type(QStringLiteral("lp4_f"));
+    QVERIFY(bar->note().isEmpty());
+    QCOMPARE(open.session.status(),
+             pick(language,
+                  "OK: get LPDDR4 parameter succeed，Creat ddr bin if completed modification.",
+                  "OK: 获取LPDDR4参数成功，请完成配置完成后点击对应的【生成】按钮。"));
+    QCOMPARE(table.currentRow(), open.row(QStringLiteral("lp4_freq")));
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("16"));
+    QCOMPARE(open.editor.res_dict.value(QStringLiteral("bus_width")), QStringLiteral("16"));
 
     open.key(Qt::Key_Escape);
     QVERIFY(!bar->isVisible());
     QCOMPARE(QApplication::focusWidget(), &table);
+    QCOMPARE(table.geometry(), table_at_rest);
     // Typing in the bar changed no value.
     open.generate();
-    QVERIFY(open.answerer.texts().value(0).endsWith(QStringLiteral("NULL")));
+    QVERIFY(open.answerer.texts().value(0).endsWith(QStringLiteral("bus_width: 32 => 16\n")));
 }
 
 enum class TableMove { None, Wheel, CtrlEnd, FindBar, SwitchToAll, Resize };
@@ -835,6 +900,442 @@ void TableEditingTest::unwrittenEditsAsked() {
     leave();
     QCOMPARE(open.answerer.seen().size(), 1);
     QVERIFY(!open.editor.isVisible());
+}
+
+void TableEditingTest::refusedReadBackKeepsTheLists_data() {
+    QTest::addColumn<bool>("by_generate");
+    QTest::newRow("type switch") << false;
+    QTest::newRow("generate") << true;
+}
+
+void TableEditingTest::refusedReadBackKeepsTheLists() {
+    QFETCH(bool, by_generate);
+    OpenEditor open;
+    QTableWidget& table = open.table;
+    const DdrParamSet opened = open.editor.res_dict;
+    QComboBox* lp2 = open.combo(QStringLiteral("lp2_freq"));
+    lp2->setCurrentText(QStringLiteral("400"));
+    // A blank in a range row below three options rows: the read-back refuses it.
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral(" "));
+    const auto lists = [&] {
+        QStringList shown;
+        for (int row = 0; row < table.rowCount(); ++row) {
+            if (auto* combo = qobject_cast<QComboBox*>(table.cellWidget(row, 1)))
+                shown.append(table.item(row, 0)->text() + QLatin1Char('=') + combo->currentText() +
+                             QLatin1Char('/') + QString::number(combo->count()));
+        }
+        return shown;
+    };
+    const QStringList before = lists();
+    QCOMPARE(before.size(), 3);
+
+    if (by_generate)
+        open.generate();
+    else
+        QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+    QCOMPARE(open.session.status(),
+             QStringLiteral("Error：参数debug_level的值无效： （有效值：0-18）"));
+    QCOMPARE(lists(), before);
+    QCOMPARE(open.cell(QStringLiteral("lp2_freq"))->text(), QStringLiteral("0"));
+    QCOMPARE(open.editor.res_dict, opened);
+    QVERIFY(!QFile::exists(QStringLiteral("samples/table_edit_new.bin")));
+
+    // Mended, the read-back goes through and takes the list's value.
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("1"));
+    QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+    QTest::mouseClick(open.editor.pushButton_common, Qt::LeftButton);
+    QCOMPARE(open.editor.res_dict.value(QStringLiteral("lp2_freq")), QStringLiteral("400"));
+    QCOMPARE(open.combo(QStringLiteral("lp2_freq"))->currentText(), QStringLiteral("400"));
+}
+
+void TableEditingTest::valueOutsideItsListIsInvalid_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("not_written");
+    QTest::newRow("Chinese") << "中文"
+                             << "以下参数值超出有效值范围或不在可选值中：\n"
+                                "超出有效值范围：debug_level 40（0-18）\n"
+                                "不在可选值中：spare_sel 99（0|1|2）\n\n是否仍然写入？"
+                             << "仍然写入"
+                             << "取消"
+                             << "未写入：有参数值超出有效值范围或不在可选值中。";
+    QTest::newRow("English") << "English"
+                             << "These values lie outside their allowed range or list:\n"
+                                "outside the allowed range: debug_level 40 (0-18)\n"
+                                "not one of the allowed values: spare_sel 99 (0|1|2)\n\n"
+                                "Write them anyway?"
+                             << "Write anyway"
+                             << "Cancel"
+                             << "Nothing was written: values lie outside their allowed range or "
+                                "list.";
+}
+
+void TableEditingTest::valueOutsideItsListIsInvalid() {
+    QFETCH(QString, language);
+    QFETCH(QString, question);
+    QFETCH(QString, write);
+    QFETCH(QString, cancel);
+    QFETCH(QString, not_written);
+    OpenEditor open(language);
+    const QString written = QStringLiteral("samples/table_edit_new.bin");
+    // An options row the file lacks has no list: typed text is checked against it all the same.
+    QVERIFY(!open.combo(QStringLiteral("spare_sel")));
+    open.enter_value(QStringLiteral("spare_sel"), QStringLiteral("99"));
+    QTableWidgetItem* spare = open.cell(QStringLiteral("spare_sel"));
+    QVERIFY(marked(spare, value_marks::Mark::OutOfRange));
+    QCOMPARE(spare->toolTip(),
+             pick(language, "new: the file has no such parameter\nallowed values: 0|1|2",
+                  "新增：文件中没有该参数\n有效值：0|1|2"));
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("40"));
+    // Carried to another type and back, still listed.
+    QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+
+    open.generate();
+    QCOMPARE(open.answerer.seen().size(), 1);
+    const SeenModal& asked = open.answerer.seen().first();
+    QCOMPARE(asked.title, QStringLiteral("Warning"));
+    QCOMPARE(asked.icon, int(QMessageBox::Warning));
+    QCOMPARE(asked.text, question);
+    QCOMPARE(asked.buttons.size(), 2);
+    QVERIFY(asked.buttons.contains(write));
+    QVERIFY(asked.buttons.contains(cancel));
+    QCOMPARE(open.session.status(), not_written);
+    QVERIFY(!QFile::exists(written));
+    QVERIFY(!QFile::exists(QStringLiteral("output/gen_param_new.txt")));
+
+    // Shown again, the stored value has a list with it appended, and is marked all the same.
+    QTest::mouseClick(open.editor.pushButton_common, Qt::LeftButton);
+    QComboBox* spare_list = open.combo(QStringLiteral("spare_sel"));
+    QVERIFY(spare_list);
+    QCOMPARE(spare_list->currentText(), QStringLiteral("99"));
+    QVERIFY(marked(spare_list, value_marks::Mark::OutOfRange));
+
+    // Confirmed, the values are stored as typed (the file has no place for a new name, so that
+    // one is cleared first).
+    MenuAnswer clear;
+    clear.arm();
+    open.right_click(QStringLiteral("spare_sel"));
+    QTRY_VERIFY(!clear.seen.isEmpty());
+    open.answerer.set_box_answer(QMessageBox::Yes);
+    open.generate();
+    QCOMPARE(open.answerer.seen().size(), 2);
+    QVERIFY2(open.answerer.seen().last().title == QStringLiteral("Information"),
+             qPrintable(open.answerer.texts().last()));
+    QCOMPARE(dump_with_dramkit(written).value(QStringLiteral("debug_level")), QStringLiteral("40"));
+
+    // Back in range, nothing is asked.
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("1"));
+    open.answerer.set_box_answer(QMessageBox::NoButton);
+    open.generate();
+    QCOMPARE(open.answerer.seen().size(), 1);
+    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Information"));
+}
+
+void TableEditingTest::invalidLoaderValuesAskedBeforeOverwrite_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Chinese") << "中文";
+    QTest::newRow("English") << "English";
+}
+
+void TableEditingTest::invalidLoaderValuesAskedBeforeOverwrite() {
+    QFETCH(QString, language);
+    OpenEditor open(language, kLoader);
+    QVERIFY(open.editor.pushButton_ld_gen->isVisible());
+    QApplication::setActiveWindow(&open.editor);
+    const QByteArray loader = workspace_->read_file(kLoader);
+    QTest::mouseClick(open.editor.radioButton, Qt::LeftButton);
+    QVERIFY(open.editor.radioButton->isChecked());
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("25"));
+
+    open.answerer.clear();
+    QTest::mouseClick(open.editor.pushButton_ld_gen, Qt::LeftButton);
+    QCOMPARE(open.answerer.seen().size(), 1);
+    QCOMPARE(open.answerer.seen().first().title, QStringLiteral("Warning"));
+    QVERIFY(open.answerer.texts().first().contains(QStringLiteral("debug_level 25")));
+    QCOMPARE(workspace_->read_file(kLoader), loader);
+
+    open.answerer.clear();
+    open.answerer.set_box_answer(QMessageBox::Yes);
+    QTest::mouseClick(open.editor.pushButton_ld_gen, Qt::LeftButton);
+    QCOMPARE(open.answerer.seen().size(), 2);
+    QCOMPARE(open.answerer.seen().last().title, QStringLiteral("Information"));
+    QVERIFY(workspace_->read_file(kLoader) != loader);
+}
+
+enum class OpenBy {
+    DropOnTable,
+    DropOnWindow,
+    EnterInField,
+    OkButton,
+    FileDialog,
+    RevealAll,
+    RevealLoader,
+    LoaderField
+};
+
+void TableEditingTest::everyOpenAsksFirst_data() {
+    QTest::addColumn<OpenBy>("by");
+    QTest::newRow("drop on the table") << OpenBy::DropOnTable;
+    QTest::newRow("drop on the window") << OpenBy::DropOnWindow;
+    QTest::newRow("Enter in the path field") << OpenBy::EnterInField;
+    QTest::newRow("OK button") << OpenBy::OkButton;
+    QTest::newRow("file dialog") << OpenBy::FileDialog;
+    QTest::newRow("bez_mugol") << OpenBy::RevealAll;
+    QTest::newRow("quibex") << OpenBy::RevealLoader;
+    QTest::newRow("loader path field") << OpenBy::LoaderField;
+}
+
+void TableEditingTest::everyOpenAsksFirst() {
+    QFETCH(OpenBy, by);
+    OpenEditor open;
+    Ui_login_ddrparam& editor = open.editor;
+    if (by == OpenBy::LoaderField) {
+        open.session.confirm_ddr_bin(QStringLiteral("quibex"));
+        open.session.confirm_loader(kLoader);
+        QVERIFY(!editor.res_dict.isEmpty());
+        QApplication::setActiveWindow(&editor);
+    }
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    const auto act = [&] {
+        QApplication::setActiveWindow(&editor);
+        switch (by) {
+        case OpenBy::DropOnTable:
+            drop_onto(editor, open.table.viewport(), kBin);
+            break;
+        case OpenBy::DropOnWindow:
+            open.session.drop_file(kBin);
+            break;
+        case OpenBy::EnterInField:
+            editor.lineEdit_ddrbin->setText(kBin);
+            QTest::keyClick(editor.lineEdit_ddrbin, Qt::Key_Return);
+            break;
+        case OpenBy::OkButton:
+            open.session.confirm_ddr_bin(kBin);
+            break;
+        case OpenBy::FileDialog:
+            open.answerer.set_file_answer(workspace_->file(kBin));
+            QTest::mouseClick(editor.pushButton_db_sel, Qt::LeftButton);
+            break;
+        case OpenBy::RevealAll:
+            open.session.confirm_ddr_bin(QStringLiteral("bez_mugol"));
+            break;
+        case OpenBy::RevealLoader:
+            open.session.confirm_ddr_bin(QStringLiteral("quibex"));
+            break;
+        case OpenBy::LoaderField:
+            editor.lineEdit_loader->setText(kLoader);
+            QTest::keyClick(editor.lineEdit_loader, Qt::Key_Return);
+            break;
+        }
+    };
+
+    open.answerer.clear();
+    open.answerer.set_box_answer(QMessageBox::Cancel);
+    act();
+    QCOMPARE(open.answerer.seen().size(), 1);
+    QCOMPARE(open.answerer.seen().first().text,
+             QStringLiteral("修改的参数值尚未写入文件，是否放弃这些修改？"));
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("16"));
+    QVERIFY(!editor.res_dict.isEmpty());
+    QVERIFY(editor.pushButton_db_con->isEnabled() || by == OpenBy::LoaderField);
+    QVERIFY(!editor.pushButton_all->isVisible());
+
+    open.answerer.clear();
+    open.answerer.set_box_answer(QMessageBox::Discard);
+    act();
+    QCOMPARE(open.answerer.seen().value(0).text,
+             QStringLiteral("修改的参数值尚未写入文件，是否放弃这些修改？"));
+    if (by == OpenBy::RevealAll || by == OpenBy::RevealLoader) {
+        QVERIFY(editor.res_dict.isEmpty());
+        QVERIFY(editor.pushButton_all->isVisible() || editor.lineEdit_loader->isVisible());
+    } else {
+        QVERIFY(!editor.res_dict.isEmpty());
+        QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("32"));
+    }
+}
+
+void TableEditingTest::spaceStartsNoEdit() {
+    OpenEditor open;
+    open.go_to_value(QStringLiteral("bus_width"));
+    open.key(Qt::Key_Space);
+    QVERIFY(!open.table.viewport()->findChild<QLineEdit*>());
+    open.key(Qt::Key_Down);
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("32"));
+    QVERIFY(unmarked(open.cell(QStringLiteral("bus_width"))));
+    // F2 still edits, starting from the value.
+    open.go_to_value(QStringLiteral("bus_width"));
+    open.key(Qt::Key_F2);
+    auto* editor = open.table.viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("32"));
+    open.key(Qt::Key_Escape);
+    open.generate();
+    QVERIFY(open.answerer.texts().value(0).endsWith(QStringLiteral("NULL")));
+}
+
+void TableEditingTest::undoAndRedo() {
+    OpenEditor open(QStringLiteral("English"));
+    QComboBox* uart = open.combo(QStringLiteral("uart_id"));
+    const auto undo = [&] { open.key(Qt::Key_Z, Qt::ControlModifier); };
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    open.go_to_value(QStringLiteral("uart_id"));
+    open.key(Qt::Key_F4);
+    QTRY_VERIFY(uart->view()->isVisible());
+    QTest::keyClick(uart->view(), Qt::Key_Down);
+    QTest::keyClick(uart->view(), Qt::Key_Return);
+    QTRY_VERIFY(!uart->view()->isVisible());
+    QCOMPARE(uart->currentText(), QStringLiteral("3"));
+
+    undo();
+    QCOMPARE(uart->currentText(), QStringLiteral("2"));
+    QVERIFY(!marked(uart, value_marks::Mark::Changed));
+    undo();
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("32"));
+    QVERIFY(unmarked(open.cell(QStringLiteral("bus_width"))));
+    open.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("16"));
+    QVERIFY(marked(open.cell(QStringLiteral("bus_width")), value_marks::Mark::Changed));
+    open.key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(uart->currentText(), QStringLiteral("3"));
+
+    // A restore from the menu is one step as well.
+    MenuAnswer answer;
+    answer.arm();
+    open.right_click(QStringLiteral("bus_width"));
+    QTRY_VERIFY(!answer.seen.isEmpty());
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("32"));
+    undo();
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("16"));
+
+    // Across a type switch: a value the shown type lacks is undone in the set.
+    open.enter_value(QStringLiteral("pd_idle"), QStringLiteral("0x20"));
+    QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+    QCOMPARE(open.row(QStringLiteral("pd_idle")), -1);
+    open.table.setFocus();
+    undo();
+    QCOMPARE(open.editor.res_dict.value(QStringLiteral("pd_idle")), QStringLiteral("0x13"));
+    QTest::mouseClick(open.editor.pushButton_common, Qt::LeftButton);
+    QCOMPARE(open.cell(QStringLiteral("pd_idle"))->text(), QStringLiteral("0x13"));
+    open.table.setFocus();
+    open.key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(open.cell(QStringLiteral("pd_idle"))->text(), QStringLiteral("0x20"));
+    open.generate();
+    QVERIFY2(open.answerer.texts().value(0).endsWith(
+                 QStringLiteral("uart_id: 2 => 3\nbus_width: 32 => 16\npd_idle: 0x13 => 0x20\n")),
+             qPrintable(open.answerer.texts().value(0)));
+
+    // Opening the file again starts a new history.
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("8"));
+    open.answerer.set_box_answer(QMessageBox::Discard);
+    open.session.confirm_ddr_bin(kBin);
+    QApplication::setActiveWindow(&open.editor);
+    open.table.setFocus();
+    undo();
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("32"));
+    QCOMPARE(open.combo(QStringLiteral("uart_id"))->currentText(), QStringLiteral("2"));
+}
+
+void TableEditingTest::keyboardWayThrough() {
+    EditorSession session(QStringLiteral("Other"), QStringLiteral("English"));
+    ModalAnswerer answerer;
+    Ui_login_ddrparam& editor = session.editor();
+    QApplication::setActiveWindow(&editor);
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QCOMPARE(QApplication::focusWidget(), editor.lineEdit_ddrbin);
+    QTest::keyClicks(editor.lineEdit_ddrbin, kBin);
+    QTest::keyClick(editor.lineEdit_ddrbin, Qt::Key_Return);
+    QVERIFY(!editor.res_dict.isEmpty());
+    QTableWidget& table = *editor.tableWidget;
+
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    table.setFocus();
+    table.setCurrentCell(1, 1);
+    press(Qt::Key_Down);
+    QCOMPARE(table.currentRow(), 2);
+    // Tab and Ctrl+Tab leave the table, forward and back, along the form's order.
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), editor.radioButton);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), &table);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), editor.radioButton);
+    table.setFocus();
+    press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), editor.pushButton_common);
+    QCOMPARE(table.currentRow(), 2);
+
+    // Enter or Space on a focused button presses it.
+    editor.pushButton_lpddr4->setFocus();
+    press(Qt::Key_Space);
+    QCOMPARE(session.status(),
+             QStringLiteral(
+                 "OK: get LPDDR4 parameter succeed，Creat ddr bin if completed modification."));
+    editor.pushButton_db_gen->setFocus();
+    answerer.clear();
+    press(Qt::Key_Return);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Information"));
+    QVERIFY(QFile::exists(QStringLiteral("samples/table_edit_new.bin")));
+}
+
+void TableEditingTest::changedCellsShadedAlike() {
+    OpenEditor open;
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    open.combo(QStringLiteral("uart_id"))->setCurrentText(QStringLiteral("3"));
+    // Away from the edited cells, so no selection colour lies over them.
+    open.go_to_value(QStringLiteral("read_train_en"));
+    open.table.scrollToTop();
+    QTest::qWait(10);
+    const QColor shade = value_marks::colour(value_marks::Mark::Changed);
+    // The share of a cell's pixels in the shade: as a person sees it, painted by the table.
+    const auto shaded = [&](const QString& name) {
+        const QRect cell = open.table.visualItemRect(open.cell(name));
+        const QImage image = open.table.viewport()->grab(cell).toImage();
+        int in_shade = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (qAbs(pixel.red() - shade.red()) + qAbs(pixel.green() - shade.green()) +
+                        qAbs(pixel.blue() - shade.blue()) <
+                    24)
+                    ++in_shade;
+            }
+        }
+        return double(in_shade) / (image.width() * image.height());
+    };
+    const double plain = shaded(QStringLiteral("bus_width"));
+    const double options = shaded(QStringLiteral("uart_id"));
+    QVERIFY2(plain > 0.5, qPrintable(QString::number(plain)));
+    QVERIFY2(options > 0.5, qPrintable(QString::number(options)));
+    QVERIFY(shaded(QStringLiteral("lp2_freq")) < 0.1);
+}
+
+void TableEditingTest::generatedPathOnOneLine_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Chinese") << "中文";
+    QTest::newRow("English") << "English";
+}
+
+void TableEditingTest::generatedPathOnOneLine() {
+    QFETCH(QString, language);
+    // A board build's folders: long names, with "-" and "_" where a line could break.
+    const QString folder = QStringLiteral(
+        "samples/board-bringup_2026-q4/ze7560-evb_rev-c/lpddr4x-2112mhz_tuning/run-07");
+    QVERIFY(QDir().mkpath(folder));
+    const QString bin = folder + QStringLiteral("/table_edit.bin");
+    QVERIFY(QFile::copy(kBin, bin));
+    OpenEditor open(language, bin);
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    open.generate();
+    QCOMPARE(open.answerer.seen().size(), 1);
+    const SeenModal& box = open.answerer.seen().first();
+    QCOMPARE(box.title, QStringLiteral("Information"));
+    QVERIFY(box.text.contains(folder + QStringLiteral("/table_edit_new.bin\n")));
+    QVERIFY(!box.wrapped);
 }
 
 QTEST_MAIN(TableEditingTest)

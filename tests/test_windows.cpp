@@ -149,11 +149,19 @@ void WindowsTest::formGeometry() {
         created.append(child->objectName());
     QCOMPARE(created, order);
 
-    // Enlarging the window moves and resizes nothing.
-    window->resize(window->size() + QSize(300, 200));
-    for (int i = 0; i < order.size(); ++i) {
-        QWidget* child = central->findChild<QWidget*>(order.at(i));
-        QCOMPARE(child->geometry(), geometry.at(i));
+    // At start, on a screen that holds it, each widget is where the form puts it; the start
+    // window keeps that when enlarged (the editor's growth is tested with its table).
+    const auto check_geometry = [&] {
+        for (int i = 0; i < order.size(); ++i) {
+            QWidget* child = central->findChild<QWidget*>(order.at(i));
+            QCOMPARE(child->geometry(), geometry.at(i));
+        }
+    };
+    QCOMPARE(window->size(), form == QLatin1String("login") ? window->size() : QSize(1179, 913));
+    check_geometry();
+    if (form == QLatin1String("login")) {
+        window->resize(window->size() + QSize(300, 200));
+        check_geometry();
     }
 
     // The keyboard focus follows the creation order.

@@ -1385,8 +1385,10 @@ void TestZdk::bash_completes_commands_options_chips_and_types_data() {
     QStringList chips;
     for (const QString& row : chip_table::chip_names())
         chips += row.split(QLatin1Char('/'));
-    QTest::newRow("commands") << "zdk " << QStringList{"info", "show",   "get",   "set",
-                                                       "diff", "export", "apply", "help"};
+    QTest::newRow("commands") << "zdk " << QStringList{"info",   "show",  "get",   "set", "diff",
+                                                       "export", "apply", "carry", "help"};
+    QTest::newRow("carry's sides")
+        << "zdk carry a.bin b.bin c.bin --prefer " << QStringList{"board", "release"};
     QTest::newRow("after a global option") << "zdk --verbose se" << QStringList{"set"};
     QTest::newRow("every chip of the table") << "zdk set x.bin --chip " << chips;
     QTest::newRow("a chip begun") << "zdk info x.bin --chip ZU26"

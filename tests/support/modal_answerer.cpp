@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -33,6 +34,12 @@ void ModalAnswerer::answer() {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         record.text = box->text();
         record.icon = box->icon();
+        // Laid out at the label's width, the text takes more height than unbounded when a line
+        // was broken.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            record.wrapped =
+                label->wordWrap() && label->heightForWidth(label->contentsRect().width()) >
+                                         label->heightForWidth(QWIDGETSIZE_MAX / 2);
         for (QAbstractButton* button : box->buttons())
             record.buttons.append(button->text());
         seen_.append(record);
@@ -55,5 +62,9 @@ void ModalAnswerer::answer() {
         return;
     }
     seen_.append(record);
+    if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog_answer_) {
+        dialog_answer_(*dialog);
+        return;
+    }
     modal->close();
 }

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
+class QDialog;
+
 // One modal box or dialog as the answerer saw it before closing it.
 struct SeenModal {
     QString class_name; // "QMessageBox", "QFileDialog", ...
@@ -17,6 +21,7 @@ struct SeenModal {
     QStringList name_filters; // file dialog
     QString directory;        // file dialog start directory
     QString status;           // the owning window's status bar message while it was open
+    bool wrapped = false;     // a line of the message box text was broken to fit the box
 };
 
 // Answers modal boxes and file dialogs for a test, so nothing waits for a person. While it
@@ -32,6 +37,11 @@ public:
     // The button that message boxes offering it are answered with; others get their default.
     void set_box_answer(QMessageBox::StandardButton button) { box_answer_ = button; }
 
+    // Fills and closes the other dialogs, such as a carry's choice of files, as a person would.
+    void set_dialog_answer(std::function<void(QDialog&)> answer) {
+        dialog_answer_ = std::move(answer);
+    }
+
     const QList<SeenModal>& seen() const { return seen_; }
     QStringList texts() const;
     void clear() { seen_.clear(); }
@@ -42,5 +52,6 @@ private:
     QTimer timer_;
     QString file_answer_;
     QMessageBox::StandardButton box_answer_ = QMessageBox::NoButton;
+    std::function<void(QDialog&)> dialog_answer_;
     QList<SeenModal> seen_;
 };

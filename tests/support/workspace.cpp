@@ -31,6 +31,10 @@ QString staged_dir() {
     return QStringLiteral(ZE_STAGE_DIR);
 }
 
+QString fixture_file(const QString& name) {
+    return QStringLiteral(ZE_FIXTURE_DIR "/") + name;
+}
+
 Workspace::Workspace()
     : previous_dir_(QDir::currentPath()) {
     valid_ =

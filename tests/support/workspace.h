@@ -29,3 +29,6 @@ private:
 
 // The staged folder that the build made: the program, resource/ and samples/.
 QString staged_dir();
+
+// A file the build generated for the tests alone, such as release 2 of a sample.
+QString fixture_file(const QString& name);

@@ -28,6 +28,14 @@ std::optional<LoaderComponent> component_from(const QString& path, quint8 delay,
     return LoaderComponent{QFileInfo(path).completeBaseName(), delay, *data};
 }
 
+// The local time of packing; SOURCE_DATE_EPOCH, as reproducible builds set it, pins it, so two
+// packs of the same components give the same bytes.
+QDateTime pack_time() {
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    return ok ? QDateTime::fromSecsSinceEpoch(epoch) : QDateTime::currentDateTime();
+}
+
 } // namespace
 
 int run_pack(const QStringList& arguments) {
@@ -40,7 +48,7 @@ int run_pack(const QStringList& arguments) {
     image.tag = options->ldr_tag ? QByteArray("LDR ") : QByteArray("BOOT");
     image.version_major = static_cast<quint8>(options->version_major);
     image.version_minor = static_cast<quint8>(options->version_minor);
-    image.release_time = QDateTime::currentDateTime();
+    image.release_time = pack_time();
     image.family = options->family;
     image.chip_code = options->chip_code;
     set_rc4_flag(&image, options->rc4);

@@ -1,5 +1,7 @@
 #include "caller_dir.h"
 
+#include "image/modify_ddr_bin.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,17 @@ QString resolve(const QString& typed) {
     if (caller.isEmpty() || typed.isEmpty() || QDir::isAbsolutePath(typed))
         return typed;
     return QDir::cleanPath(QDir(caller).absoluteFilePath(typed));
+}
+
+QString ddr_bin_beside_loader(const QString& loader, bool overwrite) {
+    if (path().isEmpty())
+        return QString();
+    const QString suffix = QStringLiteral(".bin");
+    const QString stem = loader.endsWith(suffix) ? loader.chopped(suffix.size()) : loader;
+    QString target = stem + QStringLiteral("_ddr_new.bin");
+    while (!overwrite && QFileInfo::exists(target))
+        target = modify_ddr_bin::output_path(target);
+    return target;
 }
 
 Noted note_written(const QString& written) {

@@ -27,6 +27,12 @@ QString path();
 // unlaunched path comes back as it is.
 QString resolve(const QString& typed);
 
+// Where a DDR bin made from an opened loader goes when the launcher started the window: beside
+// the loader, as <loader name>_ddr_new.bin, never into the hidden working folder. Without the
+// overwrite choice an existing file of that name stays, and the new one takes the _new rule
+// again (<loader name>_ddr_new_new.bin, ...). Empty when the window was not launched.
+QString ddr_bin_beside_loader(const QString& loader, bool overwrite);
+
 // Notes a file just written for the user. Launched, the name shown is the absolute path, and
 // a file inside the working folder is added to the kept list.
 Noted note_written(const QString& written);

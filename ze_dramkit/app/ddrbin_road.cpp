@@ -13,12 +13,15 @@ const QString kRevealAllWord = QStringLiteral("bez_mugol");
 } // namespace
 
 void Ui_login_ddrparam::clicked_button_db_sel() {
+    if (!discard_opened_set())
+        return;
     lineEdit_ddrbin->setText(choose_file());
     clicked_button_db_con();
 }
 
 void Ui_login_ddrparam::clicked_button_db_con() {
-    res_dict.clear();
+    if (!discard_opened_set())
+        return;
     ddr_bin_file_path = lineEdit_ddrbin->text();
     if (ddr_bin_file_path == kRevealLoaderWord) {
         reveal_loader_controls();
@@ -86,12 +89,19 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         show_status(text(editor_text::kNothingToGenerate));
         return;
     }
-    if (!update_ddr_params_by_tableWidget(false))
+    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values())
         return;
-    const WriteRequest request{ImageKind::DdrBin,
-                               radioButton->isChecked() ? WriteTarget::in_place()
-                                                        : WriteTarget::beside_input(),
-                               QString()};
+    const bool overwrite = radioButton->isChecked();
+    WriteRequest request{ImageKind::DdrBin,
+                         overwrite ? WriteTarget::in_place() : WriteTarget::beside_input(),
+                         QString()};
+    // Launched, the DDR bin of a loader goes beside the loader rather than into the hidden
+    // working folder that holds its component.
+    if (opened_->is_loader()) {
+        const QString beside = caller_dir::ddr_bin_beside_loader(opened_->path, overwrite);
+        if (!beside.isEmpty())
+            request.target = WriteTarget::to(beside);
+    }
     const Outcome<Written> written = [this, &request] {
         BusyCursor busy;
         return write_image(*opened_, res_dict, request);

@@ -33,16 +33,71 @@ inline constexpr LangText kAllowedValues{"allowed values: %1", "有效值：%1"}
 // %1 name, %2 value, %3 bounds; one line per value under the change report.
 inline constexpr LangText kOutOfRangeLine{"outside the allowed range: %1 %2 (%3)",
                                           "超出有效值范围：%1 %2（%3）"};
+inline constexpr LangText kNotAnOptionLine{"not one of the allowed values: %1 %2 (%3)",
+                                           "不在可选值中：%1 %2（%3）"};
+// Asked before anything is written; %1 holds one line per value as above.
+inline constexpr LangText kInvalidValuesQuestion{
+    "These values lie outside their allowed range or list:\n%1\n\nWrite them anyway?",
+    "以下参数值超出有效值范围或不在可选值中：\n%1\n\n是否仍然写入？"};
+inline constexpr LangText kWriteAnyway{"Write anyway", "仍然写入"};
+inline constexpr LangText kNotWritten{
+    "Nothing was written: values lie outside their allowed range or list.",
+    "未写入：有参数值超出有效值范围或不在可选值中。"};
 inline constexpr LangText kRestoreValue{"Restore the file's value: %1", "恢复文件中的值：%1"};
 inline constexpr LangText kClearNewValue{"Clear: the file has no such parameter",
                                          "清除：文件中没有该参数"};
 inline constexpr LangText kFindPlaceholder{"Find parameter (Enter: next, Esc: close)",
                                            "查找参数（回车：下一个，Esc：关闭）"};
+inline constexpr LangText kNotFound{"not found", "未找到"};
 inline constexpr LangText kUnwrittenEdits{
     "The edited values have not been written to a file yet. Discard them?",
     "修改的参数值尚未写入文件，是否放弃这些修改？"};
 inline constexpr LangText kDiscard{"Discard", "放弃修改"};
 inline constexpr LangText kCancel{"Cancel", "取消"};
+
+// Carrying a board's changes from an old release onto the file open (the new release), and
+// comparing with another image. %1.. as each text says.
+inline constexpr LangText kCarryMenu{"Carry over changes…", "沿用修改…"};
+inline constexpr LangText kCompareMenu{"Compare with…", "与文件比较…"};
+inline constexpr LangText kClearCompareMenu{"Clear the comparison marks", "清除比较标记"};
+inline constexpr LangText kTakeBoardValue{"Take the board's value", "采用板卡的值"};
+inline constexpr LangText kCarryTitle{"Carry over changes", "沿用修改"};
+inline constexpr LangText kCarryOldLabel{"Old release (the file the board's image was made from):",
+                                         "旧版本（板卡镜像所基于的文件）："};
+inline constexpr LangText kCarryBoardLabel{
+    "Board's image (the old release with the board's changes):",
+    "板卡镜像（含板卡修改的旧版本）："};
+inline constexpr LangText kOk{"OK", "确定"};
+// %1 carried, %2 the board's image, %3 already there, %4 conflicts.
+inline constexpr LangText kCarriedStatus{
+    "OK: %1 value(s) carried over from %2, %3 already there, %4 conflict(s); nothing is written "
+    "until you generate.",
+    "OK：已从%2沿用%1个值，%3个已相同，%4个冲突；点击【生成】后才写入文件。"};
+// %1 the conflict lines.
+inline constexpr LangText kCarryConflictsBox{
+    "The board and the new release both changed these parameters; they keep the new release's "
+    "value:\n\n%1",
+    "以下参数在板卡镜像和新版本中都被修改，保留新版本的值：\n\n%1"};
+// %1 name, %2 old release's value, %3 board's, %4 new release's.
+inline constexpr LangText kConflictLine{"%1: old release %2, board %3, new release %4",
+                                        "%1：旧版本%2，板卡%3，新版本%4"};
+inline constexpr LangText kNoValue{"(none)", "（无）"};
+// Tooltips: %1 the board's image, %2 the old release's value; a conflict as kConflictLine.
+inline constexpr LangText kCarriedTip{"carried over from the board's image %1 (old release: %2)",
+                                      "沿用自板卡镜像%1（旧版本：%2）"};
+inline constexpr LangText kConflictTip{"conflict: old release %1, board %2, new release %3",
+                                       "冲突：旧版本%1，板卡%2，新版本%3"};
+inline constexpr LangText kCarryFailedStatus{"Error: carry over changes failed: %1",
+                                             "Error：沿用修改失败：%1"};
+inline constexpr LangText kCarryFailedBox{"Carry over changes failed: %1", "沿用修改失败：%1"};
+// %1 the image compared with, %2 its value.
+inline constexpr LangText kComparedTip{"%1 holds: %2", "%1中的值：%2"};
+inline constexpr LangText kComparedMissing{"%1 has no such parameter", "%1中没有该参数"};
+// %1 how many differ, %2 the image compared with.
+inline constexpr LangText kComparedStatus{"OK: %1 parameter(s) differ from %2",
+                                          "OK：有%1个参数与%2不同"};
+inline constexpr LangText kCompareFailedStatus{"Error: compare failed: %1", "Error：比较失败：%1"};
+inline constexpr LangText kCompareCleared{"OK: comparison marks cleared", "OK：已清除比较标记"};
 
 // Button tooltips. %1 is a DRAM type.
 inline constexpr LangText kTipDbSel{"Choose a DDR bin or loader file", "选择ddr bin或loader文件"};
@@ -159,8 +214,8 @@ inline constexpr LangText kReasonToolFailed{"%1 %2", "%1 %2"};
 inline constexpr LangText kReasonToolTimedOut{"%1 did not finish within %3 s", "%1未在%3秒内完成"};
 inline constexpr LangText kReasonNotFound{"file does not exist: %1", "文件不存在：%1"};
 inline constexpr LangText kReasonNotRegularFile{"not a regular file: %1", "不是普通文件：%1"};
-inline constexpr LangText kReasonReadFailed{"%2: %1", "%2: %1"};
-inline constexpr LangText kReasonWriteFailed{"%2: %1", "%2: %1"};
+inline constexpr LangText kReasonReadFailed{"%2: %1", "%2：%1"};
+inline constexpr LangText kReasonWriteFailed{"%2: %1", "%2：%1"};
 inline constexpr LangText kReasonVerifyMismatch{"the new file does not hold %2", "新文件中没有%2"};
 inline constexpr LangText kReasonNoParameters{"no parameter found in %1", "%1中没有参数"};
 inline constexpr LangText kReasonBadListing{"%1: %2", "%1：%2"};

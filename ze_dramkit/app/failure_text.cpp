@@ -2,6 +2,7 @@
 
 #include "core/tool_runner.h"
 #include "editor_texts.h"
+#include "reason_words.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ QString failure_text(const Failure& failure, const QString& language) {
     // Each marker by its own number and in one pass: not every text uses all three, and a
     // path or a tool's words holding "%2" stay as they are.
     const QString pattern = pick_text(language, reason_text(failure.kind));
-    const QString values[] = {failure.subject, failure.detail,
+    const QString values[] = {failure.subject, reason_words(failure.detail, language),
                               QString::number(kToolTimeLimitSeconds)};
     QString text;
     for (qsizetype i = 0; i < pattern.size(); ++i) {

@@ -1,24 +1,41 @@
 #pragma once
 
-#include <QLineEdit>
+#include <QWidget>
 
+class QLabel;
+class QLineEdit;
 class QTableWidget;
 
-// The find field that floats over the parameter table (Ctrl+F): typing selects the first
-// parameter whose name holds the text, Enter the next one, Escape closes it.
-class FindBar : public QLineEdit {
+// The find bar of the parameter table (Ctrl+F), in a strip of its own beside the table so it
+// covers no row: typing selects the first parameter whose name holds the text, Enter the
+// next one, Escape closes it. A name the shown rows lack is the window's to look for elsewhere.
+class FindBar : public QWidget {
     Q_OBJECT
 public:
-    FindBar(QTableWidget* table, int name_column);
+    FindBar(QWidget* parent, QTableWidget* table, int name_column);
 
-    void open();
+    void open(const QString& placeholder);
+    QLineEdit* field() const { return field_; }
+    QString note() const;
+
+    // Selects the first matching row from `first_row` on, wrapping, and centres it in the view.
+    bool find_from(int first_row);
+    // No parameter anywhere holds the text: says so and takes the last match's highlight away.
+    void show_not_found(const QString& note);
+
+signals:
+    // The shown rows hold no name with the text.
+    void unmatched(const QString& wanted);
+    void opened_or_closed();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void find_from(int first_row);
+    void search(int first_row);
 
     QTableWidget* table_;
     int name_column_;
+    QLineEdit* field_;
+    QLabel* note_;
 };

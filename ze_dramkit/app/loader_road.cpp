@@ -45,12 +45,15 @@ void Ui_login_ddrparam::hand_over_loader(OpenResult& opened) {
 }
 
 void Ui_login_ddrparam::clicked_button_ld_sel() {
+    if (!discard_opened_set())
+        return;
     lineEdit_loader->setText(choose_file());
     clicked_button_ld_con();
 }
 
 void Ui_login_ddrparam::clicked_button_ld_con() {
-    res_dict.clear();
+    if (!discard_opened_set())
+        return;
     loader_file_path = lineEdit_loader->text();
     if (loader_file_path == kRevealPackArgsWord) {
         lineEdit_pack_args->setVisible(true);
@@ -122,7 +125,7 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         show_status(text(editor_text::kLoaderNothingToGenerate));
         return;
     }
-    if (!update_ddr_params_by_tableWidget(false))
+    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values())
         return;
     // Only a loader that was unpacked in this window can be packed again.
     if (!opened_ || !opened_->is_loader()) {

@@ -2,11 +2,13 @@
 
 #include "app_globals.h"
 #include "caller_dir.h"
+#include "carry_over.h"
 #include "core/console_trace.h"
 #include "drop_path.h"
 #include "editor_texts.h"
 #include "empty_delegate.h"
 #include "image/work_dir.h"
+#include "report_box.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -70,9 +72,16 @@ Ui_login_ddrparam::Ui_login_ddrparam() {
     setAcceptDrops(true);
 
     empty_delegate_ = new EmptyDelegate(this);
+    carry_over_ = new CarryOver(*this);
+    wire_undo();
     wire_table();
     wire_path_fields();
     update_button_tooltips();
+    capture_form_geometry();
+    // A keyboard user starts at the path, and Enter presses a focused button as Space does.
+    for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
+        button->setAutoDefault(true);
+    lineEdit_ddrbin->setFocus(Qt::OtherFocusReason);
 }
 
 Ui_login_ddrparam::~Ui_login_ddrparam() = default;
@@ -100,15 +109,20 @@ void Ui_login_ddrparam::show_error_message(const QString& text) {
 void Ui_login_ddrparam::report_generated(const LangText& status, const LangText& box,
                                          const Written& written) {
     const caller_dir::Noted noted = caller_dir::note_written(written.path);
-    const QString report = report_with_ranges(written.report);
+    const QString report = report_with_invalid(written.report);
+    // The path stays on one line in the box, as the engineer copies it from there.
     if (noted.unkept_reason.isEmpty()) {
         show_status(text(status).arg(noted.shown));
-        show_information_message(text(box).arg(noted.shown, report));
+        ReportBox(QMessageBox::Information, QStringLiteral("Information"),
+                  text(box).arg(noted.shown, report), this)
+            .exec();
         return;
     }
     show_status(text(editor_text::kUnkeptStatus).arg(noted.shown, noted.unkept_reason));
     const QString unkept = text(editor_text::kUnkeptLine).arg(noted.shown, noted.unkept_reason);
-    show_warning_message(text(box).arg(noted.shown, unkept + QStringLiteral("\n\n") + report));
+    ReportBox(QMessageBox::Warning, QStringLiteral("Warning"),
+              text(box).arg(noted.shown, unkept + QStringLiteral("\n\n") + report), this)
+        .exec();
 }
 
 QString Ui_login_ddrparam::choose_file() {

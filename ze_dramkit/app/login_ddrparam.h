@@ -7,9 +7,13 @@
 #include <QMainWindow>
 #include <optional>
 
+class CarryOver;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class QResizeEvent;
+class QShowEvent;
+class QUndoStack;
 class EmptyDelegate;
 class FindBar;
 
@@ -17,6 +21,9 @@ class FindBar;
 // DRAM type at a time, and writes a new file. It owns all editing state.
 class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam {
     Q_OBJECT
+    // Puts carried values into the table and marks them, as the table's own handlers do.
+    friend class CarryOver;
+
 public:
     Ui_login_ddrparam();
     ~Ui_login_ddrparam() override;
@@ -38,6 +45,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // Edits not yet written are lost only when the user agrees.
     void closeEvent(QCloseEvent* event) override;
+    // The form's geometry at its own size; the table grows and shrinks with the window.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 public:
     void show_warning_message(const QString& text);
@@ -107,18 +117,47 @@ private:
     DdrParamSet values_with_table() const;
     bool has_unwritten_edits() const;
     bool confirm_discard();
-    // The generation's report followed by the values that lie outside their ranges.
-    QString report_with_ranges(const QString& report) const;
+    // Before the opened set is replaced or emptied: asks about unwritten edits, then lets the
+    // set and its undo history go. False when the user keeps them.
+    bool discard_opened_set();
+    // Values of the set outside their range or list, one line each in the window's language.
+    QStringList invalid_value_lines() const;
+    // Asked before a generation writes such values; false when the user cancels.
+    bool confirm_invalid_values();
+    // The generation's report followed by the values that lie outside their range or list.
+    QString report_with_invalid(const QString& report) const;
+
+    // Undo: each edit of a shown value is recorded by name, and put back by name.
+    void note_value_edit(int row);
+    void put_value(const QString& name, const QString& value);
+    void wire_undo();
+
+    // Find bar: a name the shown type lacks is looked for under the other types.
+    void find_in_other_types(const QString& wanted);
+
+    // Window size: the form at its own size, the table following the window beyond it.
+    void capture_form_geometry();
+    void lay_out_form();
+    void fit_to_screen();
 
     // The file the last confirm opened; the generate handlers write from it.
     std::optional<OpenedImage> opened_;
     EmptyDelegate* empty_delegate_ = nullptr;
     FindBar* find_bar_ = nullptr;
+    CarryOver* carry_over_ = nullptr;
     // The set as the file gave it, and as it was last written; marks and the discard
     // question compare against them.
     DdrParamSet opened_values_;
     DdrParamSet written_values_;
-    // Values found outside their range at a read-back: name to (value, range).
-    QHash<QString, QPair<QString, QString>> out_of_range_;
+    // The effective value of every parameter shown since the file was opened.
+    QHash<QString, QString> shown_rules_;
+    // Each shown row's value as last recorded, the "before" of its next edit.
+    QVector<QString> shown_values_;
+    QUndoStack* undo_stack_ = nullptr;
     bool filling_table_ = false;
+    bool putting_value_ = false;
+    // The form's size and the geometry of the widgets that follow the window's size.
+    QSize form_size_;
+    QHash<QWidget*, QRect> form_rects_;
+    bool fitted_to_screen_ = false;
 };

@@ -1,3 +1,4 @@
+#include "carry_over.h"
 #include "core/console_trace.h"
 #include "editor_texts.h"
 #include "empty_delegate.h"
@@ -9,6 +10,7 @@
 #include "params/value_rules.h"
 #include "table_key_guard.h"
 #include "value_combo_box.h"
+#include "value_edit.h"
 #include "value_marks.h"
 
 #include <QCloseEvent>
@@ -18,6 +20,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QUndoStack>
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +30,20 @@ enum Column { kName = 0, kValue = 1, kEffective = 2, kUnit = 3, kDescription = 4
 QFont value_font() {
     return QFont(QStringLiteral("Times"), 12, QFont::Black);
 }
+
+// One height for every row, that of the tallest cell: an options row's combo box.
+int row_height() {
+    static const int height = [] {
+        QComboBox probe;
+        probe.setFont(value_font());
+        probe.addItem(QStringLiteral("0x0"));
+        return probe.sizeHint().height();
+    }();
+    return height;
+}
+
+// The full effective value of an options row rides on its column 2 cell, which shows "|".
+constexpr int kRuleRole = Qt::UserRole;
 
 // Frequency parameter that decides whether each DRAM type button is usable.
 struct TypeButton {
@@ -101,6 +119,7 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
 
     const QFont font = value_font();
     const QString allowed_values = text(editor_text::kAllowedValues);
+    shown_values_ = QVector<QString>(view.rows.size());
     for (int row = 0; row < view.rows.size(); ++row) {
         const QStringList& cells = view.rows.at(row);
         const QString& name = cells.at(kName);
@@ -110,8 +129,10 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         auto* name_item = new QTableWidgetItem(name);
         name_item->setToolTip(name_tooltip(cells.at(kDescription), effective, allowed_values));
         table->setItem(row, kName, name_item);
+        shown_rules_.insert(name, effective);
         if (res_dict.contains(name)) {
             const QString value = res_dict.value(name);
+            shown_values_[row] = value;
             auto* item = new QTableWidgetItem(value);
             item->setFont(font);
             table->setItem(row, kValue, item);
@@ -122,15 +143,17 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
                 auto* combo = new ValueComboBox(allowed, value, font);
                 table->setCellWidget(row, kValue, combo);
                 connect(combo, &QComboBox::currentTextChanged, this,
-                        [this, row] { mark_value_row(row); });
+                        [this, row] { note_value_edit(row); });
                 connect(combo, &ValueComboBox::opening, this,
                         [this, row] { tableWidget->setCurrentCell(row, kValue); });
             } else if (effective_value::is_fixed(effective)) {
                 item->setFlags(Qt::ItemIsEnabled);
             }
         }
-        table->setItem(row, kEffective,
-                       new QTableWidgetItem(options ? QStringLiteral("|") : effective));
+        auto* effective_item = new QTableWidgetItem(options ? QStringLiteral("|") : effective);
+        if (options)
+            effective_item->setData(kRuleRole, effective);
+        table->setItem(row, kEffective, effective_item);
         table->setItem(row, kUnit, new QTableWidgetItem(cells.at(kUnit)));
         table->setItem(row, kDescription, new QTableWidgetItem(cells.at(kDescription)));
         if (res_dict.contains(name))
@@ -139,7 +162,8 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     filling_table_ = false;
 
     columns->setSectionResizeMode(QHeaderView::ResizeToContents);
-    rows->setSectionResizeMode(QHeaderView::ResizeToContents);
+    rows->setDefaultSectionSize(row_height());
+    rows->setSectionResizeMode(QHeaderView::Fixed);
     return true;
 }
 
@@ -169,47 +193,44 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
             return false;
         }
     }
-    QHash<QString, QPair<QString, QString>> outside;
-    QStringList inside;
+    // Every range row is checked before any combo box gives up its text or its place, so a
+    // refused read-back leaves the table, lists included, exactly as it was.
     for (int row = 0; row < rows; ++row) {
         const QTableWidgetItem* effective_item = table->item(row, kEffective);
-        if (!effective_item)
+        const QTableWidgetItem* value_item = table->item(row, kValue);
+        if (!effective_item || !value_item)
             continue;
         const QString effective = effective_item->text();
-        QTableWidgetItem* value_item = table->item(row, kValue);
-        if (effective_value::is_options(effective)) {
-            auto* combo = qobject_cast<QComboBox*>(table->cellWidget(row, kValue));
-            if (!combo || !value_item)
-                continue;
-            value_item->setText(combo->currentText());
-            if (remove_CellWidget)
-                table->removeCellWidget(row, kValue);
-        } else if (effective_value::is_range(effective)) {
-            if (!value_item)
-                continue;
-            const QString name = table->item(row, kName)->text();
-            const QString value = value_item->text();
-            const std::optional<ValueProblem> problem =
-                value_rules::check(effective, value, opened_values_.value(name));
-            if (problem && value_rules::stops_read_back(*problem)) {
-                // The set keeps its values: nothing of this read-back is stored.
-                trace_line(QStringLiteral("invalid value: %1 %2 %3").arg(name, value, effective));
-                show_status(text(editor_text::kInvalidValue).arg(name, value, effective));
-                return false;
-            }
-            if (problem && problem->kind == ValueProblem::Kind::OutOfRange) {
-                const qlonglong number = *effective_value::parse_whole_number(value);
-                trace_line(
-                    QStringLiteral("%1 %2 %3").arg(name, QString::number(number), effective));
-                outside.insert(name, {value, effective});
-            } else {
-                inside.append(name);
-            }
+        if (effective_value::is_options(effective) || !effective_value::is_range(effective))
+            continue;
+        const QString name = table->item(row, kName)->text();
+        const QString value = value_item->text();
+        const std::optional<ValueProblem> problem =
+            value_rules::check(effective, value, opened_values_.value(name));
+        if (problem && value_rules::stops_read_back(*problem)) {
+            // The set keeps its values: nothing of this read-back is stored.
+            trace_line(QStringLiteral("invalid value: %1 %2 %3").arg(name, value, effective));
+            show_status(text(editor_text::kInvalidValue).arg(name, value, effective));
+            return false;
         }
+        if (problem && problem->kind == ValueProblem::Kind::OutOfRange)
+            trace_line(QStringLiteral("%1 %2 %3")
+                           .arg(name, QString::number(*effective_value::parse_whole_number(value)),
+                                effective));
     }
-    for (const QString& name : inside)
-        out_of_range_.remove(name);
-    out_of_range_.insert(outside);
+    filling_table_ = true;
+    for (int row = 0; row < rows; ++row) {
+        const QTableWidgetItem* effective_item = table->item(row, kEffective);
+        QTableWidgetItem* value_item = table->item(row, kValue);
+        auto* combo = qobject_cast<QComboBox*>(table->cellWidget(row, kValue));
+        if (!effective_item || !value_item || !combo ||
+            !effective_value::is_options(effective_item->text()))
+            continue;
+        value_item->setText(combo->currentText());
+        if (remove_CellWidget)
+            table->removeCellWidget(row, kValue);
+    }
+    filling_table_ = false;
     res_dict = values_with_table();
     return true;
 }
@@ -266,21 +287,61 @@ void Ui_login_ddrparam::wire_table() {
     for (int column = kName; column <= kDescription; ++column)
         table->setItemDelegateForColumn(column, column == kValue ? nullptr : empty_delegate_);
     new TableKeyGuard(table, kName, kValue);
-    find_bar_ = new FindBar(table, kName);
+    // Tab leaves the table for the next control; the arrow keys move inside it.
+    table->setTabKeyNavigation(false);
+    // A child of the window beside the form's widgets, placed below the table when open.
+    find_bar_ = new FindBar(this, table, kName);
     auto* find = new QAction(this);
     find->setShortcut(QKeySequence::Find);
     find->setShortcutContext(Qt::WindowShortcut);
     addAction(find);
-    connect(find, &QAction::triggered, this, [this] {
-        find_bar_->setPlaceholderText(text(editor_text::kFindPlaceholder));
-        find_bar_->open();
-    });
+    connect(find, &QAction::triggered, this,
+            [this] { find_bar_->open(text(editor_text::kFindPlaceholder)); });
+    connect(find_bar_, &FindBar::unmatched, this, &Ui_login_ddrparam::find_in_other_types);
+    connect(find_bar_, &FindBar::opened_or_closed, this, &Ui_login_ddrparam::lay_out_form);
     connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!filling_table_ && item->column() == kValue)
-            mark_value_row(item->row());
+            note_value_edit(item->row());
     });
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, &Ui_login_ddrparam::show_value_menu);
+}
+
+void Ui_login_ddrparam::find_in_other_types(const QString& wanted) {
+    const QString cfg_path = chip_table::description_table(chip_name);
+    const struct {
+        QPushButton* button;
+        const char* type;
+    } types[] = {
+        {pushButton_common, "COMMON"}, {pushButton_lpddr5, "LPDDR5"},
+        {pushButton_lpddr4, "LPDDR4"}, {pushButton_lpddr4x, "LPDDR4X"},
+        {pushButton_lpddr3, "LPDDR3"}, {pushButton_lpddr2, "LPDDR2"},
+        {pushButton_ddr4, "DDR4"},     {pushButton_ddr3, "DDR3"},
+        {pushButton_ddr2, "DDR2"},     {pushButton_all, "DRAM_TYPE_ALL"},
+    };
+    for (const auto& type : types) {
+        if (res_dict.isEmpty() || !type.button->isEnabled() || type.button->isHidden())
+            continue;
+        const QString dram_type = QString::fromLatin1(type.type);
+        const Outcome<DescriptionView> view = get_description_view(cfg_path, dram_type, language);
+        if (!view.ok())
+            continue;
+        const bool holds =
+            std::any_of(view.value().rows.cbegin(), view.value().rows.cend(),
+                        [&wanted](const QStringList& row) {
+                            return row.at(kName).contains(wanted, Qt::CaseInsensitive);
+                        });
+        if (!holds)
+            continue;
+        // Through the type switch, so the shown values are read back first; a refused
+        // read-back keeps the type, and the status bar says why.
+        clicked_button_dram_type(dram_type);
+        if (find_bar_->find_from(0))
+            return;
+        tableWidget->clearSelection();
+        return;
+    }
+    find_bar_->show_not_found(text(editor_text::kNotFound));
 }
 
 QString Ui_login_ddrparam::current_value(int row) const {
@@ -298,7 +359,8 @@ void Ui_login_ddrparam::mark_value_row(int row) {
         return;
     const QString name = name_item->text();
     const QString value = current_value(row);
-    const QString effective = effective_item->text();
+    const QVariant rule = effective_item->data(kRuleRole);
+    const QString effective = rule.isValid() ? rule.toString() : effective_item->text();
 
     using value_marks::Mark;
     Mark mark = Mark::None;
@@ -313,16 +375,15 @@ void Ui_login_ddrparam::mark_value_row(int row) {
         mark = Mark::Changed;
         tips.append(text(editor_text::kNotInFile));
     }
-    // An options row shows "|" for its effective value: its combo box holds the list.
-    if (!effective_value::is_options(effective)) {
-        const std::optional<ValueProblem> problem =
-            value_rules::check(effective, value, opened_values_.value(name));
-        if (problem && (problem->kind == ValueProblem::Kind::OutOfRange ||
-                        problem->kind == ValueProblem::Kind::NotWholeNumber)) {
-            mark = Mark::OutOfRange;
-            tips.append(text(editor_text::kAllowedRange).arg(effective));
-        }
+    if (const std::optional<ValueProblem> problem =
+            value_rules::check(effective, value, opened_values_.value(name))) {
+        mark = Mark::OutOfRange;
+        tips.append(text(problem->kind == ValueProblem::Kind::NotListed
+                             ? editor_text::kAllowedValues
+                             : editor_text::kAllowedRange)
+                        .arg(effective));
     }
+    carry_over_->mark(name, value, mark, tips);
     auto* combo = qobject_cast<QComboBox*>(tableWidget->cellWidget(row, kValue));
     value_marks::show(*cell, combo, mark, tips.join(QLatin1Char('\n')));
 }
@@ -340,6 +401,7 @@ void Ui_login_ddrparam::show_value_menu(const QPoint& position) {
                                               : text(editor_text::kClearNewValue));
     restore->setEnabled(current_value(row) != (in_file ? was : QString()));
     connect(restore, &QAction::triggered, this, [this, row] { restore_file_value(row); });
+    carry_over_->add_menu_entries(menu, row);
     menu.exec(tableWidget->viewport()->mapToGlobal(position));
 }
 
@@ -376,23 +438,54 @@ bool Ui_login_ddrparam::has_unwritten_edits() const {
 }
 
 void Ui_login_ddrparam::remember_opened_file() {
+    carry_over_->forget();
     opened_values_ = res_dict;
     written_values_ = res_dict;
-    out_of_range_.clear();
+    shown_rules_.clear();
+    undo_stack_->clear();
 }
 
 void Ui_login_ddrparam::remember_written_values() {
     written_values_ = res_dict;
 }
 
-QString Ui_login_ddrparam::report_with_ranges(const QString& report) const {
+QStringList Ui_login_ddrparam::invalid_value_lines() const {
     QStringList lines;
     for (const DdrParamSet::Entry& entry : res_dict.entries()) {
-        const auto found = out_of_range_.constFind(entry.first);
-        if (found != out_of_range_.cend() && found->first == entry.second)
-            lines.append(
-                text(editor_text::kOutOfRangeLine).arg(entry.first, entry.second, found->second));
+        const auto rule = shown_rules_.constFind(entry.first);
+        if (rule == shown_rules_.cend())
+            continue;
+        const std::optional<ValueProblem> problem =
+            value_rules::check(*rule, entry.second, opened_values_.value(entry.first));
+        if (!problem)
+            continue;
+        const LangText& line = problem->kind == ValueProblem::Kind::NotListed
+                                   ? editor_text::kNotAnOptionLine
+                                   : editor_text::kOutOfRangeLine;
+        lines.append(text(line).arg(entry.first, entry.second, *rule));
     }
+    return lines;
+}
+
+bool Ui_login_ddrparam::confirm_invalid_values() {
+    const QStringList lines = invalid_value_lines();
+    if (lines.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    text(editor_text::kInvalidValuesQuestion).arg(lines.join(QLatin1Char('\n'))),
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(text(editor_text::kWriteAnyway));
+    box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes))
+        return true;
+    show_status(text(editor_text::kNotWritten));
+    return false;
+}
+
+QString Ui_login_ddrparam::report_with_invalid(const QString& report) const {
+    const QStringList lines = invalid_value_lines();
     if (lines.isEmpty())
         return report;
     return report + (report.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) +
@@ -410,6 +503,77 @@ bool Ui_login_ddrparam::confirm_discard() {
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == box.button(QMessageBox::Discard);
+}
+
+bool Ui_login_ddrparam::discard_opened_set() {
+    if (!confirm_discard())
+        return false;
+    res_dict.clear();
+    undo_stack_->clear();
+    return true;
+}
+
+void Ui_login_ddrparam::note_value_edit(int row) {
+    mark_value_row(row);
+    if (putting_value_ || row >= shown_values_.size())
+        return;
+    const QString now = current_value(row);
+    if (now == shown_values_.at(row))
+        return;
+    const QString before = shown_values_.at(row);
+    shown_values_[row] = now;
+    undo_stack_->push(new ValueEdit(
+        tableWidget->item(row, kName)->text(), before, now,
+        [this](const QString& name, const QString& value) { put_value(name, value); }));
+}
+
+void Ui_login_ddrparam::put_value(const QString& name, const QString& value) {
+    QTableWidget* table = tableWidget;
+    putting_value_ = true;
+    bool shown = false;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->item(row, kName) || table->item(row, kName)->text() != name)
+            continue;
+        shown = true;
+        if (auto* combo = qobject_cast<QComboBox*>(table->cellWidget(row, kValue))) {
+            if (combo->findText(value) < 0)
+                combo->addItem(value);
+            combo->setCurrentText(value);
+        }
+        QTableWidgetItem* cell = table->item(row, kValue);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            cell->setFont(value_font());
+            table->setItem(row, kValue, cell);
+        }
+        cell->setText(value);
+        if (row < shown_values_.size())
+            shown_values_[row] = value;
+        mark_value_row(row);
+        table->setCurrentCell(row, kValue);
+        table->scrollToItem(cell);
+    }
+    putting_value_ = false;
+    if (shown)
+        return;
+    // Under another DRAM type: the set holds the value until that type is shown again.
+    if (value.isEmpty() && !opened_values_.contains(name))
+        res_dict.remove(name);
+    else
+        res_dict.insert(name, value);
+}
+
+void Ui_login_ddrparam::wire_undo() {
+    undo_stack_ = new QUndoStack(this);
+    QAction* undo = undo_stack_->createUndoAction(this);
+    undo->setShortcuts(QKeySequence::Undo);
+    QAction* redo = undo_stack_->createRedoAction(this);
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {undo, redo}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
 }
 
 void Ui_login_ddrparam::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #include "editor_texts.h"
 #include "failure_text.h"
 #include "login_ddrparam.h"
+#include "reason_words.h"
 
 void Ui_login_ddrparam::show_refusal(const Failure& failure) {
     QString message;
@@ -12,7 +13,8 @@ void Ui_login_ddrparam::show_refusal(const Failure& failure) {
         message = text(editor_text::kLoaderInWorkDir).arg(failure.subject);
         break;
     case Failure::Kind::WorkDirUnusable:
-        message = text(editor_text::kWorkDirUnusable).arg(failure.subject, failure.detail);
+        message = text(editor_text::kWorkDirUnusable)
+                      .arg(failure.subject, reason_words(failure.detail, language));
         break;
     default:
         message = failure_text(failure, language);

@@ -1,6 +1,7 @@
 #include "table_key_guard.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTableWidget>
 
@@ -37,6 +38,15 @@ bool TableKeyGuard::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TableKeyGuard::handle_key(const QKeyEvent& key) {
+    // Ctrl+Tab leaves the table as Tab does, for the next or previous control.
+    if ((key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) &&
+        (key.modifiers() & Qt::ControlModifier)) {
+        const bool back = key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier);
+        QKeyEvent plain(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(table_, &plain);
+        return true;
+    }
     const int row = table_->currentRow();
     const int column = table_->currentColumn();
     if (row < 0 || column < 0)
@@ -47,6 +57,10 @@ bool TableKeyGuard::handle_key(const QKeyEvent& key) {
             return true;
         }
     }
+    // Space opens a list and nothing else: on a plain value it would start an edit that
+    // replaces the value with a blank.
+    if (key.key() == Qt::Key_Space && !(key.modifiers() & ~Qt::KeypadModifier))
+        return true;
     if (!is_typed_text(key))
         return false;
     if (column == name_column_) {

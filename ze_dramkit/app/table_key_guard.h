@@ -6,9 +6,11 @@ class QKeyEvent;
 class QTableWidget;
 
 // Keeps typing on the parameter table from changing what the user did not choose. F4,
-// Alt+Down and Space open the combo box of the current options value; text typed on a cell
+// Alt+Down and Space open the combo box of the current options value, and Space does nothing
+// elsewhere; text typed on a cell
 // that cannot be edited is dropped, except in the name column, where the type-ahead jumps
-// to the parameter whose name starts with it. Arrow keys stay the table's.
+// to the parameter whose name starts with it. Arrow keys stay the table's; Tab and Ctrl+Tab
+// leave it.
 class TableKeyGuard : public QObject {
     Q_OBJECT
 public:

@@ -12,6 +12,10 @@ QColor colour(Mark mark) {
         return QColor(255, 226, 138);
     case Mark::OutOfRange:
         return QColor(255, 150, 140);
+    case Mark::Conflict:
+        return QColor(214, 178, 255);
+    case Mark::Compared:
+        return QColor(168, 212, 255);
     case Mark::None:
         break;
     }
@@ -27,16 +31,18 @@ void show(QTableWidgetItem& cell, QComboBox* combo, Mark mark, const QString& to
     if (!combo)
         return;
     combo->setToolTip(tooltip);
+    // The style draws a box's palette colour as a faint gradient; a flat background shows the
+    // mark as strongly as on a plain cell. Only a marked box carries a style sheet.
     if (mark == Mark::None) {
-        // Only a marked box has a palette of its own; an unmarked one follows the table.
-        if (combo->testAttribute(Qt::WA_SetPalette))
-            combo->setPalette(QPalette());
+        if (!combo->styleSheet().isEmpty())
+            combo->setStyleSheet(QString());
         return;
     }
-    QPalette palette = combo->palette();
-    for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
-        palette.setColor(role, colour(mark));
-    combo->setPalette(palette);
+    // A border of its own is what makes the style paint the background flat.
+    combo->setStyleSheet(
+        QStringLiteral(
+            "QComboBox { background-color: %1; border: 1px solid %2; padding-left: 3px; }")
+            .arg(colour(mark).name(), colour(mark).darker(150).name()));
 }
 
 } // namespace value_marks

@@ -10,7 +10,9 @@ class QTableWidgetItem;
 // by its background (on options rows the combo box's own) and a tooltip, never by its font.
 namespace value_marks {
 
-enum class Mark { None, Changed, OutOfRange };
+// Conflict: a carried board change that the new release changed too; Compared: a value that
+// differs from the image compared with.
+enum class Mark { None, Changed, OutOfRange, Conflict, Compared };
 
 QColor colour(Mark mark);
 

@@ -6,33 +6,11 @@
 #include "params/chip_table.h"
 #include "params/value_rules.h"
 #include "run_session.h"
+#include "value_refusal.h"
 
 #include <QJsonArray>
 
 namespace {
-
-QString refusal_text(const QString& name, const QString& value, const QString& file_value,
-                     const ValueProblem& problem) {
-    const QString given = QStringLiteral("%1=%2").arg(name, value);
-    switch (problem.kind) {
-    case ValueProblem::Kind::NotListed:
-        return QStringLiteral("%1: not one of the allowed values %2").arg(given, problem.effective);
-    case ValueProblem::Kind::Fixed:
-        return QStringLiteral("%1: the value of %2 is fixed at %3").arg(given, name, file_value);
-    case ValueProblem::Kind::RangeUnreadable:
-        return QStringLiteral("%1: the allowed range %2 cannot be read")
-            .arg(given, problem.effective);
-    case ValueProblem::Kind::NotWholeNumber:
-        return QStringLiteral("%1: not a whole number (allowed: %2)").arg(given, problem.effective);
-    case ValueProblem::Kind::Notation:
-        return QStringLiteral("%1: not written as the DDR-bin tool reads numbers, decimal digits "
-                              "or 0x and hexadecimal digits (allowed: %2)")
-            .arg(given, problem.effective);
-    case ValueProblem::Kind::OutOfRange:
-        break;
-    }
-    return QStringLiteral("%1: outside the allowed range %2").arg(given, problem.effective);
-}
 
 // A control character shown as its code, so that the message itself stays one line.
 QString visible(const QString& text) {
@@ -44,19 +22,6 @@ QString visible(const QString& text) {
             shown += c;
     }
     return shown;
-}
-
-// The file a write to `target` makes, as the user named it.
-QString target_file(const WriteTarget& target, const QString& shown) {
-    switch (target.kind) {
-    case WriteTarget::Kind::InPlace:
-        return shown;
-    case WriteTarget::Kind::BesideInput:
-        return modify_ddr_bin::output_path(shown);
-    case WriteTarget::Kind::Path:
-        break;
-    }
-    return target.path;
 }
 
 } // namespace
@@ -102,7 +67,7 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
             const QString file_value = image.params.value(edit.first);
             if (const std::optional<ValueProblem> problem =
                     rules.value().problem(edit.first, edit.second, file_value))
-                refusals.append(refusal_text(edit.first, edit.second, file_value, *problem));
+                refusals.append(value_refusal(edit.first, edit.second, file_value, *problem));
         }
     }
     if (!refusals.isEmpty()) {
@@ -118,12 +83,12 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
     if (image.is_loader())
         request.pack_options = pack_options_for(image, chip_.name);
     if (options.dry_run()) {
-        if (const std::optional<Failure> refused = refuse_write_target(target_file(target, shown_)))
+        if (const std::optional<Failure> refused = refuse_write_target(target_path(target, shown_)))
             throw engine_failure::exit_error(*refused);
         report_ = modify_ddr_bin::change_report(before_, after_);
         return;
     }
-    written_ = target_file(target, shown_);
+    written_ = target_path(target, shown_);
     report_ = write_or_exit(image, after_, request, written_).report;
 }
 

@@ -2,11 +2,13 @@
 
 #include <QString>
 
-// zdk's exit status: 0 done, 1 `diff` found differences, 2 the input or the command line is
-// wrong (the input is left as it was), 3 a tool, the disk or a verification failed.
+// zdk's exit status: 0 done, 1 `diff` found differences or `carry` conflicts, 2 the input or
+// the command line is wrong (the input is left as it was), 3 a tool, the disk or a
+// verification failed.
 namespace exit_status {
 constexpr int kOk = 0;
 constexpr int kDiffers = 1;
+constexpr int kConflicts = 1;
 constexpr int kBadInput = 2;
 constexpr int kToolFailure = 3;
 } // namespace exit_status

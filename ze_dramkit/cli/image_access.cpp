@@ -55,6 +55,18 @@ OpenedImage open_or_exit(const QString& path, const QString& chip, const QString
     throw engine_failure::exit_error(engine_failure::dump_failure(failure, shown));
 }
 
+QString target_path(const WriteTarget& target, const QString& shown) {
+    switch (target.kind) {
+    case WriteTarget::Kind::InPlace:
+        return shown;
+    case WriteTarget::Kind::BesideInput:
+        return modify_ddr_bin::output_path(shown);
+    case WriteTarget::Kind::Path:
+        break;
+    }
+    return target.path;
+}
+
 Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
                       const WriteRequest& request, const QString& target) {
     Outcome<Written> written = write_image(image, values, request);

@@ -12,6 +12,9 @@
 // failed on the file while the private folder had no room is a disk failure, not bad input.
 OpenedImage open_or_exit(const QString& path, const QString& chip, const QString& shown);
 
+// The file a write to `target` replaces, as the user knows it: `shown` is FILE as given.
+QString target_path(const WriteTarget& target, const QString& shown);
+
 // The write; throws ExitError naming `target`, the file that was to be written as the user
 // knows it, and, where the DDR-bin tool names a line of the apply text, the parameter on it.
 Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,

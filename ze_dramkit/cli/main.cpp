@@ -1,4 +1,5 @@
 #include "apply_command.h"
+#include "carry_command.h"
 #include "diff_command.h"
 #include "exit_error.h"
 #include "export_command.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[]) {
     commands.push_back(std::make_unique<DiffCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ApplyCommand>());
+    commands.push_back(std::make_unique<CarryCommand>());
     const auto find = [&commands](const QString& name) -> Command* {
         for (const auto& command : commands) {
             if (command->name() == name)

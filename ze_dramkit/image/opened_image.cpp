@@ -1,10 +1,12 @@
 #include "image/opened_image.h"
 
+#include "core/engine_context.h"
 #include "image/regular_file.h"
 #include "image/work_dir_guard.h"
 #include "params/chip_table.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -59,6 +61,23 @@ OpenResult open_image(const QString& path, const QString& chip, OpenAs as) {
     image.params = std::move(dump.value().params);
     result.image = std::move(image);
     return result;
+}
+
+Outcome<DdrParamSet> read_params_aside(const QString& path, const QString& chip) {
+    if (std::optional<Failure> unusable = work_dir::prepare())
+        return *unusable;
+    const QTemporaryDir scratch(work_dir::dir() + QStringLiteral("/.aside-XXXXXX"));
+    if (!scratch.isValid())
+        return Failure{Failure::Kind::WriteFailed, scratch.path(), scratch.errorString()};
+    const EngineContext editing = engine_context();
+    EngineContext aside = editing;
+    aside.work_dir = scratch.path();
+    set_engine_context(aside);
+    OpenResult opened = open_image(path, chip);
+    set_engine_context(editing);
+    if (!opened.image.ok())
+        return opened.image.failure();
+    return std::move(opened.image.value().params);
 }
 
 QString pack_options_for(const OpenedImage& image, const QString& chip) {

@@ -45,6 +45,11 @@ struct OpenResult {
 // loader's pack options and the chip check. A dump without any parameter is a failure.
 OpenResult open_image(const QString& path, const QString& chip, OpenAs as = OpenAs::AnyImage);
 
+// The parameters of a second image read while another stays open for editing, as a carry or a
+// comparison reads them: a loader is unpacked into a scratch folder of its own inside the work
+// folder, removed again, so the components of the image being edited stay as they are.
+Outcome<DdrParamSet> read_params_aside(const QString& path, const QString& chip);
+
 // The pack options a loader opened for `chip` is packed again with: the options rebuilt from
 // its header, one blank, and the chip's extra options.
 QString pack_options_for(const OpenedImage& image, const QString& chip);

@@ -14,15 +14,6 @@
 namespace write_verify {
 namespace {
 
-// A tool may write a number back in another notation (0x3 for 3).
-bool same_value(QStringView asked, QStringView held) {
-    if (asked == held)
-        return true;
-    const std::optional<qlonglong> asked_number = effective_value::parse_whole_number(asked);
-    const std::optional<qlonglong> held_number = effective_value::parse_whole_number(held);
-    return asked_number && held_number && *asked_number == *held_number;
-}
-
 // A folder of its own inside the work directory, so the dump file and the components of the
 // open loader stay as they are.
 std::optional<QTemporaryDir> scratch_folder(Failure* failure) {
@@ -55,7 +46,8 @@ std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& s
 std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held,
                                const QString& target) {
     for (const DdrParamSet::Entry& entry : asked.entries()) {
-        if (!held.contains(entry.first) || !same_value(entry.second, held.value(entry.first)))
+        if (!held.contains(entry.first) ||
+            !effective_value::same_value(entry.second, held.value(entry.first)))
             return Failure{Failure::Kind::VerifyMismatch, target,
                            entry.first + QLatin1Char('=') + entry.second};
     }

@@ -48,6 +48,14 @@ std::optional<qlonglong> parse_whole_number(QStringView text) {
     return negative ? -magnitude : magnitude;
 }
 
+bool same_value(QStringView a, QStringView b) {
+    if (a == b)
+        return true;
+    const std::optional<qlonglong> a_number = parse_whole_number(a);
+    const std::optional<qlonglong> b_number = a_number ? parse_whole_number(b) : std::nullopt;
+    return b_number && *a_number == *b_number;
+}
+
 std::optional<Range> parse_range(QStringView text) {
     const qsizetype dash = text.indexOf(u'-');
     if (dash < 0)

@@ -22,6 +22,10 @@ QStringList options(const QString& text);
 // decimal otherwise. No value when the text is not such a number.
 std::optional<qlonglong> parse_whole_number(QStringView text);
 
+// Two values of one parameter are the same when their texts are, or when both are whole
+// numbers by the rule above and equal: a tool may write 0x10 back for 16.
+bool same_value(QStringView a, QStringView b);
+
 struct Range {
     qlonglong low = 0;
     qlonglong high = 0;

@@ -1,0 +1,203 @@
+#include "carry_command.h"
+
+#include "engine_failure.h"
+#include "exit_error.h"
+#include "image/carry_merge.h"
+#include "image_access.h"
+#include "output.h"
+#include "params/chip_table.h"
+#include "params/value_rules.h"
+#include "value_refusal.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+const QString kNone = QStringLiteral("(none)");
+
+QString shown(const std::optional<QString>& value) {
+    return value.value_or(kNone);
+}
+
+QJsonValue json_value(const std::optional<QString>& value) {
+    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonArray json_entries(const QList<CarryEntry>& entries) {
+    QJsonArray array;
+    for (const CarryEntry& entry : entries)
+        array.append(QJsonObject{{QStringLiteral("name"), entry.name},
+                                 {QStringLiteral("old"), json_value(entry.old_value)},
+                                 {QStringLiteral("board"), json_value(entry.board_value)},
+                                 {QStringLiteral("new"), json_value(entry.new_value)}});
+    return array;
+}
+
+QString three_values(const CarryEntry& entry) {
+    return QStringLiteral("%1: old %2, board %3, new %4")
+        .arg(entry.name, shown(entry.old_value), shown(entry.board_value), shown(entry.new_value));
+}
+
+QString release_line(const CarryEntry& entry) {
+    if (!entry.old_value)
+        return QStringLiteral("release added: %1=%2\n").arg(entry.name, *entry.new_value);
+    if (!entry.new_value)
+        return QStringLiteral("release removed: %1=%2\n").arg(entry.name, *entry.old_value);
+    return QStringLiteral("release: %1: %2 => %3\n")
+        .arg(entry.name, *entry.old_value, *entry.new_value);
+}
+
+QString as_text(const CarryMerge& merge, CarryPrefer prefer) {
+    QString text;
+    for (const CarryEntry& entry : merge.carried)
+        text += QStringLiteral("carried: %1: %2 => %3\n")
+                    .arg(entry.name, shown(entry.old_value), *entry.board_value);
+    for (const CarryEntry& entry : merge.already_there)
+        text += QStringLiteral("already there: %1=%2\n").arg(entry.name, *entry.new_value);
+    for (const CarryEntry& entry : merge.release_kept)
+        text += release_line(entry);
+    const QString conflict =
+        prefer == CarryPrefer::Board     ? QStringLiteral("conflict, board's value taken: ")
+        : prefer == CarryPrefer::Release ? QStringLiteral("conflict, release's value kept: ")
+                                         : QStringLiteral("conflict: ");
+    for (const CarryEntry& entry : merge.conflicts)
+        text += conflict + three_values(entry) + QLatin1Char('\n');
+    return text;
+}
+
+CarryPrefer prefer_choice(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    if (!parser.isSet(option))
+        return CarryPrefer::None;
+    const QString value = parser.value(option);
+    if (value == QLatin1String("board"))
+        return CarryPrefer::Board;
+    if (value == QLatin1String("release"))
+        return CarryPrefer::Release;
+    throw bad_input(QStringLiteral("--prefer %1: expected board or release").arg(value));
+}
+
+// The board's values the carry puts into NEW, each checked as `set` checks one, except that
+// none is refused as not listed: it is the board's own value, as NEW's is NEW's.
+void check_values(const CarryMerge& merge, const DdrParamSet& values, const OpenedImage& image,
+                  const QString& chip, const QString& shown) {
+    const Outcome<ValueRules> rules = ValueRules::for_chip(chip);
+    if (!rules.ok())
+        throw engine_failure::exit_error(rules.failure());
+    QStringList refusals;
+    for (const CarryEntry& entry : merge.carried + merge.conflicts) {
+        if (!values.contains(entry.name) || !entry.board_value ||
+            values.value(entry.name) != *entry.board_value)
+            continue;
+        const QString value = *entry.board_value;
+        const QString file_value = image.params.value(entry.name);
+        const std::optional<ValueProblem> problem =
+            rules.value().problem(entry.name, value, file_value);
+        if (!problem || problem->kind == ValueProblem::Kind::NotListed)
+            continue;
+        refusals.append(value_refusal(entry.name, value, file_value, *problem));
+    }
+    if (!refusals.isEmpty()) {
+        throw bad_input(QStringLiteral("%1 is left as it was (chip %2):\n  %3")
+                            .arg(shown, chip, refusals.join(QStringLiteral("\n  "))));
+    }
+}
+
+} // namespace
+
+CarryCommand::CarryCommand()
+    : Command(QStringLiteral("carry"),
+              QStringLiteral("OLD BOARD NEW [-o OUT | --in-place] [--prefer board|release] "
+                             "[--force] [--chip C] [--dry-run] [--format text|json]"),
+              QStringLiteral("Carries a board's changes to release OLD onto release NEW, keeping "
+                             "the maker's other changes (by default NEW's <name>_new.bin)."),
+              true) {}
+
+void CarryCommand::add_options(QCommandLineParser& parser) {
+    writer_.add_options(parser);
+    parser.addOption(prefer_);
+    parser.addPositionalArgument(QStringLiteral("OLD"),
+                                 QStringLiteral("The maker's release the board was tuned from."));
+    parser.addPositionalArgument(QStringLiteral("BOARD"),
+                                 QStringLiteral("The board's tuned image of OLD."));
+    parser.addPositionalArgument(
+        QStringLiteral("NEW"), QStringLiteral("The maker's new release, to carry the tuning to."));
+}
+
+int CarryCommand::run(const QCommandLineParser& parser) {
+    const QStringList paths = positionals(parser, 3, 3);
+    writer_.read_options(parser);
+    const CarryPrefer prefer = prefer_choice(parser, prefer_);
+    const QString& new_path = paths.at(2);
+    if (new_path == QLatin1String("-") && writer_.target().kind != WriteTarget::Kind::Path)
+        throw bad_input(QStringLiteral("NEW from standard input is written only to -o"));
+    const ChosenChip chosen = chip_for(parser, new_path);
+    const QString& chip = chosen.name;
+
+    // Each dump is held in memory; NEW is opened last, as a loader's components stay in the
+    // work directory until it is packed again.
+    const DdrParamSet old_release = open_or_exit(input_path(paths.at(0)), chip, paths.at(0)).params;
+    const DdrParamSet board = open_or_exit(input_path(paths.at(1)), chip, paths.at(1)).params;
+    const OpenedImage image = open_or_exit(input_path(new_path), chip, new_path);
+    check_loader_chip(image, chosen);
+    if (image.is_loader() && chip == chip_table::kGenericChip) {
+        throw bad_input(QStringLiteral("%1: a loader is packed again with its chip's options; "
+                                       "name the chip with --chip")
+                            .arg(new_path));
+    }
+
+    const CarryMerge merge = carry_merge(old_release, board, image.params);
+    const DdrParamSet values = merge.settled(prefer);
+    const bool stopped = prefer == CarryPrefer::None && !merge.conflicts.isEmpty();
+    if (!stopped && !writer_.forced())
+        check_values(merge, values, image, chip, new_path);
+
+    const QString target = target_path(writer_.target(), new_path);
+    QString written;
+    if (!stopped && !writer_.dry_run()) {
+        WriteRequest request{image.kind, writer_.target(), QString()};
+        if (image.is_loader())
+            request.pack_options = pack_options_for(image, chip);
+        write_or_exit(image, values, request, target);
+        written = target;
+    }
+
+    if (json()) {
+        const QJsonObject fields{
+            {QStringLiteral("old"), paths.at(0)},
+            {QStringLiteral("board"), paths.at(1)},
+            {QStringLiteral("carried"), json_entries(merge.carried)},
+            {QStringLiteral("already_there"), json_entries(merge.already_there)},
+            {QStringLiteral("release_kept"), json_entries(merge.release_kept)},
+            {QStringLiteral("conflicts"), json_entries(merge.conflicts)},
+            {QStringLiteral("prefer"), prefer == CarryPrefer::Board     ? QJsonValue("board")
+                                       : prefer == CarryPrefer::Release ? QJsonValue("release")
+                                                                        : QJsonValue()},
+            {QStringLiteral("dry_run"), writer_.dry_run()},
+            {QStringLiteral("target"), target},
+            {QStringLiteral("written"), written.isEmpty() ? QJsonValue() : QJsonValue(written)}};
+        print_json(new_path, image, chip, fields);
+    } else if (!quiet()) {
+        QString text = as_text(merge, prefer);
+        if (!stopped)
+            text += (written.isEmpty() ? QStringLiteral("would write: %1\n")
+                                       : QStringLiteral("written: %1\n"))
+                        .arg(target);
+        output::write(text);
+    }
+    for (const CarryEntry& entry : merge.conflicts) {
+        if (prefer != CarryPrefer::None && !entry.new_value)
+            output::write_error(QStringLiteral("zdk carry: %1 is not in %2; the board's value %3 "
+                                               "is not added back\n")
+                                    .arg(entry.name, new_path, shown(entry.board_value)));
+    }
+    if (stopped) {
+        output::write_error(QStringLiteral("zdk carry: %1 conflict(s) between the board and %2; "
+                                           "nothing written (--prefer board|release settles "
+                                           "them)\n")
+                                .arg(merge.conflicts.size())
+                                .arg(new_path));
+        return exit_status::kConflicts;
+    }
+    return exit_status::kOk;
+}
