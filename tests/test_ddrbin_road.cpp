@@ -27,6 +27,8 @@ private slots:
     void editsSurviveTypeSwitchAndReachNewFile();
     void invalidRangeValueStopsGenerate_data();
     void invalidRangeValueStopsGenerate();
+    void lineBreakInACellStopsGenerate_data();
+    void lineBreakInACellStopsGenerate();
     void overwriteWritesInputItself();
     void generateWithoutChangesAndTwice();
     void openFailures_data();
@@ -338,6 +340,37 @@ void DdrbinRoadTest::invalidRangeValueStopsGenerate() {
     QTest::mouseClick(editor.pushButton_lpddr4, Qt::LeftButton);
     QCOMPARE(session.status(), status);
     QVERIFY(row_of(*editor.tableWidget, QStringLiteral("pd_idle")) >= 0);
+}
+
+void DdrbinRoadTest::lineBreakInACellStopsGenerate_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("Chinese, line break") << "中文"
+                                         << "0x10\nbus_width=8"
+                                         << "Error：参数pd_idle的值含有换行符或其他控制字符";
+    QTest::newRow("English, NUL") << "English" << QStringLiteral("0x10") + QChar(0)
+                                  << "Error: the value of pd_idle holds a line break or other "
+                                     "control character";
+}
+
+// A cell pasted from two lines would write a second entry into the apply text.
+void DdrbinRoadTest::lineBreakInACellStopsGenerate() {
+    QFETCH(QString, language);
+    QFETCH(QString, value);
+    QFETCH(QString, status);
+    EditorSession session(kChip, language);
+    ModalAnswerer answerer;
+    session.confirm_ddr_bin(kBin);
+    Ui_login_ddrparam& editor = session.editor();
+    set_value(*editor.tableWidget, QStringLiteral("pd_idle"), value);
+    answerer.clear();
+
+    QTest::mouseClick(editor.pushButton_db_gen, Qt::LeftButton);
+    QCOMPARE(session.status(), status);
+    QVERIFY(answerer.seen().isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("samples/ze7560_lpddr4x_new.bin")));
+    QCOMPARE(editor.res_dict.value(QStringLiteral("bus_width")), QStringLiteral("32"));
 }
 
 void DdrbinRoadTest::overwriteWritesInputItself() {

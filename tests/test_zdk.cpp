@@ -1,3 +1,5 @@
+#include "params/chip_table.h"
+#include "params/dram_types.h"
 #include "workspace.h"
 
 #include <QCryptographicHash>
@@ -65,15 +67,26 @@ private slots:
     void sixteen_in_place_runs_on_one_file_all_keep_their_edit();
     void a_file_changed_during_the_run_is_left_alone();
     void no_verify_keeps_what_the_read_back_disputes();
+    void a_pipeline_gets_nothing_wrong_and_nothing_silent_data();
+    void a_pipeline_gets_nothing_wrong_and_nothing_silent();
+    void json_results_share_one_shape();
+    void a_full_temporary_folder_is_no_bad_image();
+    void an_unwritable_folder_fails_set_and_export_alike();
+    void names_and_dump_bytes_that_are_not_utf8_are_kept();
+    void a_full_standard_output_is_a_failure();
+    void bash_completes_commands_options_chips_and_types_data();
+    void bash_completes_commands_options_chips_and_types();
 
 private:
     struct Run {
         int status = -1;
+        QByteArray bytes; // standard output as it came
         QString out;
         QString err;
+        QString chip; // the note of the chip chosen, taken off the front of `err`
     };
 
-    QProcess* start(const QStringList& arguments);
+    QProcess* start(const QStringList& arguments, const QString& tmpdir = QString());
     Run finish(QProcess* process);
     Run zdk(const QStringList& arguments);
     QString sample(const QString& name) const {
@@ -104,10 +117,10 @@ void TestZdk::cleanup() {
     ws_.reset();
 }
 
-QProcess* TestZdk::start(const QStringList& arguments) {
+QProcess* TestZdk::start(const QStringList& arguments, const QString& tmpdir) {
     auto* process = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    environment.insert(QStringLiteral("TMPDIR"), tmpdir.isEmpty() ? tmp_ : tmpdir);
     process->setProcessEnvironment(environment);
     if (run_as_.isEmpty())
         process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
@@ -121,8 +134,15 @@ TestZdk::Run TestZdk::finish(QProcess* process) {
     Run run;
     if (process->waitForFinished(60000) && process->exitStatus() == QProcess::NormalExit)
         run.status = process->exitCode();
-    run.out = QString::fromUtf8(process->readAllStandardOutput());
+    run.bytes = process->readAllStandardOutput();
+    run.out = QString::fromUtf8(run.bytes);
     run.err = QString::fromUtf8(process->readAllStandardError());
+    static const QRegularExpression note(QStringLiteral("^zdk \\w+: chip ([^\n]*)\n"));
+    const QRegularExpressionMatch chip = note.match(run.err);
+    if (chip.hasMatch()) {
+        run.chip = chip.captured(1);
+        run.err.remove(0, chip.capturedLength());
+    }
     process->deleteLater();
     return run;
 }
@@ -222,7 +242,8 @@ void TestZdk::show_gives_the_description_view() {
         zdk({QStringLiteral("show"), file, QStringLiteral("--format"), QStringLiteral("json"),
              QStringLiteral("--type"), QStringLiteral("LPDDR4X")});
     QCOMPARE(json.status, 0);
-    const QJsonArray rows = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    const QJsonArray rows =
+        QJsonDocument::fromJson(json.out.toUtf8()).object()[QStringLiteral("rows")].toArray();
     QVERIFY(!rows.isEmpty());
     QJsonObject odt;
     for (const QJsonValue row : rows) {
@@ -253,7 +274,8 @@ void TestZdk::help_version_and_verbose() {
     const Run help = zdk({QStringLiteral("set"), QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
     QVERIFY(help.out.startsWith(QStringLiteral(
-        "Usage: zdk set FILE NAME=VALUE... [-o OUT | --in-place] [--force] [--chip C]\n")));
+        "Usage: zdk set FILE NAME=VALUE... [-o OUT | --in-place] [--force] [--dry-run] "
+        "[--chip C]\n")));
     QVERIFY(help.out.contains(QStringLiteral("--in-place")));
 
     // The trace and the tools' output go to standard error, the result alone to standard output.
@@ -658,10 +680,17 @@ void TestZdk::export_then_apply_carries_the_values_over() {
         copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_board.bin"));
     const QByteArray before = hash(target);
     // The ZE7560 table stops LPDDR5 at 2400 MHz: carried over only with --force.
-    const Run refused = zdk({QStringLiteral("apply"), target, params});
+    const Run refused = zdk({QStringLiteral("apply"), target, params, QStringLiteral("--chip"),
+                             QStringLiteral("ze7560")});
     QCOMPARE(refused.status, 2);
-    QVERIFY(
-        refused.err.contains(QStringLiteral("lp5_freq=2736: outside the allowed range 0-2400")));
+    QVERIFY(refused.err.contains(QStringLiteral("names parameters it lacks (--force skips them):"
+                                                "\n  board_rev\n")));
+    ws_->write_file(QStringLiteral("ze7710.txt"), lines);
+    const Run out_of_range = zdk({QStringLiteral("apply"), target, params});
+    QCOMPARE(out_of_range.status, 2);
+    QVERIFY(out_of_range.err.contains(
+        QStringLiteral("lp5_freq=2736: outside the allowed range 0-2400")));
+    ws_->write_file(QStringLiteral("ze7710.txt"), lines + "board_rev=7\n");
     QCOMPARE(hash(target), before);
 
     const QString out = ws_->file(QStringLiteral("carried.bin"));
@@ -670,8 +699,8 @@ void TestZdk::export_then_apply_carries_the_values_over() {
     QCOMPARE(applied.status, 0);
     QVERIFY(
         applied.out.startsWith(QStringLiteral("ddr parameter modified：\nlp5_freq: 0 => 2736\n")));
-    QVERIFY(applied.out.endsWith(QStringLiteral("\nnot in ") + target +
-                                 QStringLiteral(": board_rev\n")));
+    QCOMPARE(applied.err, QStringLiteral("zdk apply: skipped, not in ") + target +
+                              QStringLiteral(": board_rev\n"));
     QCOMPARE(hash(target), before);
     const Run diff =
         zdk({QStringLiteral("diff"), out, sample(QStringLiteral("ze7710_lpddr5.bin"))});
@@ -1265,6 +1294,500 @@ void TestZdk::no_verify_keeps_what_the_read_back_disputes() {
     const Run waived = zdk(arguments + QStringList{QStringLiteral("--no-verify")});
     QCOMPARE(waived.status, 0);
     QCOMPARE(value_in(out, QStringLiteral("uart_baud")), QStringLiteral("9600"));
+}
+
+void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<QString>("written");
+    // `out` and `err` are held exactly when they begin with '=', else contained; `written` is
+    // the one file the run may add.
+    const QStringList in{"set", "@ze7560_in.bin"};
+    const QString kept = "@ze7560_in.bin is left as it was (chip ZE7560/ZE7561):\n  ";
+    const QString report = "=ddr parameter modified：\nuart_baud: 1500000 => 115200\n";
+    const QString zu_report = "=ddr parameter modified：\nuart_baud: 115200 => 1500000\n";
+    const QString file_chip = "ZE7560/ZE7561 (file name)";
+
+    QTest::newRow("newline inside a value")
+        << in + QStringList{"mem_test_pattern=0x1\necc_en=7\ninit_timeout_ms=5", "-o", "@inj.bin"}
+        << QByteArray() << 2 << "="
+        << kept + "mem_test_pattern=0x1\\u000aecc_en=7\\u000ainit_timeout_ms=5: a line break or "
+                  "other control character in the name or value\n"
+        << file_chip << "";
+    QTest::newRow("carriage return, forced")
+        << in + QStringList{"uart_baud=115200\r", "--force"} << QByteArray() << 2 << "="
+        << "uart_baud=115200\\u000d: a line break" << file_chip << "";
+    QTest::newRow("tab in a name")
+        << in + QStringList{"uart\tbaud=115200"} << QByteArray() << 2 << "="
+        << "uart\\u0009baud=115200: a line break" << file_chip << "";
+    QTest::newRow("control character from a parameter file")
+        << QStringList{"apply", "@ze7560_in.bin", "-"}
+        << QByteArray("uart_baud=1152\x01"
+                      "00\n")
+        << 2 << "="
+        << "uart_baud=1152\\u000100: a line break" << file_chip << "";
+
+    QTest::newRow("folder naming another chip")
+        << QStringList{"set", "@ze7710_tree/ze7560_lpddr4x.bin", "lp4x_freq=2133"} << QByteArray()
+        << 2 << "="
+        << "lp4x_freq=2133: outside the allowed range 0-2112" << file_chip << "";
+    QTest::newRow("two chips named")
+        << QStringList{"set", "@ze7560_or_ze7710.bin", "uart_baud=115200"} << QByteArray() << 2
+        << "="
+        << "=zdk set: @ze7560_or_ze7710.bin: the file name names the chips ZE7710 and "
+           "ZE7560/ZE7561; name the chip with --chip\n"
+        << ""
+        << "";
+    QTest::newRow("upper case name")
+        << QStringList{"set", "@ZE7560_UPPER.bin", "lp4x_freq=2120"} << QByteArray() << 2 << "="
+        << "outside the allowed range 0-2112" << file_chip << "";
+    QTest::newRow("second name in any case")
+        << QStringList{"set", "@board.bin", "lp4x_freq=2120", "--chip", "ze7561"} << QByteArray()
+        << 2 << "="
+        << "(chip ZE7560/ZE7561)"
+        << "ZE7560/ZE7561 (--chip)"
+        << "";
+    QTest::newRow("loader in a folder naming another chip")
+        << QStringList{"set", "@chips/ze6100-builds/zu2600_ldr.bin", "uart_baud=1500000", "-o",
+                       "@out.bin"}
+        << QByteArray() << 0 << zu_report << "="
+        << "ZU2600/ZU2601 (file name)"
+        << "out.bin";
+    QTest::newRow("loader of another chip")
+        << QStringList{"set", "@boot.bin", "uart_baud=115200", "--chip", "ZE7560"} << QByteArray()
+        << 2 << "="
+        << "@boot.bin: the loader's header names the chip code 2600, not chip ZE7560/ZE7561 "
+           "(--chip)"
+        << "ZE7560/ZE7561 (--chip)"
+        << "";
+    QTest::newRow("loader by the second name")
+        << QStringList{"set",    "@boot.bin", "uart_baud=1500000", "--chip",
+                       "zu2601", "-o",        "@out.bin"}
+        << QByteArray() << 0 << zu_report << "="
+        << "ZU2600/ZU2601 (--chip)"
+        << "out.bin";
+    QTest::newRow("quiet says neither chip nor report")
+        << in + QStringList{"uart_baud=115200", "--quiet"} << QByteArray() << 0 << "="
+        << "="
+        << ""
+        << "ze7560_in_new.bin";
+
+    QTest::newRow("typo in a parameter file")
+        << QStringList{"apply", "@ze7560_in.bin", "-"} << QByteArray("uart_buad=115200\n") << 2
+        << "="
+        << "@ze7560_in.bin is left as it was: - names parameters it lacks (--force skips "
+           "them):\n  uart_buad\n"
+        << file_chip << "";
+    QTest::newRow("spaces around =")
+        << QStringList{"apply", "@ze7560_in.bin", "@spaced.txt"} << QByteArray() << 2 << "="
+        << "lacks (--force skips them):\n  uart_baud \n"
+        << file_chip << "";
+    QTest::newRow("a DDR bin as the parameter file")
+        << QStringList{"apply", "@ze7560_in.bin", "@ze7560_in.bin"} << QByteArray() << 2 << "="
+        << "=zdk apply: @ze7560_in.bin: not a parameter file: it holds NUL bytes\n"
+        << ""
+        << "";
+    QTest::newRow("a name that is not UTF-8")
+        << QStringList{"apply", "@ze7560_in.bin", "-"} << QByteArray("uart_baud=115200\nb\xe9=1\n")
+        << 2 << "="
+        << "=zdk apply: -: not a parameter file: line 2 is no name=value line in UTF-8\n"
+        << ""
+        << "";
+    QTest::newRow("forced, the missing names skipped")
+        << QStringList{"apply", "@ze7560_in.bin", "-", "--force"}
+        << QByteArray("uart_buad=1\nuart_baud=115200\n") << 0 << report
+        << "=zdk apply: skipped, not in @ze7560_in.bin: uart_buad\n"
+        << file_chip << "ze7560_in_new.bin";
+
+    QTest::newRow("a space before a number")
+        << in + QStringList{"lp4x_freq= 50"} << QByteArray() << 2 << "="
+        << "lp4x_freq= 50: not written as the DDR-bin tool reads numbers" << file_chip << "";
+    QTest::newRow("minus zero") << in + QStringList{"lp4x_freq=-0"} << QByteArray() << 2 << "="
+                                << "lp4x_freq=-0: not written as the DDR-bin tool" << file_chip
+                                << "";
+    QTest::newRow("the tool refuses a free value")
+        << in + QStringList{"mem_test_pattern=hello"} << QByteArray() << 3 << "="
+        << "/tools/dramkit: the tool failed: exited with code 1: dramkit: the value of "
+           "mem_test_pattern: mem_test_pattern: 'hello' is not a whole number\n"
+        << file_chip << "";
+
+    QTest::newRow("a dump tool that crashed")
+        << in + QStringList{"uart_baud=115200", "--resources", "@crash"} << QByteArray() << 3 << "="
+        << "@crash/tools/dramkit: the tool failed: crashed" << file_chip << "";
+    QTest::newRow("a dump tool that refused the file")
+        << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@refuse"}
+        << QByteArray() << 2 << "="
+        << "@ze7560_in.bin: not a DDR bin or loader image: the DDR-bin tool refused it: exited "
+           "with code 1: not a DDR bin"
+        << ""
+        << "";
+    QTest::newRow("export to a file and as JSON")
+        << QStringList{"export", "@ze7560_in.bin", "-o", "@p.txt", "--format", "json"}
+        << QByteArray() << 2 << "="
+        << "give one of them"
+        << ""
+        << "";
+    QTest::newRow("empty -o") << in + QStringList{"uart_baud=115200", "-o", ""} << QByteArray() << 2
+                              << "="
+                              << "=zdk set: -o: an empty file name\n"
+                              << ""
+                              << "";
+    QTest::newRow("empty export -o")
+        << QStringList{"export", "@ze7560_in.bin", "-o", ""} << QByteArray() << 2 << "="
+        << "=zdk export: -o: an empty file name\n"
+        << ""
+        << "";
+    QTest::newRow("empty --resources")
+        << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", ""} << QByteArray() << 2
+        << "="
+        << "=zdk get: --resources: an empty folder name\n"
+        << ""
+        << "";
+    QTest::newRow("empty FILE") << QStringList{"info", ""} << QByteArray() << 2 << "="
+                                << "an empty argument"
+                                << ""
+                                << "";
+
+    QTest::newRow("dry run") << in + QStringList{"uart_baud=115200", "--dry-run"} << QByteArray()
+                             << 0 << report << "=" << file_chip << "";
+    QTest::newRow("dry run of a refused value")
+        << in + QStringList{"uart_baud=115201", "--dry-run"} << QByteArray() << 2 << "="
+        << "uart_baud=115201: not one of the allowed values" << file_chip << "";
+    QTest::newRow("dry run onto a folder")
+        << in + QStringList{"uart_baud=115200", "--dry-run", "-o", "@samples"} << QByteArray() << 2
+        << "="
+        << "@samples: not a regular file" << file_chip << "";
+    QTest::newRow("show from standard input")
+        << QStringList{"show", "-", "--chip", "ZE7560", "--format", "csv"}
+        << QByteArray("@ze7560_in.bin") << 0 << "\nlp4x_freq,2112,0-2112,"
+        << "="
+        << "ZE7560/ZE7561 (--chip)"
+        << "";
+    QTest::newRow("export to standard output from standard input")
+        << QStringList{"export", "-", "-o", "-"} << QByteArray("@ze7560_in.bin") << 0
+        << "uart_baud=1500000\n"
+        << "="
+        << ""
+        << "";
+    QTest::newRow("global options before the command")
+        << QStringList{"--verbose", "--quiet", "get", "@ze7560_in.bin", "uart_baud"} << QByteArray()
+        << 0 << "=1500000\n"
+        << "/dramkit -g "
+        << ""
+        << "";
+    QTest::newRow("help for a command")
+        << QStringList{"help", "apply"} << QByteArray() << 0 << "Usage: zdk apply FILE PARAMS.txt"
+        << "="
+        << ""
+        << "";
+    QTest::newRow("-v is no version") << QStringList{"-v"} << QByteArray() << 2 << "="
+                                      << "zdk: unknown command -v\n"
+                                      << ""
+                                      << "";
+    QTest::newRow("-V is the version") << QStringList{"-V"} << QByteArray() << 0 << "=zdk 1.0.1\n"
+                                       << "="
+                                       << ""
+                                       << "";
+    QTest::newRow("info says the chip and why") << QStringList{"info", "@board.bin"} << QByteArray()
+                                                << 0 << "\nchip: Other (no chip in the file name)\n"
+                                                << "="
+                                                << "Other (no chip in the file name)"
+                                                << "";
+}
+
+void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QString, chip);
+    QFETCH(QString, written);
+    const QString image =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("ze7710_tree"))));
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("chips/ze6100-builds"))));
+    const QStringList copies = {
+        QStringLiteral("ze7560_lpddr4x.bin:ze7710_tree/ze7560_lpddr4x.bin"),
+        QStringLiteral("ze7560_lpddr4x.bin:ze7560_or_ze7710.bin"),
+        QStringLiteral("ze7560_lpddr4x.bin:ZE7560_UPPER.bin"),
+        QStringLiteral("ze7560_lpddr4x.bin:board.bin"),
+        QStringLiteral("zu2600_ldr_loader.bin:chips/ze6100-builds/zu2600_ldr.bin"),
+        QStringLiteral("zu2600_ldr_loader.bin:boot.bin")};
+    for (const QString& copy : copies)
+        QVERIFY(!copy_of(copy.section(QLatin1Char(':'), 0, 0), copy.section(QLatin1Char(':'), 1))
+                     .isEmpty());
+    ws_->write_file(QStringLiteral("spaced.txt"), "uart_baud = 115200\n");
+    for (const QString& folder : {QStringLiteral("crash"), QStringLiteral("refuse")}) {
+        QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
+        for (const QString& table :
+             QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
+            QVERIFY(QFile::copy(staged_dir() + QStringLiteral("/resource/config/") + table,
+                                ws_->file(folder + QStringLiteral("/config/") + table)));
+    }
+    ws_->write_script(QStringLiteral("crash/tools/dramkit"), "kill -SEGV $$\n");
+    ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
+    const auto at = [this](QString text) {
+        return text.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
+    };
+    for (QString& argument : arguments)
+        argument = at(argument);
+    if (input.startsWith('@'))
+        input = ws_->read_file(QString::fromUtf8(input.mid(1)));
+    const QStringList before = QDir(ws_->path()).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray image_before = hash(image);
+
+    QProcess* process = start(arguments);
+    process->write(input);
+    process->closeWriteChannel();
+    const Run run = finish(process);
+    QCOMPARE(run.status, status);
+    const auto holds = [&at](const QString& got, const QString& expected) {
+        return expected.startsWith(QLatin1Char('=')) ? got == at(expected.mid(1))
+                                                     : got.contains(at(expected));
+    };
+    QVERIFY2(holds(run.out, out), qPrintable(run.out));
+    QVERIFY2(holds(run.err, err), qPrintable(run.err));
+    QCOMPARE(run.chip, chip);
+    // Only the trace that --verbose asks for names the private folder.
+    QVERIFY2(arguments.contains("--verbose") || !run.err.contains(tmp_), qPrintable(run.err));
+    QCOMPARE(hash(image), image_before);
+    QStringList after = QDir(ws_->path()).entryList(QDir::Files | QDir::Hidden);
+    if (!written.isEmpty())
+        QVERIFY2(after.removeOne(written), qPrintable(written));
+    QCOMPARE(after, before);
+}
+
+// One shape: file, kind and chip, then the command's fields; a missing value is null and no
+// empty-cell marker leaks out; an error is a JSON object on standard error.
+void TestZdk::json_results_share_one_shape() {
+    const QString image =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const QByteArray before = hash(image);
+    const QString json = QStringLiteral("--format=json");
+    const QList<QStringList> commands = {{"info", image, json},
+                                         {"get", image, "uart_baud", json},
+                                         {"show", image, json, "--type", "ALL"},
+                                         {"export", image, json},
+                                         {"diff", image, sample("ze7710_lpddr5.bin"), json},
+                                         {"set", image, "uart_baud=115200", "--dry-run", json},
+                                         {"apply", image, "-", "--dry-run", json}};
+    QHash<QString, QJsonObject> results;
+    for (const QStringList& arguments : commands) {
+        QProcess* process = start(arguments);
+        process->write("uart_baud=921600\n");
+        process->closeWriteChannel();
+        const Run run = finish(process);
+        QVERIFY2(run.status == 0 || (arguments.first() == "diff" && run.status == 1),
+                 qPrintable(run.err));
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.chip, QString());
+        QJsonParseError error{};
+        const QJsonObject object = QJsonDocument::fromJson(run.bytes, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(object[QStringLiteral("file")].toString(), image);
+        QCOMPARE(object[QStringLiteral("kind")].toString(), QStringLiteral("ddr_bin"));
+        QCOMPARE(object[QStringLiteral("chip")].toString(), QStringLiteral("ZE7560/ZE7561"));
+        results.insert(arguments.first(), object);
+    }
+    QCOMPARE(results["info"]["chip_reason"].toString(), QStringLiteral("file name"));
+    QCOMPARE(results["get"]["values"][0]["value"].toString(), QStringLiteral("1500000"));
+    QCOMPARE(results["export"]["params"].toArray().size(), 133);
+    QCOMPARE(results["diff"]["changed"][0]["name"].toString(), QStringLiteral("lp5_freq"));
+    QCOMPARE(results["set"]["changes"][0]["to"].toString(), QStringLiteral("115200"));
+    QVERIFY(results["set"]["written"].isNull());
+    QCOMPARE(results["apply"]["changes"][0]["to"].toString(), QStringLiteral("921600"));
+    int missing = 0;
+    for (const QJsonValue row : results["show"]["rows"].toArray()) {
+        missing += row["value"].isNull() ? 1 : 0;
+        for (const QString& key : row.toObject().keys())
+            QVERIFY2(row[key].isNull() || row[key].toString() != QStringLiteral(" "),
+                     qPrintable(key));
+    }
+    QVERIFY(missing > 0); // the ALL view lists DDR2 rows this LPDDR4X bin lacks
+    QCOMPARE(hash(image), before);
+
+    const Run refused = zdk({"set", image, "uart_baud=115201", json});
+    QCOMPARE(refused.status, 2);
+    QCOMPARE(refused.out, QString());
+    const QJsonObject error = QJsonDocument::fromJson(refused.err.toUtf8()).object();
+    QCOMPARE(error["file"].toString(), image);
+    QCOMPARE(error["exit"].toInt(), 2);
+    QVERIFY(error["error"].toString().contains("uart_baud=115201: not one of the allowed values"));
+
+    const Run usage = zdk({"get", image, "uart_baud", "--fast", "--format", "json"});
+    QCOMPARE(usage.status, 2);
+    const QJsonObject unknown = QJsonDocument::fromJson(usage.err.toUtf8()).object();
+    QVERIFY(unknown["error"].toString().startsWith("Unknown option 'fast'."));
+    QCOMPARE(unknown["exit"].toInt(), 2);
+}
+
+// A script must never reject a good image because the disk was full: a small tmpfs, filled,
+// as the temporary folder.
+void TestZdk::a_full_temporary_folder_is_no_bad_image() {
+    const QString full = ws_->file(QStringLiteral("full"));
+    QVERIFY(QDir().mkpath(full));
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {"-t", "tmpfs", "-o", "size=64k", "tmpfs", full}) != 0)
+        QSKIP("mounting a tmpfs is not permitted here");
+    const auto unmount = qScopeGuard([&full] { QProcess::execute("umount", {full}); });
+    QFile filler(full + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+    }
+    filler.close();
+    // What the filler left, down to the last block, goes to a second file.
+    QFile rest(full + QStringLiteral("/rest"));
+    QVERIFY(rest.open(QIODevice::WriteOnly));
+    while (rest.write("x", 1) == 1 && rest.flush()) {
+    }
+    rest.close();
+    const QString image =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const QByteArray before = hash(image);
+    for (const QStringList& arguments :
+         QList<QStringList>{{"get", image, "uart_baud"},
+                            {"set", image, "uart_baud=115200"},
+                            {"info", sample("ze7560_boot_loader.bin")}}) {
+        const Run run = finish(start(arguments, full));
+        QCOMPARE(run.status, 3);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(!run.err.contains(QStringLiteral("not a DDR bin")), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(full + QStringLiteral("/zdk-")), qPrintable(run.err));
+    }
+    QCOMPARE(hash(image), before);
+    QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("ze7560_in_new.bin"))));
+}
+
+// As the engineer they are, not as root: a folder they may not write into.
+void TestZdk::an_unwritable_folder_fails_set_and_export_alike() {
+    if (::geteuid() != 0)
+        QSKIP("needs root to run zdk as another user");
+    const QString image =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    const QString rodir = ws_->file(QStringLiteral("rodir"));
+    const QString own_tmp = ws_->file(QStringLiteral("nobody_tmp"));
+    QVERIFY(QDir().mkpath(rodir) && QDir().mkpath(own_tmp));
+    QVERIFY(::chown(QFile::encodeName(own_tmp).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(QFile::encodeName(ws_->path()).constData(), 0755) == 0);
+    for (const QStringList& arguments :
+         QList<QStringList>{{"set", image, "uart_baud=115200", "-o", rodir + "/y.bin"},
+                            {"export", image, "-o", rodir + "/p.txt"}}) {
+        auto* process = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), own_tmp);
+        process->setProcessEnvironment(environment);
+        process->start(QStringLiteral("setpriv"),
+                       QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                   staged_dir() + QStringLiteral("/zdk")} +
+                           arguments);
+        const Run run = finish(process);
+        QCOMPARE(run.status, 3);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(rodir + QLatin1Char('/')), qPrintable(run.err));
+    }
+    QCOMPARE(QDir(rodir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+// A file name as the system gives it, and a dump's bytes as they are: the stand-in's "DDR bin"
+// is its own dump, so the value holds the byte 0xE9 that no UTF-8 text holds.
+void TestZdk::names_and_dump_bytes_that_are_not_utf8_are_kept() {
+    const QByteArray folder = QFile::encodeName(ws_->path());
+    QVERIFY(QFile::copy(sample(QStringLiteral("ze7560_lpddr4x.bin")),
+                        ws_->file(QStringLiteral("plain.bin"))));
+    QVERIFY(::rename(QFile::encodeName(ws_->file(QStringLiteral("plain.bin"))).constData(),
+                     (folder + "/caf\xe9_ze7560.bin").constData()) == 0);
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("texts/config"))));
+    ws_->write_script(QStringLiteral("texts/tools/dramkit"),
+                      "[ \"$1\" = -g ] && cp \"$3\" \"$2\" && echo dumped\n");
+    ws_->write_file(QStringLiteral("latin.bin"), "board_note=caf\xe9\nuart_baud=1500000\n");
+    const QByteArray zdk_path = QFile::encodeName(staged_dir() + QStringLiteral("/zdk"));
+    const QByteArray script = "cd '" + folder + "' && '" + zdk_path +
+                              "' get \"$(printf 'caf\\351_ze7560.bin')\" uart_baud && '" +
+                              zdk_path +
+                              "' --quiet set \"$(printf 'caf\\351_ze7560.bin')\" "
+                              "uart_baud=115200 -o out.bin && '" +
+                              zdk_path + "' get latin.bin board_note --resources texts && '" +
+                              zdk_path + "' export latin.bin --resources texts";
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    process->setProcessEnvironment(environment);
+    process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+    const Run run = finish(process);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.bytes, QByteArray("1500000\ncaf\xe9\nboard_note=caf\xe9\nuart_baud=1500000\n"));
+    QCOMPARE(value_in(ws_->file(QStringLiteral("out.bin")), QStringLiteral("uart_baud")),
+             QStringLiteral("115200"));
+    QCOMPARE(::unlink((folder + "/caf\xe9_ze7560.bin").constData()), 0);
+}
+
+// A pipe or disk that takes no more: the result is not silently lost. The device is ours, the
+// same character device as /dev/full, in the test's folder.
+void TestZdk::a_full_standard_output_is_a_failure() {
+    const QString full = ws_->file(QStringLiteral("full"));
+    if (::geteuid() != 0 ||
+        ::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        QSKIP("only root may make the device node");
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    process->setProcessEnvironment(environment);
+    process->setStandardOutputFile(full);
+    process->start(staged_dir() + QStringLiteral("/zdk"),
+                   {QStringLiteral("export"), sample(QStringLiteral("ze7560_lpddr4x.bin"))});
+    const Run run = finish(process);
+    QCOMPARE(run.status, 3);
+    QCOMPARE(run.err,
+             QStringLiteral("zdk export: standard output: write error: No space left on device\n"));
+    QVERIFY(QFile::remove(full));
+}
+
+void TestZdk::bash_completes_commands_options_chips_and_types_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("expected");
+    QStringList chips;
+    for (const QString& row : chip_table::chip_names())
+        chips += row.split(QLatin1Char('/'));
+    QTest::newRow("commands") << "zdk " << QStringList{"info",   "show",  "get",   "set", "diff",
+                                                       "export", "apply", "carry", "help"};
+    QTest::newRow("carry's sides")
+        << "zdk carry a.bin b.bin c.bin --prefer " << QStringList{"board", "release"};
+    QTest::newRow("after a global option") << "zdk --verbose se" << QStringList{"set"};
+    QTest::newRow("every chip of the table") << "zdk set x.bin --chip " << chips;
+    QTest::newRow("a chip begun") << "zdk info x.bin --chip ZU26"
+                                  << QStringList{"ZU2600", "ZU2601"};
+    QTest::newRow("every DRAM type") << "zdk show x.bin --type " << kDramTypes + QStringList{"ALL"};
+    QTest::newRow("write options") << "zdk apply x.bin p.txt --d" << QStringList{"--dry-run"};
+    QTest::newRow("no write options for get") << "zdk get x.bin --d" << QStringList{};
+    QTest::newRow("formats of show")
+        << "zdk show x.bin --format " << QStringList{"text", "csv", "json"};
+}
+
+// The completion the package installs, run by bash on the words of a command line.
+void TestZdk::bash_completes_commands_options_chips_and_types() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, expected);
+    const QString script = QStringLiteral(
+        "source \"$0\"; read -ra COMP_WORDS <<< \"$1\"; COMP_CWORD=${#COMP_WORDS[@]}; "
+        "[[ $1 == *' ' ]] && COMP_WORDS+=('') || COMP_CWORD=$((COMP_CWORD - 1)); _zdk; "
+        "printf '%s\\n' \"${COMPREPLY[@]}\"");
+    QProcess bash;
+    bash.setWorkingDirectory(ws_->path());
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), script,
+                QStringLiteral(ZE_SOURCE_DIR "/ze_dramkit/cli/zdk.bash-completion"), line});
+    QVERIFY(bash.waitForFinished(10000));
+    QCOMPARE(bash.readAllStandardError(), QByteArray());
+    QStringList offered = QString::fromUtf8(bash.readAllStandardOutput())
+                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(offered, expected);
 }
 
 QTEST_GUILESS_MAIN(TestZdk)

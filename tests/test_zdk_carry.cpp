@@ -39,6 +39,7 @@ private:
         int status = -1;
         QString out;
         QString err;
+        QString chip; // the note of the chip chosen, taken off the front of `err`
     };
 
     Run zdk(const QStringList& arguments);
@@ -83,6 +84,13 @@ TestZdkCarry::Run TestZdkCarry::zdk(const QStringList& arguments) {
         run.status = process.exitCode();
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
+    // The note of the chip chosen, the first line of a command that uses one, is checked apart.
+    static const QRegularExpression note(QStringLiteral("^zdk \\w+: chip ([^\n]*)\n"));
+    const QRegularExpressionMatch chip = note.match(run.err);
+    if (chip.hasMatch()) {
+        run.chip = chip.captured(1);
+        run.err.remove(0, chip.capturedLength());
+    }
     return run;
 }
 
@@ -124,6 +132,7 @@ void TestZdkCarry::release_2_gets_the_board_s_changes_and_keeps_its_own() {
     const Run run = zdk({"carry", "ze7560_lpddr4x.bin", "board.bin", "ze7560_lpddr4x_r2.bin"});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.err, QString());
+    QCOMPARE(run.chip, QStringLiteral("ZE7560/ZE7561 (file name)"));
     QCOMPARE(run.out, QStringLiteral("carried: uart_baud: 1500000 => 115200\n"
                                      "carried: rx_dqs_margin_ps: 40 => 55\n"
                                      "release: train_retry_count: 3 => 5\n"
@@ -230,7 +239,7 @@ void TestZdkCarry::json_has_the_file_kind_chip_and_the_carry() {
     const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(object.value("file").toString(), QStringLiteral("ze7560_lpddr4x_r2.bin"));
-    QCOMPARE(object.value("kind").toString(), QStringLiteral("DDR bin"));
+    QCOMPARE(object.value("kind").toString(), QStringLiteral("ddr_bin"));
     QCOMPARE(object.value("chip").toString(), QStringLiteral("ZE7560/ZE7561"));
     QVERIFY(object.value("written").isNull());
     const QJsonArray carried = object.value("carried").toArray();
@@ -315,7 +324,7 @@ void TestZdkCarry::bad_usage_is_refused_data() {
     QTest::newRow("--prefer neither") << three + QStringList{"--prefer", "mine"}
                                       << "zdk carry: --prefer mine: expected board or release\n";
     QTest::newRow("--format csv") << three + QStringList{"--format", "csv"}
-                                  << "zdk carry: --format csv: expected text or json\n";
+                                  << "zdk carry: --format csv: expected one of text, json\n";
     QTest::newRow("-o and --in-place") << three + QStringList{"-o", "x.bin", "--in-place"}
                                        << "zdk carry: -o and --in-place exclude each other\n";
     QTest::newRow("a board that is not there")

@@ -20,6 +20,10 @@ inline constexpr LangText kTypeEmptySet{
 // %1 name, %2 value as typed, %3 effective value.
 inline constexpr LangText kInvalidValue{"Error: invalid value of %1: %2 (effective value: %3)",
                                         "Error：参数%1的值无效：%2（有效值：%3）"};
+// %1 name: a cell holding a line break or other control character, as a paste brings.
+inline constexpr LangText kControlCharacter{
+    "Error: the value of %1 holds a line break or other control character",
+    "Error：参数%1的值含有换行符或其他控制字符"};
 // Marks and tooltips of the table. %1 is the file's value, the bounds or the allowed values.
 inline constexpr LangText kWas{"was: %1", "原值：%1"};
 inline constexpr LangText kNotInFile{"new: the file has no such parameter",

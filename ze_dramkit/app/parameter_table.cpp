@@ -185,6 +185,14 @@ void Ui_login_ddrparam::enable_pushbutton_dram_type(const DdrParamSet& params) {
 bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget) {
     QTableWidget* table = tableWidget;
     const int rows = table->rowCount();
+    // A pasted cell of two lines would write an entry of its own into the apply text.
+    for (int row = 0; row < rows; ++row) {
+        const QTableWidgetItem* cell = table->item(row, kValue);
+        if (cell && value_rules::holds_control_character(cell->text())) {
+            show_status(text(editor_text::kControlCharacter).arg(table->item(row, kName)->text()));
+            return false;
+        }
+    }
     // Every range row is checked before any combo box gives up its text or its place, so a
     // refused read-back leaves the table, lists included, exactly as it was.
     for (int row = 0; row < rows; ++row) {

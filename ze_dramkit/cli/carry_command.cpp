@@ -5,6 +5,7 @@
 #include "image/carry_merge.h"
 #include "image_access.h"
 #include "output.h"
+#include "params/chip_table.h"
 #include "params/value_rules.h"
 #include "value_refusal.h"
 
@@ -79,7 +80,7 @@ CarryPrefer prefer_choice(const QCommandLineParser& parser, const QCommandLineOp
 // The board's values the carry puts into NEW, each checked as `set` checks one, except that
 // none is refused as not listed: it is the board's own value, as NEW's is NEW's.
 void check_values(const CarryMerge& merge, const DdrParamSet& values, const OpenedImage& image,
-                  const QString& chip) {
+                  const QString& chip, const QString& shown) {
     const Outcome<ValueRules> rules = ValueRules::for_chip(chip);
     if (!rules.ok())
         throw engine_failure::exit_error(rules.failure());
@@ -98,7 +99,7 @@ void check_values(const CarryMerge& merge, const DdrParamSet& values, const Open
     }
     if (!refusals.isEmpty()) {
         throw bad_input(QStringLiteral("%1 is left as it was (chip %2):\n  %3")
-                            .arg(image.path, chip, refusals.join(QStringLiteral("\n  "))));
+                            .arg(shown, chip, refusals.join(QStringLiteral("\n  "))));
     }
 }
 
@@ -115,8 +116,6 @@ CarryCommand::CarryCommand()
 void CarryCommand::add_options(QCommandLineParser& parser) {
     writer_.add_options(parser);
     parser.addOption(prefer_);
-    parser.addOption(dry_run_);
-    parser.addOption(format_);
     parser.addPositionalArgument(QStringLiteral("OLD"),
                                  QStringLiteral("The maker's release the board was tuned from."));
     parser.addPositionalArgument(QStringLiteral("BOARD"),
@@ -129,20 +128,21 @@ int CarryCommand::run(const QCommandLineParser& parser) {
     const QStringList paths = positionals(parser, 3, 3);
     writer_.read_options(parser);
     const CarryPrefer prefer = prefer_choice(parser, prefer_);
-    const QString format = parser.value(format_);
-    if (format != QLatin1String("text") && format != QLatin1String("json"))
-        throw bad_input(QStringLiteral("--format %1: expected text or json").arg(format));
     const QString& new_path = paths.at(2);
-    const QString given_chip = chip_option(parser);
-    const QString chip = chip_for_path(given_chip, new_path);
+    if (new_path == QLatin1String("-") && writer_.target().kind != WriteTarget::Kind::Path)
+        throw bad_input(QStringLiteral("NEW from standard input is written only to -o"));
+    const ChosenChip chosen = chip_for(parser, new_path);
+    const QString& chip = chosen.name;
 
     // Each dump is held in memory; NEW is opened last, as a loader's components stay in the
     // work directory until it is packed again.
-    const DdrParamSet old_release = open_or_exit(paths.at(0), chip).params;
-    const DdrParamSet board = open_or_exit(paths.at(1), chip).params;
-    const std::unique_ptr<TargetLock> lock = writer_.lock_input(new_path);
-    const OpenedImage image = open_or_exit(new_path, chip);
-    if (image.is_loader() && given_chip.isEmpty() && !path_names_chip(new_path)) {
+    const DdrParamSet old_release = open_or_exit(input_path(paths.at(0)), chip, paths.at(0)).params;
+    const DdrParamSet board = open_or_exit(input_path(paths.at(1)), chip, paths.at(1)).params;
+    const QString new_input = input_path(new_path);
+    const std::unique_ptr<TargetLock> lock = writer_.lock_input(new_input);
+    const OpenedImage image = open_or_exit(new_input, chip, new_path);
+    check_loader_chip(image, chosen);
+    if (image.is_loader() && chip == chip_table::kGenericChip) {
         throw bad_input(QStringLiteral("%1: a loader is packed again with its chip's options; "
                                        "name the chip with --chip")
                             .arg(new_path));
@@ -152,22 +152,20 @@ int CarryCommand::run(const QCommandLineParser& parser) {
     const DdrParamSet values = merge.settled(prefer);
     const bool stopped = prefer == CarryPrefer::None && !merge.conflicts.isEmpty();
     if (!stopped && !writer_.forced())
-        check_values(merge, values, image, chip);
+        check_values(merge, values, image, chip, new_path);
 
+    const QString target = target_path(writer_.target(), new_path);
     QString written;
-    if (!stopped && !parser.isSet(dry_run_)) {
+    if (!stopped && !writer_.dry_run()) {
         WriteRequest request{image.kind, writer_.target(), QString(), writer_.read_back()};
         if (image.is_loader())
             request.pack_options = pack_options_for(image, chip);
-        written = write_or_exit(image, values, request).path;
+        write_or_exit(image, values, request, target);
+        written = target;
     }
 
-    if (format == QLatin1String("json")) {
-        QJsonObject object{
-            {QStringLiteral("file"), new_path},
-            {QStringLiteral("kind"),
-             image.is_loader() ? QStringLiteral("loader") : QStringLiteral("DDR bin")},
-            {QStringLiteral("chip"), chip},
+    if (json()) {
+        const QJsonObject fields{
             {QStringLiteral("old"), paths.at(0)},
             {QStringLiteral("board"), paths.at(1)},
             {QStringLiteral("carried"), json_entries(merge.carried)},
@@ -177,16 +175,16 @@ int CarryCommand::run(const QCommandLineParser& parser) {
             {QStringLiteral("prefer"), prefer == CarryPrefer::Board     ? QJsonValue("board")
                                        : prefer == CarryPrefer::Release ? QJsonValue("release")
                                                                         : QJsonValue()},
-            {QStringLiteral("dry_run"), parser.isSet(dry_run_)},
-            {QStringLiteral("target"), target_path(image, writer_.target())},
+            {QStringLiteral("dry_run"), writer_.dry_run()},
+            {QStringLiteral("target"), target},
             {QStringLiteral("written"), written.isEmpty() ? QJsonValue() : QJsonValue(written)}};
-        output::write_json(QJsonDocument(object));
-    } else {
+        print_json(new_path, image, chip, fields);
+    } else if (!quiet()) {
         QString text = as_text(merge, prefer);
         if (!stopped)
             text += (written.isEmpty() ? QStringLiteral("would write: %1\n")
                                        : QStringLiteral("written: %1\n"))
-                        .arg(written.isEmpty() ? target_path(image, writer_.target()) : written);
+                        .arg(target);
         output::write(text);
     }
     for (const CarryEntry& entry : merge.conflicts) {

@@ -20,9 +20,4 @@ private:
                                QStringLiteral("Settle every conflict with the board's or the "
                                               "release's value."),
                                QStringLiteral("board|release")};
-    QCommandLineOption dry_run_{QStringLiteral("dry-run"),
-                                QStringLiteral("Merge, check and report, but write nothing.")};
-    QCommandLineOption format_{QStringLiteral("format"),
-                               QStringLiteral("text or json (default text)."),
-                               QStringLiteral("text|json"), QStringLiteral("text")};
 };

@@ -58,17 +58,16 @@ QJsonArray entries(const QList<DdrParamSet::Entry>& list) {
     return array;
 }
 
-QJsonDocument as_json(const SetDiff& diff, const QString& a, const QString& b) {
+QJsonObject as_json(const SetDiff& diff, const QString& b) {
     QJsonArray changed;
     for (const Difference& difference : diff.changed)
         changed.append(QJsonObject{{QStringLiteral("name"), difference.name},
                                    {QStringLiteral("a"), difference.a},
                                    {QStringLiteral("b"), difference.b}});
-    return QJsonDocument(QJsonObject{{QStringLiteral("a"), a},
-                                     {QStringLiteral("b"), b},
-                                     {QStringLiteral("changed"), changed},
-                                     {QStringLiteral("only_in_a"), entries(diff.only_a)},
-                                     {QStringLiteral("only_in_b"), entries(diff.only_b)}});
+    return QJsonObject{{QStringLiteral("b"), b},
+                       {QStringLiteral("changed"), changed},
+                       {QStringLiteral("only_in_a"), entries(diff.only_a)},
+                       {QStringLiteral("only_in_b"), entries(diff.only_b)}};
 }
 
 } // namespace
@@ -80,22 +79,22 @@ DiffCommand::DiffCommand()
               false) {}
 
 void DiffCommand::add_options(QCommandLineParser& parser) {
-    parser.addOption(format_);
     parser.addPositionalArgument(QStringLiteral("A"), QStringLiteral("DDR bin or loader."));
     parser.addPositionalArgument(QStringLiteral("B"), QStringLiteral("DDR bin or loader."));
 }
 
 int DiffCommand::run(const QCommandLineParser& parser) {
     const QStringList paths = positionals(parser, 2, 2);
-    const QString format = parser.value(format_);
-    if (format != QLatin1String("text") && format != QLatin1String("json"))
-        throw bad_input(QStringLiteral("--format %1: expected text or json").arg(format));
+    if (paths.at(0) == QLatin1String("-") && paths.at(1) == QLatin1String("-"))
+        throw bad_input(QStringLiteral("A and B cannot both be standard input"));
     // Each dump is held in memory, so the second one may reuse the work directory.
-    const DdrParamSet a = open_or_exit(paths.at(0), chip_for_path(QString(), paths.at(0))).params;
-    const DdrParamSet b = open_or_exit(paths.at(1), chip_for_path(QString(), paths.at(1))).params;
-    const SetDiff diff = compare(a, b);
-    if (format == QLatin1String("json"))
-        output::write_json(as_json(diff, paths.at(0), paths.at(1)));
+    const ChosenChip chip = chip_for(parser, paths.at(0));
+    const OpenedImage a = open_or_exit(input_path(paths.at(0)), chip.name, paths.at(0));
+    const QString b_chip = chip_for(parser, paths.at(1)).name;
+    const DdrParamSet b = open_or_exit(input_path(paths.at(1)), b_chip, paths.at(1)).params;
+    const SetDiff diff = compare(a.params, b);
+    if (json())
+        print_json(paths.at(0), a, chip.name, as_json(diff, paths.at(1)));
     else
         output::write(as_text(diff));
     return diff.empty() ? exit_status::kOk : exit_status::kDiffers;

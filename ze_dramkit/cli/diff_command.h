@@ -11,9 +11,4 @@ public:
 protected:
     void add_options(QCommandLineParser& parser) override;
     int run(const QCommandLineParser& parser) override;
-
-private:
-    QCommandLineOption format_{QStringLiteral("format"),
-                               QStringLiteral("text or json (default text)."),
-                               QStringLiteral("text|json"), QStringLiteral("text")};
 };

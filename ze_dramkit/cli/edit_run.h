@@ -1,32 +1,39 @@
 #pragma once
 
+#include "command.h"
 #include "image_access.h"
 #include "write_options.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
-// What `set` and `apply` share: choosing the chip, checking the values, writing and reporting.
+// What `set` and `apply` share: checking the values, writing (or, for a dry run, not) and
+// reporting.
 class EditRun {
 public:
     using Edit = QPair<QString, QString>;
 
-    // The chip is --chip, else the one the path names, else "Other".
-    EditRun(const QString& given_chip, const QString& path);
+    // `path`: the file the engine opened; `shown`: FILE as the user gave it.
+    EditRun(ChosenChip chip, QString path, QString shown);
 
-    const QString& chip() const { return chip_; }
+    // Refuses, all in one message, names and values holding control characters, names the
+    // image lacks and, unless forced, values the description tables do not allow; a loader
+    // whose chip is unknown (its pack options depend on it) and a target zdk cannot name.
+    // Then writes the image with the edits, unless a dry run. Throws ExitError.
+    void store(const OpenedImage& image, const QList<Edit>& edits, const WriteOptions& options);
 
-    // Refuses a loader whose chip was neither given nor named by its path (its pack options
-    // depend on the chip), names the image lacks and, unless forced, values the description
-    // tables do not allow, all of them in one message; then writes the image with the edits and
-    // prints the change report. Throws ExitError.
-    void store(const OpenedImage& image, const QList<Edit>& edits,
-               const WriteOptions& options) const;
+    // The change report, or with JSON the result object, with `extra` fields added.
+    void print(const Command& command, const OpenedImage& image, const QJsonObject& extra) const;
 
 private:
-    QString given_chip_;
+    ChosenChip chip_;
     QString path_;
-    QString chip_;
+    QString shown_;
+    DdrParamSet before_;
+    DdrParamSet after_;
+    QString written_;
+    QString report_;
 };

@@ -89,8 +89,18 @@ ExitError exit_error(const Failure& failure) {
     return ExitError{status_of(failure.kind), message};
 }
 
+namespace {
+
+// A tool that ran to its end and said no judged the file; one that crashed judged nothing.
+bool refused_the_file(const Failure& failure) {
+    return failure.kind == Failure::Kind::ToolFailed &&
+           failure.detail.startsWith(QLatin1String("exited with code"));
+}
+
+} // namespace
+
 Failure dump_failure(const Failure& failure, const QString& file) {
-    if (failure.kind == Failure::Kind::ToolFailed) {
+    if (refused_the_file(failure)) {
         return Failure{Failure::Kind::NoParameters, file,
                        QStringLiteral("the DDR-bin tool refused it: ") + failure.detail};
     }
@@ -102,7 +112,7 @@ Failure dump_failure(const Failure& failure, const QString& file) {
 }
 
 Failure unpack_failure(const Failure& failure, const QString& loader) {
-    if (failure.kind == Failure::Kind::ToolFailed) {
+    if (refused_the_file(failure)) {
         return Failure{Failure::Kind::BadListing, loader,
                        QStringLiteral("the boot-image tool refused it: ") + failure.detail};
     }

@@ -1,8 +1,12 @@
 #include "export_command.h"
 
 #include "engine_failure.h"
+#include "image/ddr_param_file.h"
 #include "image_access.h"
 #include "output.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 ExportCommand::ExportCommand()
     : Command(QStringLiteral("export"), QStringLiteral("FILE [-o PARAMS.txt]"),
@@ -10,21 +14,37 @@ ExportCommand::ExportCommand()
 
 void ExportCommand::add_options(QCommandLineParser& parser) {
     parser.addOption(output_);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("DDR bin or loader."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("DDR bin or loader; - for standard input."));
 }
 
 int ExportCommand::run(const QCommandLineParser& parser) {
-    const QString path = positionals(parser, 1, 1).first();
-    const OpenedImage image = open_or_exit(path, chip_for_path(QString(), path));
+    const QString shown = positionals(parser, 1, 1).first();
+    const QString target = parser.value(output_);
+    if (parser.isSet(output_) && target.isEmpty())
+        throw bad_input(QStringLiteral("-o: an empty file name"));
+    if (parser.isSet(output_) && target != QLatin1String("-") && json())
+        throw bad_input(QStringLiteral("-o writes name=value lines and --format json prints the "
+                                       "set; give one of them"));
+    const ChosenChip chip = chip_for(parser, shown);
+    const OpenedImage image = open_or_exit(input_path(shown), chip.name, shown);
+    if (json()) {
+        QJsonArray params;
+        for (const DdrParamSet::Entry& entry : image.params.entries())
+            params.append(QJsonObject{{QStringLiteral("name"), entry.first},
+                                      {QStringLiteral("value"), entry.second}});
+        print_json(shown, image, chip.name, {{QStringLiteral("params"), params}});
+        return exit_status::kOk;
+    }
     const QString lines = output::param_lines(image.params);
-    if (!parser.isSet(output_)) {
+    if (!parser.isSet(output_) || target == QLatin1String("-")) {
         output::write(lines);
         return exit_status::kOk;
     }
     // Written as images are: beside its place, checked, then renamed over it, so a failed
     // export leaves the old file.
-    const QString target = parser.value(output_);
-    if (const std::optional<Failure> failure = write_user_file(target, lines.toLocal8Bit()))
+    if (const std::optional<Failure> failure =
+            write_user_file(target, ddr_param_file::param_bytes(lines)))
         throw engine_failure::write_error(*failure, target);
     return exit_status::kOk;
 }

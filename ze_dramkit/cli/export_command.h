@@ -12,7 +12,8 @@ protected:
     int run(const QCommandLineParser& parser) override;
 
 private:
-    QCommandLineOption output_{{QStringLiteral("o"), QStringLiteral("output")},
-                               QStringLiteral("Write the lines to PARAMS.txt."),
-                               QStringLiteral("PARAMS.txt")};
+    QCommandLineOption output_{
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("Write the lines to PARAMS.txt; - for standard output."),
+        QStringLiteral("PARAMS.txt")};
 };

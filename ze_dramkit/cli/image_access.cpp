@@ -1,53 +1,66 @@
 #include "image_access.h"
 
 #include "engine_failure.h"
-#include "params/chip_table.h"
+#include "image/work_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
-QString first_chip_named_by(const QString& path) {
-    for (const QString& chip : chip_table::chip_names()) {
-        if (chip != chip_table::kGenericChip && modify_ddr_bin::check_chip_name(chip, path) == 0)
-            return chip;
-    }
-    return QString();
+// True when the private folder takes a file larger than any the tools write for `path`:
+// asked only after a tool failed, so that a full disk never passes for a bad image.
+bool work_dir_has_room(const QString& path) {
+    const qint64 size = 2 * QFileInfo(path).size() + 64 * 1024;
+    QFile probe(work_dir::dir() + QStringLiteral("/room-probe"));
+    bool room = probe.open(QIODevice::WriteOnly);
+    const QByteArray block(64 * 1024, '\0');
+    for (qint64 written = 0; room && written < size; written += block.size())
+        room = probe.write(block) == block.size();
+    room = room && probe.flush();
+    probe.close();
+    probe.remove();
+    return room;
+}
+
+ExitError no_room(const QString& shown, const Failure& failure) {
+    return ExitError{exit_status::kToolFailure,
+                     QStringLiteral("%1: not read: the temporary folder %2 has no room (%3)")
+                         .arg(shown, QDir::tempPath(), failure.describe())};
 }
 
 } // namespace
 
-QString chip_for_path(const QString& given, const QString& path) {
-    if (!given.isEmpty())
-        return given;
-    const QString named = first_chip_named_by(path);
-    return named.isEmpty() ? chip_table::kGenericChip : named;
-}
-
-bool path_names_chip(const QString& path) {
-    return !first_chip_named_by(path).isEmpty();
-}
-
-OpenedImage open_or_exit(const QString& path, const QString& chip) {
+OpenedImage open_or_exit(const QString& path, const QString& chip, const QString& shown) {
     OpenResult opened = open_image(path, chip);
     if (opened.image.ok())
         return std::move(opened.image.value());
-    const Failure& failure = opened.image.failure();
+    Failure failure = opened.image.failure();
+    if (failure.subject == path)
+        failure.subject = shown;
     switch (opened.step) {
     case OpenStep::Refused:
         throw engine_failure::exit_error(failure);
     case OpenStep::Unpack:
-        throw engine_failure::exit_error(engine_failure::unpack_failure(failure, path));
+        if (!work_dir_has_room(path))
+            throw no_room(shown, failure);
+        throw engine_failure::exit_error(engine_failure::unpack_failure(failure, shown));
     case OpenStep::Dump:
         break;
     }
-    throw engine_failure::exit_error(engine_failure::dump_failure(failure, path));
+    if (!work_dir_has_room(path))
+        throw no_room(shown, failure);
+    throw engine_failure::exit_error(engine_failure::dump_failure(failure, shown));
 }
 
-QString target_path(const OpenedImage& image, const WriteTarget& target) {
+QString target_path(const WriteTarget& target, const QString& shown) {
     switch (target.kind) {
     case WriteTarget::Kind::InPlace:
-        return image.path;
+        return shown;
     case WriteTarget::Kind::BesideInput:
-        return modify_ddr_bin::output_path(image.path);
+        return modify_ddr_bin::output_path(shown);
     case WriteTarget::Kind::Path:
         break;
     }
@@ -55,9 +68,22 @@ QString target_path(const OpenedImage& image, const WriteTarget& target) {
 }
 
 Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
-                      const WriteRequest& request) {
+                      const WriteRequest& request, const QString& target) {
     Outcome<Written> written = write_image(image, values, request);
     if (written.ok())
         return std::move(written.value());
-    throw engine_failure::write_error(written.failure(), target_path(image, request.target));
+    Failure failure = written.failure();
+    // The apply text holds the values in the set's order, one a line.
+    static const QRegularExpression line(QStringLiteral(": line (\\d+)"));
+    const QString apply = work_dir::apply_file();
+    const QRegularExpressionMatch at =
+        line.match(failure.detail, failure.detail.indexOf(apply) + apply.size());
+    if (failure.detail.contains(apply) && at.hasMatch() &&
+        at.capturedStart() == failure.detail.indexOf(apply) + apply.size()) {
+        const int index = at.captured(1).toInt() - 1;
+        const QString name = values.entries().value(index).first;
+        failure.detail.replace(failure.detail.indexOf(apply), apply.size() + at.capturedLength(),
+                               QStringLiteral("the value of %1").arg(name));
+    }
+    throw engine_failure::write_error(failure, target);
 }

@@ -5,21 +5,17 @@
 
 #include <QString>
 
-// How zdk reaches the engine's one open and one write: the chip it takes for a file, and the
-// engine's failures as its exit errors.
+// How zdk reaches the engine's one open and one write, with the engine's failures as its exit
+// errors: the user's file named, never a file of the run's private folder.
 
-// The chip for a file: `given` when not empty, else the first chip table row, in table order,
-// that the chip name check accepts for the path; "Other" when no other row does.
-QString chip_for_path(const QString& given, const QString& path);
-// True when a chip table row other than "Other" is accepted for the path.
-bool path_names_chip(const QString& path);
+// The opened image; throws ExitError naming `shown`, the file as the user gave it. A tool that
+// failed on the file while the private folder had no room is a disk failure, not bad input.
+OpenedImage open_or_exit(const QString& path, const QString& chip, const QString& shown);
 
-// The opened image; throws ExitError naming `path` when the open failed.
-OpenedImage open_or_exit(const QString& path, const QString& chip);
+// The file a write to `target` replaces, as the user knows it: `shown` is FILE as given.
+QString target_path(const WriteTarget& target, const QString& shown);
 
-// The file a write to `target` replaces, as the caller named it.
-QString target_path(const OpenedImage& image, const WriteTarget& target);
-
-// The write; throws ExitError naming the file that was to be written.
+// The write; throws ExitError naming `target`, the file that was to be written as the user
+// knows it, and, where the DDR-bin tool names a line of the apply text, the parameter on it.
 Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
-                      const WriteRequest& request);
+                      const WriteRequest& request, const QString& target);

@@ -5,6 +5,9 @@
 #include "image_access.h"
 #include "output.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace {
 
 const QString kNull = QStringLiteral("null");
@@ -19,24 +22,29 @@ QString component_name(const QString& path) {
 
 InfoCommand::InfoCommand()
     : Command(QStringLiteral("info"), QStringLiteral("FILE [--chip C]"),
-              QStringLiteral("The kind of image; for a loader its header fields, pack options "
-                             "and components."),
+              QStringLiteral("The kind of image and the chip zdk takes for it, and why; for a "
+                             "loader its header fields, pack options and components."),
               true) {}
 
 void InfoCommand::add_options(QCommandLineParser& parser) {
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("DDR bin or loader."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("DDR bin or loader; - for standard input."));
 }
 
 int InfoCommand::run(const QCommandLineParser& parser) {
-    const QString path = positionals(parser, 1, 1).first();
+    const QString shown = positionals(parser, 1, 1).first();
     // The chip gives the family prefix of the pack options.
-    const QString chip = chip_for_path(chip_option(parser), path);
-    const OpenedImage image = open_or_exit(path, chip);
+    const ChosenChip chip = chip_for(parser, shown);
+    const OpenedImage image = open_or_exit(input_path(shown), chip.name, shown);
+    check_loader_chip(image, chip);
 
     QString text =
-        QStringLiteral("file: %1\nkind: %2\nparameters: %3\n")
-            .arg(path, image.is_loader() ? QStringLiteral("loader") : QStringLiteral("DDR bin"))
+        QStringLiteral("file: %1\nkind: %2\nchip: %3 (%4)\nparameters: %5\n")
+            .arg(shown, image.is_loader() ? QStringLiteral("loader") : QStringLiteral("DDR bin"),
+                 chip.name, chip.reason)
             .arg(image.params.size());
+    QJsonObject result{{QStringLiteral("chip_reason"), chip.reason},
+                       {QStringLiteral("parameters"), image.params.size()}};
     if (image.is_loader()) {
         const LoaderHeader& header = *image.header;
         const QList<QPair<QString, QString>> fields = {
@@ -51,8 +59,11 @@ int InfoCommand::run(const QCommandLineParser& parser) {
             {QStringLiteral("472_dwDataDelay"), header.dataDelay472},
             {QStringLiteral("pack options"), image.record->value(loader_key::kPackParams)},
         };
-        for (const auto& field : fields)
+        QJsonObject header_fields;
+        for (const auto& field : fields) {
             text += field.first + QStringLiteral(": ") + field.second + QLatin1Char('\n');
+            header_fields.insert(field.first, field.second);
+        }
         const QList<QPair<QString, QString>> components = {
             {QStringLiteral("471"), loader_key::k471},
             {QStringLiteral("472"), loader_key::k472},
@@ -62,13 +73,21 @@ int InfoCommand::run(const QCommandLineParser& parser) {
             {QStringLiteral("flash data"), loader_key::kFlashData},
             {QStringLiteral("flash boot"), loader_key::kFlashBoot},
         };
+        QJsonObject component_fields;
         for (const auto& component : components) {
             const QString value = image.record->value(component.second, kNull);
+            component_fields.insert(
+                component.first, value == kNull ? QJsonValue() : QJsonValue(component_name(value)));
             if (value != kNull)
                 text += QStringLiteral("component %1: %2\n")
                             .arg(component.first, component_name(value));
         }
+        result.insert(QStringLiteral("header"), header_fields);
+        result.insert(QStringLiteral("components"), component_fields);
     }
-    output::write(text);
+    if (json())
+        print_json(shown, image, chip.name, result);
+    else
+        output::write(text);
     return exit_status::kOk;
 }

@@ -4,6 +4,7 @@
 #include "exit_error.h"
 #include "export_command.h"
 #include "get_command.h"
+#include "image/ddr_param_file.h"
 #include "info_command.h"
 #include "output.h"
 #include "set_command.h"
@@ -16,16 +17,34 @@
 
 namespace {
 
+// The options every command takes; given before the command, they are passed on to it.
+const QStringList kGlobalFlags = {QStringLiteral("--verbose"), QStringLiteral("--quiet")};
+const QStringList kGlobalOptions = {QStringLiteral("--resources"), QStringLiteral("--format"),
+                                    QStringLiteral("--chip")};
+
 QString overview(const std::vector<std::unique_ptr<Command>>& commands) {
-    QString text = QStringLiteral("Usage: zdk COMMAND [options] ARGUMENTS\n\n"
+    QString text = QStringLiteral("Usage: zdk [--verbose] [--quiet] [--resources DIR] "
+                                  "[--format F] COMMAND [options] ARGUMENTS\n\n"
                                   "Reads, compares and changes the DRAM parameters of DDR bins "
                                   "and loader images.\n\nCommands:\n");
     for (const auto& command : commands)
         text +=
             QStringLiteral("  %1  %2\n").arg(command->name().leftJustified(7), command->summary());
-    text += QStringLiteral("\nzdk COMMAND --help describes each command; zdk --version gives "
-                           "the version.\n");
+    text += QStringLiteral("  %1  %2\n")
+                .arg(QStringLiteral("help").leftJustified(7),
+                     QStringLiteral("This overview, or with a COMMAND its options."));
+    text += QStringLiteral("\nzdk help COMMAND (or zdk COMMAND --help) describes each command; "
+                           "zdk --version (or -V) gives the version.\n");
     return text;
+}
+
+// The arguments as the system gave them: bytes that are not UTF-8 are kept as U+DC80..U+DCFF,
+// so that a file name round-trips to the very bytes it was given as.
+QStringList arguments_of(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(ddr_param_file::param_text(QByteArray(argv[i])));
+    return arguments;
 }
 
 } // namespace
@@ -44,24 +63,52 @@ int main(int argc, char* argv[]) {
     commands.push_back(std::make_unique<ExportCommand>());
     commands.push_back(std::make_unique<ApplyCommand>());
     commands.push_back(std::make_unique<CarryCommand>());
+    const auto find = [&commands](const QString& name) -> Command* {
+        for (const auto& command : commands) {
+            if (command->name() == name)
+                return command.get();
+        }
+        return nullptr;
+    };
 
-    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QStringList arguments = arguments_of(argc, argv);
+    QStringList global;
+    while (!arguments.isEmpty()) {
+        const QString first = arguments.first();
+        if (kGlobalFlags.contains(first)) {
+            global.append(arguments.takeFirst());
+        } else if (kGlobalOptions.contains(first) && arguments.size() > 1) {
+            global.append(arguments.takeFirst());
+            global.append(arguments.takeFirst());
+        } else if (first.startsWith(QLatin1String("--")) &&
+                   kGlobalOptions.contains(first.section(QLatin1Char('='), 0, 0))) {
+            global.append(arguments.takeFirst());
+        } else {
+            break;
+        }
+    }
     const QString first = arguments.value(0);
-    if (first == QLatin1String("--version") || first == QLatin1String("-v")) {
+    if (first == QLatin1String("--version") || first == QLatin1String("-V")) {
         output::write(QStringLiteral("zdk %1\n").arg(QCoreApplication::applicationVersion()));
         return exit_status::kOk;
     }
-    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") ||
+        (first == QLatin1String("help") && arguments.size() == 1)) {
         output::write(overview(commands));
         return exit_status::kOk;
     }
-    for (const auto& command : commands) {
-        if (command->name() == first)
-            return command->execute(arguments.mid(1));
+    if (first == QLatin1String("help")) {
+        if (Command* command = find(arguments.at(1))) {
+            output::write(command->help_text());
+            return exit_status::kOk;
+        }
+    } else if (Command* command = find(first)) {
+        return command->execute(arguments.mid(1) + global);
     }
-    const QString problem = first.isEmpty()
+    const QString asked = first == QLatin1String("help") ? arguments.at(1) : first;
+    const QString problem = asked.isEmpty()
                                 ? QStringLiteral("zdk: no command given\n")
-                                : QStringLiteral("zdk: unknown command %1\n").arg(first);
+                                : QStringLiteral("zdk: unknown command %1\n").arg(asked);
     output::write_error(problem + overview(commands));
     return exit_status::kBadInput;
 }

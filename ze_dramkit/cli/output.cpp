@@ -1,5 +1,8 @@
 #include "output.h"
 
+#include "exit_error.h"
+#include "image/ddr_param_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,39 +11,39 @@ namespace output {
 
 namespace {
 
-QString& first_failure() {
-    static QString reason;
-    return reason;
-}
-
 bool put(std::FILE* stream, const QByteArray& bytes) {
     errno = 0;
-    const size_t written =
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    return std::fflush(stream) == 0 && written == static_cast<size_t>(bytes.size());
+    const size_t size = static_cast<size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written;
 }
 
+// A result that did not reach standard output in full is no result: a full disk behind a
+// redirection or a closed pipe ends the run.
 void put_result(const QByteArray& bytes) {
-    if (!put(stdout, bytes) && first_failure().isEmpty())
-        first_failure() = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+    if (!put(stdout, bytes)) {
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("standard output: write error: ") +
+                            QString::fromLocal8Bit(std::strerror(errno ? errno : EIO))};
+    }
 }
 
 } // namespace
 
 void write(const QString& text) {
-    put_result(text.toUtf8());
-}
-
-void write_error(const QString& text) {
-    put(stderr, text.toUtf8());
+    put_result(ddr_param_file::param_bytes(text));
 }
 
 void write_json(const QJsonDocument& document) {
     put_result(document.toJson(QJsonDocument::Indented));
 }
 
-QString failed_reason() {
-    return first_failure();
+void write_error(const QString& text) {
+    put(stderr, ddr_param_file::param_bytes(text));
+}
+
+void write_error_bytes(const QByteArray& bytes) {
+    put(stderr, bytes + '\n');
 }
 
 QString param_lines(const DdrParamSet& params) {

@@ -2,21 +2,20 @@
 
 #include "image/modify_ddr_bin.h"
 
+#include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
 
-// Results go to standard output, UTF-8, nothing else with them; errors to standard error.
-// Every write to standard output is flushed and checked: a full disk behind a redirection or
-// a closed pipe must not pass for a complete result.
+// Results go to standard output, nothing else with them; errors to standard error. Texts are
+// UTF-8, except that the bytes of a dump or a path that are not UTF-8 go out as they came in.
 namespace output {
 
+// Throws ExitError (a failure, exit status 3) when standard output takes the text only in
+// part: a full disk or a closed pipe.
 void write(const QString& text);
-void write_error(const QString& text);
 void write_json(const QJsonDocument& document);
-
-// The reason the first write to standard output failed ("No space left on device"); empty
-// while every write reached it.
-QString failed_reason();
+void write_error(const QString& text);
+void write_error_bytes(const QByteArray& bytes);
 
 // A parameter set as the "name=value" lines that `export` writes and `apply` reads.
 QString param_lines(const DdrParamSet& params);

@@ -11,8 +11,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "image/ddr_param_file.h"
+
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -116,4 +119,66 @@ RunSession::RunSession(const QString& resources, bool verbose)
                             .arg(here)};
     }
     set_engine_context(context);
+}
+
+bool RunSession::holds_foreign_bytes(const QString& path) {
+    for (const QChar c : path) {
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            return true;
+    }
+    return false;
+}
+
+QString RunSession::reachable(const QString& path) {
+    if (!holds_foreign_bytes(path))
+        return path;
+    QByteArray target = ddr_param_file::param_bytes(path);
+    // The current folder as the system names it, which may itself not be UTF-8.
+    if (!target.startsWith('/'))
+        target = QByteArray::fromStdString(std::filesystem::current_path().native()) + '/' + target;
+    const QString link = root_.filePath(QStringLiteral("path%1").arg(links_.size()));
+    if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0)
+        throw ExitError{
+            exit_status::kToolFailure,
+            QStringLiteral("%1: cannot be reached through the private folder").arg(path)};
+    links_.insert(link, path);
+    return link;
+}
+
+QString RunSession::standard_input_copy() {
+    const QString copy = root_.filePath(QStringLiteral("stdin"));
+    QFile in;
+    QFile out(copy);
+    if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        throw ExitError{
+            exit_status::kToolFailure,
+            QStringLiteral("standard input cannot be copied: %1").arg(out.errorString())};
+    const QByteArray bytes = in.readAll();
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("standard input cannot be copied into %1: %2")
+                            .arg(QDir::tempPath(), out.errorString())};
+    }
+    return copy;
+}
+
+QString RunSession::without_private_paths(QString message) const {
+    for (auto link = links_.begin(); link != links_.end(); ++link)
+        message.replace(link.key(), link.value());
+    const QString root = root_.path() + QLatin1Char('/');
+    message.replace(root + QStringLiteral("stdin"), QStringLiteral("standard input"));
+    for (const QString& tool : kTools) {
+        const QString linked = root + QStringLiteral("tools/") + tool;
+        const QString installed = QFileInfo(linked).symLinkTarget();
+        if (!installed.isEmpty())
+            message.replace(linked, installed);
+    }
+    // A tool's temporary file beside a target, ".NAME.tmp-XXXXXX", is the target to the user.
+    static const QRegularExpression beside(
+        QStringLiteral("(/|^|\\s)\\.([^/\\s:]+)\\.tmp-[A-Za-z0-9]{6}"));
+    message.replace(beside, QStringLiteral("\\1\\2"));
+    message.replace(QRegularExpression(QRegularExpression::escape(root) +
+                                       QStringLiteral("(?:work/)?([^\\s:]+)")),
+                    QStringLiteral("zdk's work file \\1"));
+    return message;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,6 +15,18 @@ public:
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
+    // A path the engine can open for `path`: itself, or for a name holding bytes that are not
+    // UTF-8 (kept as U+DC80..U+DCFF) a link to it in the private folder, as Qt names files
+    // in UTF-8 only.
+    QString reachable(const QString& path);
+    static bool holds_foreign_bytes(const QString& path);
+    // Standard input, copied into the private folder; throws ExitError when it cannot be.
+    QString standard_input_copy();
+    // `message` with the private folder's paths and the temporary files beside targets named
+    // as the user knows them: the file given, standard input, the tool installed.
+    QString without_private_paths(QString message) const;
+
 private:
     QTemporaryDir root_;
+    QHash<QString, QString> links_; // private link -> the path the user gave
 };

@@ -5,7 +5,8 @@
 
 SetCommand::SetCommand()
     : Command(QStringLiteral("set"),
-              QStringLiteral("FILE NAME=VALUE... [-o OUT | --in-place] [--force] [--chip C]"),
+              QStringLiteral("FILE NAME=VALUE... [-o OUT | --in-place] [--force] [--dry-run] "
+                             "[--chip C]"),
               QStringLiteral("Writes a new DDR bin or loader with the values changed (by default "
                              "FILE's <name>_new.bin beside it) and prints the change report."),
               true) {}
@@ -21,7 +22,7 @@ void SetCommand::add_options(QCommandLineParser& parser) {
 int SetCommand::run(const QCommandLineParser& parser) {
     QStringList arguments = positionals(parser, 2);
     writer_.read_options(parser);
-    const QString path = arguments.takeFirst();
+    const QString shown = arguments.takeFirst();
     QList<EditRun::Edit> edits;
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
@@ -30,9 +31,13 @@ int SetCommand::run(const QCommandLineParser& parser) {
         edits.append({argument.left(equals), argument.mid(equals + 1)});
     }
     // The unpack builds the pack options from the chip, so it is chosen before the file is read.
-    const EditRun edit(chip_option(parser), path);
+    const ChosenChip chip = chip_for(parser, shown);
+    const QString path = input_path(shown);
     const std::unique_ptr<TargetLock> lock = writer_.lock_input(path);
-    const OpenedImage image = open_or_exit(path, edit.chip());
+    const OpenedImage image = open_or_exit(path, chip.name, shown);
+    check_loader_chip(image, chip);
+    EditRun edit(chip, path, shown);
     edit.store(image, edits, writer_);
+    edit.print(*this, image, QJsonObject{{QStringLiteral("dry_run"), writer_.dry_run()}});
     return exit_status::kOk;
 }

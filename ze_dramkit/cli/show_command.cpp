@@ -65,18 +65,25 @@ QString as_text(const DescriptionView& view) {
     return text;
 }
 
-QJsonDocument as_json(const DescriptionView& view) {
+// A value the file lacks is null; a cell the table leaves empty is an empty string, whatever
+// marker the view shows in it.
+QJsonArray as_json(const DescriptionView& view, const DdrParamSet& params) {
     static const QStringList keys = {QStringLiteral("name"), QStringLiteral("value"),
                                      QStringLiteral("effective_value"), QStringLiteral("unit"),
                                      QStringLiteral("description")};
     QJsonArray rows;
     for (const QStringList& row : view.rows) {
         QJsonObject object;
-        for (qsizetype column = 0; column < keys.size() && column < row.size(); ++column)
-            object.insert(keys.at(column), row.at(column));
+        for (qsizetype column = 0; column < keys.size() && column < row.size(); ++column) {
+            const QString cell = row.at(column).trimmed().isEmpty() ? QString() : row.at(column);
+            object.insert(keys.at(column), cell);
+        }
+        const QString name = row.at(kName);
+        object.insert(keys.at(kValue),
+                      params.contains(name) ? QJsonValue(params.value(name)) : QJsonValue());
         rows.append(object);
     }
-    return QJsonDocument(rows);
+    return rows;
 }
 
 } // namespace
@@ -87,26 +94,26 @@ ShowCommand::ShowCommand()
                              "[--format text|csv|json]"),
               QStringLiteral("The description view of the file's parameters: name, value, "
                              "allowed values, unit, description."),
-              true) {}
+              true, {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")}) {}
 
 void ShowCommand::add_options(QCommandLineParser& parser) {
     parser.addOption(type_);
     parser.addOption(lang_);
-    parser.addOption(format_);
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("DDR bin or loader."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("DDR bin or loader; - for standard input."));
 }
 
 int ShowCommand::run(const QCommandLineParser& parser) {
-    const QString path = positionals(parser, 1, 1).first();
+    const QString shown = positionals(parser, 1, 1).first();
     const QString type = choice(parser, type_, kDramTypes + QStringList{QStringLiteral("ALL")});
     const QString lang = choice(parser, lang_, {QStringLiteral("en"), QStringLiteral("zh")});
-    const QString format = choice(
-        parser, format_, {QStringLiteral("text"), QStringLiteral("csv"), QStringLiteral("json")});
-    const QString chip = chip_for_path(chip_option(parser), path);
-    const OpenedImage image = open_or_exit(path, chip);
+    const ChosenChip chip = chip_for(parser, shown);
+    const OpenedImage image = open_or_exit(input_path(shown), chip.name, shown);
+    check_loader_chip(image, chip);
 
     Outcome<DescriptionView> result = get_description_view(
-        chip_table::description_table(chip), type == QLatin1String("ALL") ? kAllDramTypes : type,
+        chip_table::description_table(chip.name),
+        type == QLatin1String("ALL") ? kAllDramTypes : type,
         lang == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("中文"));
     if (!result.ok())
         throw engine_failure::exit_error(result.failure());
@@ -115,9 +122,12 @@ int ShowCommand::run(const QCommandLineParser& parser) {
     for (QStringList& row : view.rows)
         row[kValue] = image.params.value(row.at(kName));
 
-    if (format == QLatin1String("json"))
-        output::write_json(as_json(view));
-    else
-        output::write(format == QLatin1String("csv") ? as_csv(view) : as_text(view));
+    if (json()) {
+        print_json(shown, image, chip.name,
+                   {{QStringLiteral("type"), type},
+                    {QStringLiteral("rows"), as_json(view, image.params)}});
+    } else {
+        output::write(format() == QLatin1String("csv") ? as_csv(view) : as_text(view));
+    }
     return exit_status::kOk;
 }

@@ -19,7 +19,4 @@ private:
     QCommandLineOption lang_{QStringLiteral("lang"),
                              QStringLiteral("Language of the descriptions: en or zh (default en)."),
                              QStringLiteral("en|zh"), QStringLiteral("en")};
-    QCommandLineOption format_{QStringLiteral("format"),
-                               QStringLiteral("text, csv or json (default text)."),
-                               QStringLiteral("text|csv|json"), QStringLiteral("text")};
 };

@@ -13,6 +13,10 @@ QString value_refusal(const QString& name, const QString& value, const QString& 
             .arg(given, problem.effective);
     case ValueProblem::Kind::NotWholeNumber:
         return QStringLiteral("%1: not a whole number (allowed: %2)").arg(given, problem.effective);
+    case ValueProblem::Kind::Notation:
+        return QStringLiteral("%1: not written as the DDR-bin tool reads numbers, decimal digits "
+                              "or 0x and hexadecimal digits (allowed: %2)")
+            .arg(given, problem.effective);
     case ValueProblem::Kind::OutOfRange:
         break;
     }

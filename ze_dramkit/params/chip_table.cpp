@@ -39,7 +39,46 @@ const ChipRow* find(const QString& chip_name) {
     return nullptr;
 }
 
+QStringList names_of(const ChipRow& row) {
+    return QString::fromLatin1(row.name).split(QLatin1Char('/'));
+}
+
 } // namespace
+
+std::optional<QString> chip_row(const QString& name) {
+    for (const ChipRow& row : kRows) {
+        if (name.compare(QLatin1String(row.name), Qt::CaseInsensitive) == 0 ||
+            names_of(row).contains(name, Qt::CaseInsensitive))
+            return QString::fromLatin1(row.name);
+    }
+    return std::nullopt;
+}
+
+QStringList chips_named_in(const QString& file_name) {
+    QStringList named;
+    for (const ChipRow& row : kRows) {
+        if (QLatin1String(row.name) == kGenericChip)
+            continue;
+        for (const QString& chip : names_of(row)) {
+            if (file_name.contains(chip, Qt::CaseInsensitive)) {
+                named.append(QString::fromLatin1(row.name));
+                break;
+            }
+        }
+    }
+    return named;
+}
+
+bool row_has_chip_code(const QString& chip_name, const QString& chip_code) {
+    const ChipRow* row = find(chip_name);
+    if (!row || chip_code.isEmpty())
+        return false;
+    for (const QString& chip : names_of(*row)) {
+        if (chip.mid(2) == chip_code)
+            return true;
+    }
+    return false;
+}
 
 QStringList chip_names() {
     QStringList names;

@@ -12,6 +12,22 @@ enum ViewColumn { kName = 0, kEffective = 2 };
 // The language only chooses the description column, which the rules do not read.
 const QString kAnyLanguage = QStringLiteral("English");
 
+// The tool's notation: no sign, no white space, the "0x" prefix only in front.
+bool in_tool_notation(const QString& value) {
+    const bool hex = value.startsWith(QLatin1String("0x"));
+    const QStringView digits = hex ? QStringView(value).mid(2) : QStringView(value);
+    if (digits.isEmpty())
+        return false;
+    for (const QChar c : digits) {
+        const bool decimal = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+                            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        if (!decimal && !(hex && letter))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace value_rules {
@@ -44,6 +60,16 @@ bool stops_read_back(const ValueProblem& problem) {
            problem.kind == ValueProblem::Kind::RangeUnreadable;
 }
 
+bool holds_control_character(QStringView text) {
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
 } // namespace value_rules
 
 Outcome<ValueRules> ValueRules::for_chip(const QString& chip) {
@@ -71,9 +97,14 @@ Outcome<ValueRules> ValueRules::for_chip(const QString& chip) {
 
 std::optional<ValueProblem> ValueRules::problem(const QString& name, const QString& value,
                                                 const QString& file_value) const {
-    for (const QString& effective : effective_values_.value(name)) {
+    const QStringList effective_values = effective_values_.value(name);
+    for (const QString& effective : effective_values) {
         if (std::optional<ValueProblem> found = value_rules::check(effective, value, file_value))
             return found;
+    }
+    for (const QString& effective : effective_values) {
+        if (effective_value::is_range(effective) && !in_tool_notation(value))
+            return ValueProblem{ValueProblem::Kind::Notation, effective};
     }
     return std::nullopt;
 }

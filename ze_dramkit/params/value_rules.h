@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 // Why a value may not be stored for a parameter, by its effective value.
@@ -15,6 +16,7 @@ struct ValueProblem {
         NotWholeNumber,  // a range row, and no whole number
         RangeUnreadable, // a range row whose bounds are no whole numbers
         OutOfRange,      // a range row, and a number outside its bounds
+        Notation,        // a range row, and a number the DDR-bin tool cannot read
     };
     Kind kind;
     QString effective; // the effective value that refused it
@@ -32,6 +34,10 @@ std::optional<ValueProblem> check(const QString& effective, const QString& value
 // True for problems that stop a read-back of the table: a range it cannot compare with.
 bool stops_read_back(const ValueProblem& problem);
 
+// True when a name or value holds a line break, NUL or other control character: the apply
+// text has one entry a line, so such a value would write entries of its own.
+bool holds_control_character(QStringView text);
+
 } // namespace value_rules
 
 // The rules of every parameter that the chip's description tables describe: a value must
@@ -42,7 +48,8 @@ public:
     static Outcome<ValueRules> for_chip(const QString& chip);
 
     // The first problem of NAME=VALUE for a file that holds `file_value`; none when it may be
-    // stored.
+    // stored. Where a row gives a range, the value must also be written as the DDR-bin tool
+    // reads numbers: decimal digits, or "0x" and hexadecimal digits.
     std::optional<ValueProblem> problem(const QString& name, const QString& value,
                                         const QString& file_value) const;
 
