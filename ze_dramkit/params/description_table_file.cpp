@@ -7,25 +7,19 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-std::optional<CsvTable> read_description_table(const QString& file_path,
-                                               const QList<qsizetype>& unread,
-                                               const csv_reader::RowChooser& choose) {
+Outcome<CsvTable> read_description_table(const QString& file_path) {
     if (!QFileInfo::exists(file_path)) {
         trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
         trace_line(QString());
-        return std::nullopt;
+        return Failure{Failure::Kind::TableMissing, file_path, QString()};
     }
     // A Qt built without ICU has no GBK codec and would read every table as empty.
-    if (!QStringDecoder("GBK").isValid()) {
-        trace_line(QStringLiteral("get_cfg_file error, no GBK decoder for: ") + file_path);
-        trace_line(QString());
-        return std::nullopt;
-    }
+    if (!QStringDecoder("GBK").isValid())
+        return Failure{Failure::Kind::TableUnusable, file_path,
+                       QStringLiteral("this Qt has no GBK decoder")};
     QFile file(file_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        trace_line(QStringLiteral("get_cfg_file error, file_path not readable: ") + file_path);
-        trace_line(QString());
-        return std::nullopt;
-    }
-    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()), unread, choose);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{Failure::Kind::TableUnusable, file_path,
+                       QStringLiteral("it cannot be read: ") + file.errorString()};
+    return csv_reader::parse(csv_reader::decode_gbk(file.readAll()));
 }
