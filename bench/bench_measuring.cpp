@@ -27,11 +27,12 @@ int rows_in_view(const QTableWidget& table) {
     return first < 0 ? 0 : last - first + 1;
 }
 
-// The rows measured in one display, the most of a few displays after a first one, each let to
-// settle to its last paint. The first and last 100 rows are left out: the vertical header measures
-// them again whenever it works out its width.
+// The rows measured in one display, the most of a few displays, each after a display of other
+// rows (as a person opens a file after the ALL rows, or shows them after the COMMON rows: the
+// rows' header changes its width with the number of digits) and let to settle to its last
+// paint.
 CaseResult measured(const QString& name, const QString& size, QTableWidget& table,
-                    const std::function<void()>& display) {
+                    const std::function<void()>& before, const std::function<void()>& display) {
     RowMeasures measures(table);
     CaseResult result;
     result.name = name;
@@ -40,16 +41,15 @@ CaseResult measured(const QString& name, const QString& size, QTableWidget& tabl
     result.target = 1.0;
     QList<double> counts;
     int passes = 0;
-    // The first display also does what the cases before it left pending.
-    for (int run = -1; run < kMeasuredDisplays; ++run) {
+    for (int run = 0; run < kMeasuredDisplays; ++run) {
+        const bool shown = bench_app().time_to_last_paint(table, before).has_value();
+        drop_deferred();
         measures.reset();
-        if (!bench_app().time_to_last_paint(table, display)) {
+        if (!shown || !bench_app().time_to_last_paint(table, display)) {
             result.failure = QStringLiteral("the table did not paint");
             return result;
         }
         drop_deferred();
-        if (run < 0)
-            continue;
         const int end = table.rowCount() - kSampledRows;
         counts.append(measures.measured(kSampledRows, end));
         passes = std::max(passes, measures.passes(kSampledRows, end));
@@ -81,18 +81,22 @@ void add_measuring_cases(BenchPlan& plan) {
             Ui_login_ddrparam& editor = f.editor();
             QTableWidget& table = *editor.tableWidget;
             const QString ddr_bin = f.space().ddr_bin();
-            return {
-                measured(QStringLiteral("rows measured per display (ALL) ÷ rows shown and in view"),
-                         f.size_text(), table,
-                         [&] {
-                             editor.show_ddr_params_tableWidget(bench_description_table(),
-                                                                QStringLiteral("DRAM_TYPE_ALL"));
-                         }),
-                measured(QStringLiteral("rows measured per open (COMMON) ÷ rows shown and in view"),
-                         f.size_text(), table, [&] {
-                             editor.lineEdit_ddrbin->setText(ddr_bin);
-                             editor.clicked_button_db_con();
-                         })};
+            const auto show = [&editor](const QString& type) {
+                return [&editor, type] {
+                    editor.show_ddr_params_tableWidget(bench_description_table(), type);
+                };
+            };
+            const auto open = [&] {
+                editor.lineEdit_ddrbin->setText(ddr_bin);
+                editor.clicked_button_db_con();
+            };
+            return {measured(QStringLiteral("rows measured per display (ALL, after COMMON) ÷ "
+                                            "rows shown and in view"),
+                             f.size_text(), table, show(QStringLiteral("COMMON")),
+                             show(QStringLiteral("DRAM_TYPE_ALL"))),
+                    measured(QStringLiteral("rows measured per open (COMMON, after ALL) ÷ rows "
+                                            "shown and in view"),
+                             f.size_text(), table, show(QStringLiteral("DRAM_TYPE_ALL")), open)};
         });
     }
 }
