@@ -100,6 +100,30 @@ void settle() {
 
 enum class Shown { Open, SwitchToAll, SwitchAgain };
 
+// Counts the paints of a widget and of the widgets inside it.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(const QWidget& watched)
+        : watched_(watched) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint && object->isWidgetType()) {
+            const auto* widget = static_cast<const QWidget*>(object);
+            if (widget == &watched_ || watched_.isAncestorOf(widget))
+                ++count_;
+        }
+        return false;
+    }
+
+private:
+    const QWidget& watched_;
+    int count_ = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Shown)
@@ -218,13 +242,26 @@ void TableDisplayTest::slowDisplaySaysSo() {
     const QString before = editor.statusBar()->currentMessage();
     SlowWorkNotice::set_patience(slow ? std::chrono::milliseconds(0) : std::chrono::hours(1));
 
-    QVERIFY(editor.show_ddr_params_tableWidget(QStringLiteral("resource/config/ddrbin_param.csv"),
-                                               QStringLiteral("DRAM_TYPE_ALL")));
+    bool shown = false;
+    int table_paints = 0;
+    int status_paints = 0;
+    {
+        const PaintCount table(*editor.tableWidget);
+        const PaintCount status_bar(*editor.statusBar());
+        shown = editor.show_ddr_params_tableWidget(
+            QStringLiteral("resource/config/ddrbin_param.csv"), QStringLiteral("DRAM_TYPE_ALL"));
+        table_paints = table.count();
+        status_paints = status_bar.count();
+    }
+    QVERIFY(shown);
+    // Nothing of the half-filled table is painted while the display runs.
+    QCOMPARE(table_paints, 0);
     const QCursor* cursor = QGuiApplication::overrideCursor();
     if (slow) {
         QVERIFY(cursor);
         QCOMPARE(cursor->shape(), Qt::WaitCursor);
         QCOMPARE(editor.statusBar()->currentMessage(), status);
+        QVERIFY(status_paints > 0);
     } else {
         QVERIFY(!cursor);
         QCOMPARE(editor.statusBar()->currentMessage(), before);

@@ -107,7 +107,10 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     QTableWidget* table = tableWidget;
     SlowWorkNotice notice([this, &view] {
         show_status(text(editor_text::kShowingRows).arg(view.rows.size()));
+        // The status line alone: the half-filled table is painted once it is complete.
+        tableWidget->setUpdatesEnabled(false);
         statusBar()->repaint();
+        tableWidget->setUpdatesEnabled(true);
     });
     // Headers that resize to their contents measure every row again at each row removed
     // or added; fixed while the table is emptied and filled, they measure once at the end.
