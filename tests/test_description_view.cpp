@@ -4,9 +4,13 @@
 #include "workspace.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +62,34 @@ struct Fixture {
 
 using Rows = QList<QStringList>;
 
+constexpr uid_t kNobody = 65534;
+
+// Runs the current test again as the unprivileged user `nobody`, for whom permission bits
+// hold; true when it was handed on, with the child's verdict recorded here.
+bool handed_to_unprivileged_user() {
+    if (geteuid() != 0)
+        return false;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(QStringLiteral("/"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QDir::tempPath());
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(kNobody),
+                 QStringLiteral("--regid=%1").arg(kNobody), QStringLiteral("--clear-groups"),
+                 QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(QTest::currentTestFunction())});
+    const bool ended = child.waitForFinished(60000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    [&] {
+        QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral(" 0 failed, 0 skipped")), qPrintable(output));
+    }();
+    return true;
+}
+
 } // namespace
 
 class TestDescriptionView : public QObject {
@@ -77,6 +109,7 @@ private slots:
     void missing_table();
     void unusable_table_data();
     void unusable_table();
+    void unreadable_table();
     void chip_name_header_not_in_generic_data();
     void chip_name_header_not_in_generic();
 };
@@ -358,6 +391,22 @@ void TestDescriptionView::unusable_table() {
     QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
     QCOMPARE(result.failure().subject, path);
     QCOMPARE(result.failure().detail, problem);
+}
+
+// A table the user may not read is named with the system's reason.
+void TestDescriptionView::unreadable_table() {
+    if (handed_to_unprivileged_user())
+        return;
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    QVERIFY(QFile::setPermissions(kChipPath, QFileDevice::Permissions()));
+    const Outcome<DescriptionView> result = get_description_view(kChipPath, "LPDDR4", "English");
+    QVERIFY(!result.ok());
+    QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
+    QCOMPARE(result.failure().subject, kChipPath);
+    QCOMPARE(result.failure().detail, QStringLiteral("it cannot be read: Permission denied"));
+    // The generic table alone still gives every type's view.
+    QVERIFY(get_description_view(kChipPath, "DRAM_TYPE_ALL", "English").ok());
 }
 
 void TestDescriptionView::chip_name_header_not_in_generic_data() {
