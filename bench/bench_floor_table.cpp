@@ -12,7 +12,8 @@ namespace {
 
 // A combo box shown in a cell asks to be repainted before the table has placed it; handing
 // that request to the viewport paints all boxes in one pass instead of one by one, each
-// weighed against every other box. The editor's boxes do the same, so the floor keeps it.
+// weighed against every other box. The editor's boxes no longer do (it pays only above the
+// users' sizes), but the floor stays the least a table with boxes can cost.
 class FloorComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
