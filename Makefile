@@ -118,7 +118,7 @@ fuzz: deps-clang
 bench: deps-bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DZE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target ze_bench
-	xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
+	xvfb-run -a -s "-screen 0 2560x1200x24 -nolisten tcp" \
 	  $(BENCH_DIR)/bench/ze_bench --markdown=$(CURDIR)/docs/performance.md
 
 package: deps-package build

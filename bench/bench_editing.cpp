@@ -65,23 +65,30 @@ QList<CaseResult> table_cases(EditingFixture& f) {
             table, [&] { editor.show_ddr_params_tableWidget(bench_description_table(), kAll); });
         return expecting(seconds, table.rowCount() == all_rows);
     };
-    auto floor_display = [&](FloorTable::Cells cells) {
-        return [&f, &app, &floor, all_rows, cells] {
+    auto floor_display = [&](FloorTable::Cells cells,
+                             FloorTable::Sizing sizing = FloorTable::Sizing::to_contents) {
+        return [&f, &app, &floor, all_rows, cells, sizing] {
             const auto seconds = app.time_to_last_paint(
-                floor.window(), [&] { floor.show_rows(f.all_labels, f.all_rows, cells); });
+                floor.window(), [&] { floor.show_rows(f.all_labels, f.all_rows, cells, sizing); });
             return expecting(seconds, floor.table().rowCount() == all_rows);
         };
     };
-    results += run_pairs(QStringLiteral("table display (ALL)"), size, 1.3, bench_pairs(), display,
-                         floor_display(FloorTable::Cells::combo_boxes));
+    const double target = target_at(f.space().count(), 1.3);
+    results += run_pairs(QStringLiteral("table display (ALL)"), size, target, bench_pairs(),
+                         display, floor_display(FloorTable::Cells::combo_boxes));
     results += run_pairs(QStringLiteral("price of the combo boxes: floor ÷ the floor with plain "
                                         "items"),
                          size, 0, std::min(kContextPairs, bench_pairs()),
                          floor_display(FloorTable::Cells::combo_boxes),
                          floor_display(FloorTable::Cells::plain_items));
+    results += run_pairs(QStringLiteral("price of resize-to-contents: floor ÷ the floor with "
+                                        "Interactive headers"),
+                         size, 0, std::min(kContextPairs, bench_pairs()),
+                         floor_display(FloorTable::Cells::combo_boxes),
+                         floor_display(FloorTable::Cells::combo_boxes, FloorTable::Sizing::none));
 
     results += run_pairs(
-        QStringLiteral("type switch (ALL to ALL)"), size, 1.3, bench_pairs(),
+        QStringLiteral("type switch (ALL to ALL)"), size, target, bench_pairs(),
         [&] {
             const auto seconds =
                 app.time_to_last_paint(table, [&] { editor.clicked_button_all(); });
@@ -98,7 +105,7 @@ QList<CaseResult> table_cases(EditingFixture& f) {
     const QString ddr_bin = f.space().ddr_bin();
     const int count = f.space().count();
     results += run_pairs(
-        QStringLiteral("open (COMMON)"), size, 1.3, bench_pairs(),
+        QStringLiteral("open (COMMON)"), size, target, bench_pairs(),
         [&] {
             const auto seconds = app.time_to_last_paint(table, [&] {
                 editor.lineEdit_ddrbin->setText(ddr_bin);
@@ -159,7 +166,7 @@ QList<CaseResult> generate_cases(EditingFixture& f) {
         return {failed(name, size, QStringLiteral("the change report misses the edited value"))};
     const QString target = f.space().new_ddr_bin();
     return {run_pairs(
-        name, size, 1.3, bench_pairs(),
+        name, size, target_at(f.space().count(), 1.3), bench_pairs(),
         [&] {
             QString shown;
             const auto seconds =
@@ -202,12 +209,31 @@ QList<CaseResult> growth_case(int n) {
     // The floor side is the display at 8,000 scaled to n rows: the time that growing linearly
     // from 8,000 would give.
     const double scale = static_cast<double>(n) / kBaselineSize;
-    return {run_pairs(
-        name, size, 1.3, kGrowthRuns, [&] { return display_all(f); },
+    double longest_gap = 0;
+    QList<CaseResult> results{run_pairs(
+        name, size, 1.3, kGrowthRuns,
+        [&] {
+            const std::optional<double> seconds = display_all(f);
+            longest_gap = std::max(longest_gap, bench_app().longest_gap().value_or(0));
+            return seconds;
+        },
         [&]() -> std::optional<double> {
             const std::optional<double> seconds = display_all(baseline);
             return seconds ? std::optional<double>(*seconds * scale) : std::nullopt;
         })};
+    // Once the table has painted it keeps painting: a measuring pass after the first paint
+    // would leave the window unpainted for seconds.
+    CaseResult frozen;
+    frozen.name = QStringLiteral("ALL display: longest time without a paint after the first "
+                                 "paint ÷ 1 s");
+    frozen.size = size;
+    frozen.target = 1.0;
+    frozen.product = longest_gap * 1000;
+    frozen.floor = 1000;
+    frozen.ratio = longest_gap;
+    frozen.runs = kGrowthRuns;
+    results += frozen;
+    return results;
 }
 
 } // namespace

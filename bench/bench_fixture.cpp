@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QProcess>
+#include <QTest>
 
 const QString kBenchChip = QStringLiteral("ZE7560/ZE7561");
 const QString kBenchLanguage = QStringLiteral("中文");
@@ -100,6 +102,14 @@ EditingFixture::EditingFixture(int count)
     const QWidget& shown = *editor().tableWidget;
     floor_ = std::make_unique<FloorTable>(
         editor().size(), QRect(shown.mapTo(&editor(), QPoint(0, 0)), shown.size()));
+    // On X the floor's window stands beside the editor, so that the pointer can rest over
+    // either table without the other window covering it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        floor_->window().move(editor().frameGeometry().right() + 20, 0);
+        if (!QTest::qWaitForWindowExposed(&editor()) ||
+            !QTest::qWaitForWindowExposed(&floor_->window()))
+            error_ = QStringLiteral("the windows were not shown on X");
+    }
 }
 
 bool EditingFixture::open() {

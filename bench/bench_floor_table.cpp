@@ -12,7 +12,8 @@ namespace {
 
 // A combo box shown in a cell asks to be repainted before the table has placed it; handing
 // that request to the viewport paints all boxes in one pass instead of one by one, each
-// weighed against every other box. The editor's boxes do the same, so the floor keeps it.
+// weighed against every other box. The editor's boxes no longer do (it pays only above the
+// users' sizes), but the floor stays the least a table with boxes can cost.
 class FloorComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
@@ -71,9 +72,13 @@ FloorTable::FloorTable(const QSize& window_size, const QRect& table_geometry)
     window_.show();
 }
 
-void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& rows, Cells cells) {
+void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& rows, Cells cells,
+                           Sizing sizing) {
     QTableWidget& table = *table_;
     table.setRowCount(0);
+    // Combo boxes shown in a shown viewport ask the X server where the pointer is, one by one;
+    // shown with the viewport they do not. The editor fills its table so too.
+    table.viewport()->hide();
     table.setColumnCount(static_cast<int>(labels.size()));
     table.setRowCount(static_cast<int>(rows.size()));
     table.setHorizontalHeaderLabels(labels);
@@ -98,6 +103,9 @@ void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& row
         table.setItem(r, 3, new QTableWidgetItem(row.unit));
         table.setItem(r, 4, new QTableWidgetItem(row.description));
     }
+    table.viewport()->show();
+    if (sizing == Sizing::none)
+        return;
     // Row heights follow the column widths when text wraps, so the columns go first.
     table.resizeColumnsToContents();
     table.resizeRowsToContents();

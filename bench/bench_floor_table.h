@@ -31,10 +31,13 @@ QList<FloorRow> floor_rows(const DescriptionView& view, const DdrParamSet& value
 class FloorTable {
 public:
     enum class Cells { combo_boxes, plain_items };
+    // Sized to their contents after the fill, or left at Qt's default sizes.
+    enum class Sizing { to_contents, none };
 
     FloorTable(const QSize& window_size, const QRect& table_geometry);
 
-    void show_rows(const QStringList& labels, const QList<FloorRow>& rows, Cells cells);
+    void show_rows(const QStringList& labels, const QList<FloorRow>& rows, Cells cells,
+                   Sizing sizing = Sizing::to_contents);
 
     QWidget& window() { return window_; }
     QTableWidget& table() { return *table_; }

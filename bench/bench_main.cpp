@@ -1,9 +1,10 @@
 // Times every editing path of the program beside its floor, prints the table and, with
 // --markdown=<file>, writes it there, keeping the file's closing note. --only=<text> runs the
-// case groups whose name holds the text ("editing/2000", "startup", "memory"...; several
-// texts separated by commas, "editing/8000,growth"), and
-// --pairs=<n> runs n pairs per case instead of 15. --profile-product=<case> and
-// --profile-floor=<case> run one side of the cases whose name begins so (see set_profile).
+// case groups whose name holds the text ("editing/2000" also runs "xcb/editing/2000", the same
+// cases on X; "passes/2000", "startup", "memory"...; several texts separated by commas,
+// "editing/8000,growth"), and --pairs=<n> runs n pairs per case instead of 15.
+// --profile-product=<case> and --profile-floor=<case> run one side of the cases whose name
+// begins so (see set_profile), offscreen, after one run that is not counted.
 // A new case file defines add_<its>_cases(BenchPlan&) (declared in bench_plan.h) and adds one
 // line to the plan below.
 
@@ -12,6 +13,7 @@
 #include "bench_plan.h"
 #include "bench_report.h"
 #include "bench_user_path.h"
+#include "bench_xcb.h"
 
 #include <QFile>
 #include <algorithm>
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
         return run_memory_child(argc, argv);
     if (argc == 5 && QByteArray(argv[1]) == kUserPathChildFlag)
         return run_user_path_child(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == kXcbChildFlag)
+        return run_xcb_child(argc, argv);
     QString markdown, only;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
 
     BenchPlan plan;
     add_editing_cases(plan);
+    add_measuring_cases(plan);
+    add_xcb_cases(plan);
     add_user_path_cases(plan);
     add_startup_cases(plan);
     add_memory_cases(plan);

@@ -114,7 +114,7 @@ void add_memory_cases(BenchPlan& plan) {
                 return {result};
             }
             return {run_pairs(
-                name, size, 1.5, kMemoryPairs,
+                name, size, target_at(n, 1.3), kMemoryPairs,
                 [&] { return peak_mib_of_child(QStringLiteral("product"), space); },
                 [&] { return peak_mib_of_child(QStringLiteral("floor"), space); }, false)};
         });

@@ -1,14 +1,30 @@
 #include "bench_paint.h"
 
+#include "bench_x_input.h"
+
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
 // A case that paints nothing for this long has failed.
 constexpr std::chrono::seconds kPaintLimit{120};
+
+// On X the pointer rests over what the case times, where a person's click leaves it: widgets
+// shown under the pointer ask the X server where it is. It is moved there before the clock.
+void point_at(QWidget& root) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || root.underMouse())
+        return;
+    static XInput pointer;
+    pointer.move_to(root.mapToGlobal(root.rect().center()));
+    if (!QTest::qWaitFor([&root] { return root.underMouse(); }, 1000))
+        std::fprintf(stderr, "the pointer did not reach the timed window\n");
+}
 
 double seconds_between(BenchClock::time_point start, BenchClock::time_point end) {
     return std::chrono::duration<double>(end - start).count();
@@ -28,7 +44,10 @@ bool BenchApplication::notify(QObject* receiver, QEvent* event) {
     }
     const bool result = QApplication::notify(receiver, event);
     if (painted) {
-        last_paint_ = BenchClock::now();
+        const BenchClock::time_point now = BenchClock::now();
+        if (last_paint_)
+            longest_gap_ = std::max(longest_gap_.value_or(0), seconds_between(*last_paint_, now));
+        last_paint_ = now;
         if (on_paint_)
             on_paint_();
     }
@@ -53,7 +72,9 @@ std::optional<double> BenchApplication::time_to_last_paint(QWidget& root,
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
 
+    point_at(root);
     last_paint_.reset();
+    longest_gap_.reset();
     root_ = &root;
     const BenchClock::time_point start = BenchClock::now();
     action();

@@ -61,6 +61,8 @@ CaseResult run_pairs(const QString& name, const QString& size, double target, in
         result.failure = QStringLiteral("not run in a profile run");
         if (name.startsWith(profile->first)) {
             result.failure = QStringLiteral("profiled");
+            // A first run outside the count does what the fixture left pending.
+            (profile->second ? floor : product)();
             for (int run = 0; run < pairs; ++run)
                 profiled_run(profile->second ? floor : product);
         }

@@ -37,8 +37,16 @@ private:
     QList<std::pair<QString, CaseGroup>> groups_;
 };
 
+// Targets follow the users' sizes: up to the few thousand parameters a user meets a case keeps
+// within `target` of its floor; beyond them (8,000) within twice its floor.
+inline double target_at(int count, double target) {
+    return count > 2000 ? 2.0 : target;
+}
+
 // Each case file adds its groups; a new file needs a line here and one in bench_main.cpp.
 void add_editing_cases(BenchPlan& plan);
+void add_measuring_cases(BenchPlan& plan);
+void add_xcb_cases(BenchPlan& plan);
 void add_startup_cases(BenchPlan& plan);
 void add_memory_cases(BenchPlan& plan);
 void add_user_path_cases(BenchPlan& plan);

@@ -3,6 +3,7 @@
 #include "bench_fixture.h"
 #include "bench_paint.h"
 #include "bench_plan.h"
+#include "bench_x_input.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,44 +15,10 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdio>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 namespace {
 
 constexpr int kUserPathSizes[] = {kShippedSample, 2000};
-
-// Clicks the left button at a point of the screen through the X server, as a mouse would.
-class XClicker {
-public:
-    XClicker()
-        : connection_(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(connection_))
-            return;
-        const xcb_query_extension_reply_t* xtest =
-            xcb_get_extension_data(connection_, &xcb_test_id);
-        ok_ = xtest && xtest->present;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
-    ~XClicker() { xcb_disconnect(connection_); }
-    XClicker(const XClicker&) = delete;
-    XClicker& operator=(const XClicker&) = delete;
-
-    bool ok() const { return ok_; }
-    void click(const QPoint& global) {
-        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
-                            static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y()), 0);
-        xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                            0);
-        xcb_flush(connection_);
-    }
-
-private:
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-    bool ok_ = false;
-};
 
 std::optional<double> timed_dump(const QString& ddr_bin) {
     const BenchClock::time_point start = BenchClock::now();
@@ -123,7 +90,7 @@ int run_user_path_child(int argc, char** argv) {
         std::fprintf(stderr, "the editor window was not shown\n");
         return 1;
     }
-    XClicker clicker;
+    XInput clicker;
     if (!clicker.ok()) {
         std::fprintf(stderr, "the X server has no XTEST extension\n");
         return 1;

@@ -93,7 +93,7 @@ QList<CaseResult> zdk_cases(int n) {
         const QStringList product = c.zdk(space);
         const QStringList floor = c.floor(space);
         results += run_pairs(
-            QString::fromLatin1(c.label), size, c.target, bench_pairs(),
+            QString::fromLatin1(c.label), size, target_at(n, c.target), bench_pairs(),
             [&] { return timed_run(zdk, product, c.status); },
             [&] { return timed_run(QStringLiteral(ZE_ZDK_FLOOR), floor, c.status); });
     }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CsvTable table = csv_reader::parse(csv_reader::decode_gbk(fuzz::bytes_of(data, size)));
     for (const QStringList& row : table.rows)
         FUZZ_CHECK(row.size() >= table.header.size());
-    if (description_table_problem(table).isEmpty()) {
+    if (!description_table_problem(table, QString())) {
         FUZZ_CHECK(table.header.size() == 7);
         for (const QStringList& row : table.rows) {
             FUZZ_CHECK(row.size() == 7);

@@ -14,11 +14,6 @@ class TestCsvReader : public QObject {
 private slots:
     void parses_rows_data();
     void parses_rows();
-    void repeated_cells_keep_their_texts();
-    void unread_columns_data();
-    void unread_columns();
-    void rows_turned_down_data();
-    void rows_turned_down();
     void decodes_gbk_data();
     void decodes_gbk();
     void shipped_tables_read_alike_through_either_codec();
@@ -70,114 +65,6 @@ void TestCsvReader::parses_rows() {
     const CsvTable table = csv_reader::parse(text);
     QCOMPARE(table.header, header);
     QCOMPARE(table.rows, rows);
-}
-
-// Many rows of columns that repeat a few texts, one more than a column keeps, texts that
-// begin alike, a column of names that never repeat and one that repeats only later on.
-void TestCsvReader::repeated_cells_keep_their_texts() {
-    const QStringList units{"ps", "ns", "MHz", "code", "ohm", "mV", "V", "%",
-                            "x",  "y",  "z",   "p",    "q",   "r",  "s"};
-    QString text = QStringLiteral("name,unit,range,step,late\n");
-    QList<QStringList> expected;
-    for (int row = 0; row < 400; ++row) {
-        const QStringList cells{QStringLiteral("syn_%1").arg(row), units.at(row % units.size()),
-                                row % 3 == 0 ? QStringLiteral("0-1000") : QStringLiteral("0-100"),
-                                QString::number(row % 2 == 0 ? 1 : 10),
-                                row < 200 ? QString::number(row) : QStringLiteral("same")};
-        text += cells.join(u',') + u'\n';
-        expected.append(cells);
-    }
-    const CsvTable table = csv_reader::parse(text);
-    QCOMPARE(table.rows.size(), expected.size());
-    for (qsizetype row = 0; row < expected.size(); ++row)
-        QCOMPARE(table.rows.at(row), expected.at(row));
-}
-
-void TestCsvReader::unread_columns_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<qsizetype>>("unread");
-    QTest::addColumn<QStringList>("header");
-    QTest::addColumn<QList<QStringList>>("rows");
-
-    const QStringList abc{"a", "b", "c"};
-    QTest::newRow("header whole, cells left empty")
-        << "a,b,c\n1,2,3\n4,5,6\n"
-        << QList<qsizetype>{1} << abc << QList<QStringList>{{"1", "", "3"}, {"4", "", "6"}};
-    QTest::newRow("quoted cell") << "a,b,c\n1,\"2,\"\"x\",3\n"
-                                 << QList<qsizetype>{1} << abc
-                                 << QList<QStringList>{{"1", "", "3"}};
-    QTest::newRow("last and missing columns")
-        << "a,b,c\n1,2,3\n4\n"
-        << QList<qsizetype>{2, 5} << abc << QList<QStringList>{{"1", "2", ""}, {"4", "", ""}};
-    QTest::newRow("replacement character: read whole")
-        << "a,b,c\n1,\uFFFD,3\n"
-        << QList<qsizetype>{1} << abc << QList<QStringList>{{"1", "\uFFFD", "3"}};
-}
-
-void TestCsvReader::unread_columns() {
-    QFETCH(QString, text);
-    QFETCH(QList<qsizetype>, unread);
-    QFETCH(QStringList, header);
-    QFETCH(QList<QStringList>, rows);
-
-    const CsvTable table = csv_reader::parse(text, unread);
-    QCOMPARE(table.header, header);
-    QCOMPARE(table.rows, rows);
-}
-
-// The choice, made from the header, sees each row's cells as the text gives them (quotes
-// undone), wants rows whose last cell is "keep" and keeps column b of the others.
-void TestCsvReader::rows_turned_down_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<qsizetype>>("unread");
-    QTest::addColumn<QList<QStringList>>("rows");
-
-    QTest::newRow("turned down rows keep their kept column")
-        << "a,b,c\n1,2,keep\n3,4,drop\n5,6,\"ke\"\"p\"\n7,\"8\",\"keep\"\n"
-        << QList<qsizetype>{}
-        << QList<QStringList>{{"1", "2", "keep"}, {"", "4", ""}, {"", "6", ""}, {"7", "8", "keep"}};
-    QTest::newRow("a turned down row keeps its number of cells")
-        << "a,b,c\n1,2,drop,x,y\n3\n"
-        << QList<qsizetype>{} << QList<QStringList>{{"", "2", "", "", ""}, {"", "", ""}};
-    QTest::newRow("unread columns stay unread, kept or wanted")
-        << "a,b,c\n1,2,keep\n3,4,drop\n"
-        << QList<qsizetype>{1} << QList<QStringList>{{"1", "", "keep"}, {"", "", ""}};
-    QTest::newRow("replacement character: read whole")
-        << "a,b,c\n1,\uFFFD,drop\n"
-        << QList<qsizetype>{1} << QList<QStringList>{{"1", "\uFFFD", "drop"}};
-}
-
-void TestCsvReader::rows_turned_down() {
-    QFETCH(QString, text);
-    QFETCH(QList<qsizetype>, unread);
-    QFETCH(QList<QStringList>, rows);
-
-    QList<QStringList> seen;
-    QStringList header_seen;
-    const csv_reader::RowChooser choose = [&](const QStringList& header) {
-        header_seen = header;
-        csv_reader::RowChoice choice;
-        choice.wanted = [&seen](const QList<QStringView>& cells) {
-            QStringList row;
-            for (const QStringView cell : cells)
-                row.append(cell.toString());
-            seen.append(row);
-            return !cells.isEmpty() && cells.last() == u"keep";
-        };
-        choice.kept = {header.indexOf(QStringLiteral("b"))};
-        return choice;
-    };
-    const CsvTable table = csv_reader::parse(text, unread, choose);
-    QCOMPARE(table.header, (QStringList{"a", "b", "c"}));
-    QCOMPARE(table.rows, rows);
-    // The choice is made from the header and never put the header; a text read whole has
-    // none.
-    if (!text.contains(QChar(QChar::ReplacementCharacter))) {
-        QCOMPARE(header_seen, table.header);
-        QCOMPARE(seen.size(), rows.size());
-    } else {
-        QVERIFY(header_seen.isEmpty() && seen.isEmpty());
-    }
 }
 
 void TestCsvReader::decodes_gbk_data() {

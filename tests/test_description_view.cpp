@@ -3,9 +3,14 @@
 #include "trace_capture.h"
 #include "workspace.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +62,34 @@ struct Fixture {
 
 using Rows = QList<QStringList>;
 
+constexpr uid_t kNobody = 65534;
+
+// Runs the current test again as the unprivileged user `nobody`, for whom permission bits
+// hold; true when it was handed on, with the child's verdict recorded here.
+bool handed_to_unprivileged_user() {
+    if (geteuid() != 0)
+        return false;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setWorkingDirectory(QStringLiteral("/"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QDir::tempPath());
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(kNobody),
+                 QStringLiteral("--regid=%1").arg(kNobody), QStringLiteral("--clear-groups"),
+                 QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+                 QString::fromLatin1(QTest::currentTestFunction())});
+    const bool ended = child.waitForFinished(60000);
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    [&] {
+        QVERIFY2(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral(" 0 failed, 0 skipped")), qPrintable(output));
+    }();
+    return true;
+}
+
 } // namespace
 
 class TestDescriptionView : public QObject {
@@ -71,11 +104,12 @@ private slots:
     void labels();
     void generic_name_column_not_first_data();
     void generic_name_column_not_first();
-    void tables_are_read_at_every_call();
+    void tables_are_decoded_once_for_each_state_of_their_file();
     void missing_table_data();
     void missing_table();
     void unusable_table_data();
     void unusable_table();
+    void unreadable_table();
     void chip_name_header_not_in_generic_data();
     void chip_name_header_not_in_generic();
 };
@@ -240,16 +274,53 @@ void TestDescriptionView::generic_name_column_not_first() {
     QCOMPARE(result.value().rows, rows);
 }
 
-void TestDescriptionView::tables_are_read_at_every_call() {
+// Bytes this process has read from files so far.
+qint64 bytes_read() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+void TestDescriptionView::tables_are_decoded_once_for_each_state_of_their_file() {
     Fixture fixture;
     QVERIFY(fixture.ws.isValid());
+    // Rows of another type make the chip table far longer than what reading /proc takes.
+    QString chip = kChip;
+    for (int row = 0; row < 2000; ++row)
+        chip += QStringLiteral("filler_%1,,0-1,,,,DDR2\n").arg(row);
+    write_gbk(fixture.ws, kChipPath, chip);
     QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").value().rows.size(), 2);
 
+    // Other types and languages of the same chip are built from the rows already decoded.
+    const qint64 before = bytes_read();
+    QVERIFY(before >= 0);
+    QCOMPARE(get_description_view(kChipPath, "LPDDR3", "English").value().rows.size(), 1);
+    QCOMPARE(get_description_view(kChipPath, "DRAM_TYPE_ALL", "中文").value().rows.size(), 5);
+    QVERIFY(read_description_tables(kChipPath).ok());
+    QVERIFY(bytes_read() - before < 4096);
+
+    // A table written anew of another size is read again.
     write_gbk(fixture.ws, chip_table::generic_description_table(),
               kHeader + "dram_drv,,1-7,mA,电流,current,LPDDR4\n");
     write_gbk(fixture.ws, kChipPath, kHeader + "dram_drv,,,,,,\n");
     QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").value().rows,
              (Rows{{"dram_drv", " ", "1-7", "mA", "电流"}}));
+
+    // So is one of the same size, written within the same clock tick, whose time then changed.
+    const QString chip_file = fixture.ws.file(kChipPath);
+    write_gbk(fixture.ws, kChipPath, kHeader + "dram_drv,,,ohm,,,\n");
+    QFile written(chip_file);
+    QVERIFY(written.open(QIODevice::ReadWrite));
+    QVERIFY(written.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                QFileDevice::FileModificationTime));
+    written.close();
+    QCOMPARE(get_description_view(kChipPath, "LPDDR4", "中文").value().rows,
+             (Rows{{"dram_drv", " ", "1-7", "ohm", "电流"}}));
 }
 
 void TestDescriptionView::missing_table_data() {
@@ -327,6 +398,22 @@ void TestDescriptionView::unusable_table() {
     QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
     QCOMPARE(result.failure().subject, path);
     QCOMPARE(result.failure().detail, problem);
+}
+
+// A table the user may not read is named with the system's reason.
+void TestDescriptionView::unreadable_table() {
+    if (handed_to_unprivileged_user())
+        return;
+    Fixture fixture;
+    QVERIFY(fixture.ws.isValid());
+    QVERIFY(QFile::setPermissions(kChipPath, QFileDevice::Permissions()));
+    const Outcome<DescriptionView> result = get_description_view(kChipPath, "LPDDR4", "English");
+    QVERIFY(!result.ok());
+    QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
+    QCOMPARE(result.failure().subject, kChipPath);
+    QCOMPARE(result.failure().detail, QStringLiteral("it cannot be read: Permission denied"));
+    // The generic table alone still gives every type's view.
+    QVERIFY(get_description_view(kChipPath, "DRAM_TYPE_ALL", "English").ok());
 }
 
 void TestDescriptionView::chip_name_header_not_in_generic_data() {

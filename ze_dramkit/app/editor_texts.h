@@ -17,6 +17,9 @@ inline constexpr LangText kTypeShown{
 inline constexpr LangText kTypeEmptySet{
     "Error: DDR parameter is NULL，please reselect ddr bin which you need modify.",
     "Error: DDR配置参数为空，请先选择要修改原始的文件。"};
+// A display that takes long; %1 the number of rows.
+inline constexpr LangText kShowingRows{"Showing %1 parameters, please wait…",
+                                       "正在显示%1个参数，请稍候……"};
 // %1 name, %2 value as typed, %3 effective value.
 inline constexpr LangText kInvalidValue{"Error: invalid value of %1: %2 (effective value: %3)",
                                         "Error：参数%1的值无效：%2（有效值：%3）"};

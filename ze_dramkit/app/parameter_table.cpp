@@ -1,3 +1,4 @@
+#include "busy_cursor.h"
 #include "carry_over.h"
 #include "core/console_trace.h"
 #include "editor_texts.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemDelegate>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,12 +34,22 @@ QFont value_font() {
 }
 
 // One height for every row, that of the tallest cell: an options row's combo box.
+// The one height of every row: that of the tallest thing a row shows, measured in a table
+// like the parameter table, with a value cell in its font, a list's box born in the viewport
+// as the table's are, and a Chinese description.
 int row_height() {
     static const int height = [] {
-        QComboBox probe;
-        probe.setFont(value_font());
-        probe.addItem(QStringLiteral("0x0"));
-        return probe.sizeHint().height();
+        QTableWidget probe(1, 2);
+        probe.viewport()->setFont(value_font());
+        probe.setItemDelegateForColumn(1, new QItemDelegate(&probe));
+        auto* value = new QTableWidgetItem(QStringLiteral("0x0"));
+        value->setFont(value_font());
+        probe.setItem(0, 0, value);
+        auto* box = new QComboBox(probe.viewport());
+        box->addItems({QStringLiteral("0"), QStringLiteral("0x0")});
+        probe.setCellWidget(0, 0, box);
+        probe.setItem(0, 1, new QTableWidgetItem(QStringLiteral("参数说明 Ag")));
+        return static_cast<QAbstractItemView&>(probe).sizeHintForRow(0);
     }();
     return height;
 }
@@ -74,6 +86,29 @@ QString menu_text(const QString& text) {
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// Both headers resize to their contents, measuring each row once. A header in that mode
+// measures all its sections again whenever it is resized, and the layouts after a fill resize
+// the rows' header (a new row count widens it, the sized columns may bring a scroll bar), so the
+// rows are measured while their header is Interactive, between the layouts, and take the mode
+// last. Columns go first, as row heights follow column widths where text wraps; they are sized
+// in their mode, in which the last column stretches to the view's edge.
+void size_to_contents(QTableWidget& table) {
+    QHeaderView& columns = *table.horizontalHeader();
+    QHeaderView& rows = *table.verticalHeader();
+    // Rows with and without a list come out one height: none lower than the list's box.
+    rows.setMinimumSectionSize(row_height());
+    table.doItemsLayout();
+    columns.setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Asking for the length runs the resize the mode has just asked for.
+    columns.length();
+    table.doItemsLayout();
+    rows.resizeSections(QHeaderView::ResizeToContents);
+    table.doItemsLayout();
+    rows.setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The mode asks for a measuring pass later; the rows keep the sizes just measured.
+    rows.resizeSections(QHeaderView::Interactive);
+}
+
 bool same_values(const DdrParamSet& a, const DdrParamSet& b) {
     if (a.size() != b.size())
         return false;
@@ -102,17 +137,25 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     const DescriptionView& view = result.value();
 
     QTableWidget* table = tableWidget;
-    QHeaderView* columns = table->horizontalHeader();
-    QHeaderView* rows = table->verticalHeader();
+    SlowWorkNotice notice([this, &view] {
+        show_status(text(editor_text::kShowingRows).arg(view.rows.size()));
+        // The status line alone: the half-filled table is painted once it is complete.
+        tableWidget->setUpdatesEnabled(false);
+        statusBar()->repaint();
+        tableWidget->setUpdatesEnabled(true);
+    });
     // Headers that resize to their contents measure every row again at each row removed
     // or added; fixed while the table is emptied and filled, they measure once at the end.
-    columns->setSectionResizeMode(QHeaderView::Interactive);
-    rows->setSectionResizeMode(QHeaderView::Interactive);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     filling_table_ = true;
     // Removing the rows deletes every item and combo box of the earlier display. A model
     // reset (clear()) would do the same and repaint the whole viewport once more, before the
     // headers have measured the new rows.
     table->setRowCount(0);
+    // A combo box shown in a shown viewport asks the X server where the pointer is; shown with
+    // the viewport, the boxes of the display ask once.
+    table->viewport()->hide();
     table->setColumnCount(static_cast<int>(view.labels.size()));
     table->setRowCount(static_cast<int>(view.rows.size()));
     table->setHorizontalHeaderLabels(view.labels);
@@ -121,6 +164,8 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     const QString allowed_values = text(editor_text::kAllowedValues);
     shown_values_ = QVector<QString>(view.rows.size());
     for (int row = 0; row < view.rows.size(); ++row) {
+        if (row % 64 == 0)
+            notice.check();
         const QStringList& cells = view.rows.at(row);
         const QString& name = cells.at(kName);
         const QString& effective = cells.at(kEffective);
@@ -140,7 +185,7 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
                 QStringList allowed = effective_value::options(effective);
                 if (!allowed.contains(value))
                     allowed.append(value);
-                auto* combo = new ValueComboBox(allowed, value, font);
+                auto* combo = new ValueComboBox(allowed, value, table->viewport());
                 table->setCellWidget(row, kValue, combo);
                 connect(combo, &QComboBox::currentTextChanged, this,
                         [this, row] { note_value_edit(row); });
@@ -160,10 +205,9 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
             mark_value_row(row);
     }
     filling_table_ = false;
-
-    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
-    rows->setDefaultSectionSize(row_height());
-    rows->setSectionResizeMode(QHeaderView::Fixed);
+    table->viewport()->show();
+    notice.check();
+    size_to_contents(*table);
     return true;
 }
 
@@ -284,6 +328,9 @@ void Ui_login_ddrparam::wire_table() {
     // the whole viewport whenever they are set, even to what they already were.
     table->horizontalHeader()->setStretchLastSection(true);
     table->setAlternatingRowColors(true);
+    // The combo boxes are born in the viewport and take its font, the value cells' font: a
+    // font set on a box afterwards would build its list at once, for every box of a display.
+    table->viewport()->setFont(value_font());
     for (int column = kName; column <= kDescription; ++column)
         table->setItemDelegateForColumn(column, column == kValue ? nullptr : empty_delegate_);
     new TableKeyGuard(table, kName, kValue);

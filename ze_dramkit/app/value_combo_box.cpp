@@ -4,13 +4,8 @@
 #include <QCoreApplication>
 #include <QWheelEvent>
 
-ValueComboBox::ValueComboBox(const QStringList& entries, const QString& current,
-                             const QFont& font) {
-    // Qt answers a font change by building the popup list at once; a table of thousands of
-    // rows would build one per row. Given before the box has items or a size, the font needs
-    // none of that: the list takes the box's font when it first opens.
-    setFont(font);
-    constructing_ = false;
+ValueComboBox::ValueComboBox(const QStringList& entries, const QString& current, QWidget* parent)
+    : QComboBox(parent) {
     setFocusPolicy(Qt::NoFocus);
     addItems(entries);
     setCurrentText(current);
@@ -19,27 +14,6 @@ ValueComboBox::ValueComboBox(const QStringList& entries, const QString& current,
 void ValueComboBox::showPopup() {
     emit opening();
     QComboBox::showPopup();
-}
-
-bool ValueComboBox::event(QEvent* event) {
-    // Each box the table shows asks to be repainted later, mostly before it has its place. Asked
-    // of the table, the area is painted once with all boxes in it (not at all out of sight);
-    // asked of each box, every box painted alone would be weighed against all the others.
-    if (event->type() == QEvent::UpdateLater) {
-        if (QWidget* under = parentWidget()) {
-            under->update(geometry());
-            return true;
-        }
-    }
-    return QComboBox::event(event);
-}
-
-void ValueComboBox::changeEvent(QEvent* event) {
-    if (constructing_ && event->type() == QEvent::FontChange) {
-        QWidget::changeEvent(event);
-        return;
-    }
-    QComboBox::changeEvent(event);
 }
 
 void ValueComboBox::wheelEvent(QWheelEvent* event) {

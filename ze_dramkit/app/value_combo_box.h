@@ -8,7 +8,8 @@
 class ValueComboBox : public QComboBox {
     Q_OBJECT
 public:
-    ValueComboBox(const QStringList& entries, const QString& current, const QFont& font);
+    // Made in the table's viewport, the box takes the viewport's font.
+    ValueComboBox(const QStringList& entries, const QString& current, QWidget* parent);
 
     void showPopup() override;
 
@@ -17,11 +18,6 @@ signals:
     void opening();
 
 protected:
-    bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-
-private:
-    bool constructing_ = true;
 };

@@ -38,11 +38,14 @@ void show(QTableWidgetItem& cell, QComboBox* combo, Mark mark, const QString& to
             combo->setStyleSheet(QString());
         return;
     }
-    // A border of its own is what makes the style paint the background flat.
+    // A border of its own is what makes the style paint the background flat. A style sheet
+    // drops the font the box took from the table, so the box keeps it as its own.
+    const QFont font = combo->font();
     combo->setStyleSheet(
         QStringLiteral(
             "QComboBox { background-color: %1; border: 1px solid %2; padding-left: 3px; }")
             .arg(colour(mark).name(), colour(mark).darker(150).name()));
+    combo->setFont(font);
 }
 
 } // namespace value_marks

@@ -3,9 +3,6 @@
 #include <QStringDecoder>
 #include <QTextCodec>
 
-#include <algorithm>
-#include <vector>
-
 namespace csv_reader {
 
 namespace {
@@ -51,51 +48,10 @@ bool is_line_end(QChar c) {
     return c == u'\n' || c == u'\r';
 }
 
-// The few texts a column keeps repeating (a unit, a DRAM type, a range) are made once and
-// shared by every cell that holds them, instead of one string a cell. A column whose first
-// cells hardly repeat, such as the names, stops being looked at.
-class RepeatedCells {
-public:
-    QString cell(QStringView text) {
-        if (!looking_ || text.isEmpty() || text.size() > kLongest)
-            return text.toString();
-        for (const QString& seen : seen_) {
-            if (seen == text) {
-                ++hits_;
-                return seen;
-            }
-        }
-        ++misses_;
-        if (misses_ >= kTrial && misses_ > hits_)
-            looking_ = false;
-        QString made = text.toString();
-        if (seen_.size() < kKept)
-            seen_.append(made);
-        return made;
-    }
-
-private:
-    static constexpr qsizetype kLongest = 32;
-    static constexpr qsizetype kKept = 12;
-    static constexpr int kTrial = 32;
-
-    QList<QString> seen_;
-    int hits_ = 0;
-    int misses_ = 0;
-    bool looking_ = true;
-};
-
 class RowSplitter {
 public:
-    RowSplitter(const QString& text, const QList<qsizetype>& unread, const RowChooser& choose)
-        : text_(text)
-        , choose_(choose) {
-        for (const qsizetype column : unread) {
-            if (column >= static_cast<qsizetype>(unread_.size()))
-                unread_.resize(column + 1);
-            unread_[column] = true;
-        }
-    }
+    explicit RowSplitter(const QString& text)
+        : text_(text) {}
 
     QList<QStringList> split() && {
         bool row_open = false;
@@ -106,21 +62,22 @@ public:
                 continue;
             }
             row_open = true;
-            cells_.append(text_.at(at_) == u'"' ? quoted_cell() : plain_text());
+            row_.append(text_.at(at_) == u'"' ? quoted_cell() : plain_text().toString());
             if (at_ == text_.size())
                 break;
             if (text_.at(at_) == u',') {
                 ++at_;
                 if (at_ == text_.size())
-                    cells_.append(QStringView());
+                    row_.append(QString());
                 continue;
             }
             skip_line_end();
-            end_row();
+            rows_.append(std::move(row_));
+            row_ = QStringList();
             row_open = false;
         }
         if (row_open)
-            end_row();
+            rows_.append(std::move(row_));
         return std::move(rows_);
     }
 
@@ -135,8 +92,8 @@ private:
 
     // Inside quotes everything up to the next quote belongs to the cell; a doubled quote is
     // one quote, a single one ends the quoting. What follows the closing quote up to the next
-    // comma or line end joins the cell as it stands. The cell is kept until its row ends.
-    QStringView quoted_cell() {
+    // comma or line end joins the cell as it stands.
+    QString quoted_cell() {
         QString cell;
         ++at_;
         while (at_ < text_.size()) {
@@ -156,33 +113,7 @@ private:
             cell += plain_text();
             break;
         }
-        quoted_.append(std::move(cell));
-        return quoted_.last();
-    }
-
-    // The header is read whole; a row the choice turns down keeps only its kept columns.
-    void end_row() {
-        const bool header = rows_.isEmpty();
-        const bool whole = header || !choice_.wanted || choice_.wanted(cells_);
-        QStringList row;
-        row.reserve(std::max(width_, cells_.size()));
-        for (qsizetype column = 0; column < cells_.size(); ++column) {
-            const bool made =
-                header || (is_read(column) && (whole || choice_.kept.contains(column)));
-            row.append(made ? column_cells(column).cell(cells_.at(column)) : QString());
-        }
-        if (header) {
-            width_ = row.size();
-            if (choose_)
-                choice_ = choose_(row);
-        }
-        rows_.append(std::move(row));
-        cells_.clear();
-        quoted_.clear();
-    }
-
-    bool is_read(qsizetype column) const {
-        return column >= static_cast<qsizetype>(unread_.size()) || !unread_[column];
+        return cell;
     }
 
     // CR LF is one line end, like a lone CR or LF.
@@ -192,34 +123,17 @@ private:
         at_ += crlf ? 2 : 1;
     }
 
-    RepeatedCells& column_cells(qsizetype column) {
-        if (column >= static_cast<qsizetype>(columns_.size()))
-            columns_.resize(column + 1);
-        return columns_[column];
-    }
-
     const QString& text_;
-    const RowChooser& choose_;
-    RowChoice choice_;
-    std::vector<bool> unread_;
-    std::vector<RepeatedCells> columns_;
     qsizetype at_ = 0;
-    qsizetype width_ = 0;
-    // The row being split: its cells as they stand in the text, or in `quoted_`.
-    QList<QStringView> cells_;
-    QList<QString> quoted_;
+    QStringList row_;
     QList<QStringList> rows_;
 };
 
 } // namespace
 
-CsvTable parse(const QString& text, const QList<qsizetype>& unread, const RowChooser& choose) {
+CsvTable parse(const QString& text) {
     CsvTable table;
-    table.may_hold_replacement = text.contains(QChar(QChar::ReplacementCharacter));
-    // Bytes that are not GBK are looked for in every cell, so such a text is read whole.
-    QList<QStringList> rows = table.may_hold_replacement
-                                  ? RowSplitter(text, {}, RowChooser()).split()
-                                  : RowSplitter(text, unread, choose).split();
+    QList<QStringList> rows = RowSplitter(text).split();
     if (rows.isEmpty())
         return table;
     table.header = rows.takeFirst();

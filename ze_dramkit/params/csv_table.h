@@ -7,7 +7,4 @@
 struct CsvTable {
     QStringList header;
     QList<QStringList> rows;
-    // False when the text the table was read from held no replacement character, so that no
-    // cell needs looking at for one; a table made otherwise may hold some.
-    bool may_hold_replacement = true;
 };

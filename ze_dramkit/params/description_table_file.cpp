@@ -6,26 +6,20 @@
 #include <QFile>
 #include <QFileInfo>
 
-std::optional<CsvTable> read_description_table(const QString& file_path,
-                                               const QList<qsizetype>& unread,
-                                               const csv_reader::RowChooser& choose) {
+Outcome<CsvTable> read_description_table(const QString& file_path) {
     if (!QFileInfo::exists(file_path)) {
         trace_line(QStringLiteral("get_cfg_file error, file_path not exist"));
         trace_line(QString());
-        return std::nullopt;
+        return Failure{Failure::Kind::TableMissing, file_path, QString()};
     }
-    // Without any GBK codec every table would read as empty.
+    // A Qt without any GBK codec would read every table as empty.
     const csv_reader::GbkCodec codec = csv_reader::available_gbk_codec();
-    if (codec == csv_reader::GbkCodec::None) {
-        trace_line(QStringLiteral("get_cfg_file error, no GBK decoder for: ") + file_path);
-        trace_line(QString());
-        return std::nullopt;
-    }
+    if (codec == csv_reader::GbkCodec::None)
+        return Failure{Failure::Kind::TableUnusable, file_path,
+                       QStringLiteral("this Qt has no GBK decoder")};
     QFile file(file_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        trace_line(QStringLiteral("get_cfg_file error, file_path not readable: ") + file_path);
-        trace_line(QString());
-        return std::nullopt;
-    }
-    return csv_reader::parse(csv_reader::decode_gbk(file.readAll(), codec), unread, choose);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure{Failure::Kind::TableUnusable, file_path,
+                       QStringLiteral("it cannot be read: ") + file.errorString()};
+    return csv_reader::parse(csv_reader::decode_gbk(file.readAll(), codec));
 }

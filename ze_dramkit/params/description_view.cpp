@@ -3,8 +3,12 @@
 #include "params/chip_table.h"
 #include "params/description_table_file.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QSet>
+#include <QMutex>
+#include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,9 +103,7 @@ private:
 };
 
 // GBK cannot encode the replacement character, so each one marks bytes that did not decode.
-bool decoded_cleanly(const CsvTable& table, const QStringList& cells) {
-    if (!table.may_hold_replacement)
-        return true;
+bool decoded_cleanly(const QStringList& cells) {
     for (const QString& cell : cells) {
         if (cell.contains(QChar(QChar::ReplacementCharacter)))
             return false;
@@ -109,39 +111,98 @@ bool decoded_cleanly(const CsvTable& table, const QStringList& cells) {
     return true;
 }
 
-Outcome<CsvTable> read_usable_table(const QString& path, const QList<qsizetype>& unread = {},
-                                    const csv_reader::RowChooser& choose = {}) {
-    std::optional<CsvTable> table = read_description_table(path, unread, choose);
-    if (!table)
-        return Failure{Failure::Kind::TableMissing, path, QString()};
-    const QString problem = description_table_problem(*table);
-    if (!problem.isEmpty())
-        return Failure{Failure::Kind::TableUnusable, path, problem};
-    return std::move(*table);
+// One state of a file on disk: a write changes its size or times, a replacement its inode.
+struct FileStamp {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+
+    bool operator==(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> stamp_of(const QString& path) {
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+Outcome<CsvTable> read_usable_table(const QString& path) {
+    Outcome<CsvTable> table = read_description_table(path);
+    if (!table.ok())
+        return table;
+    if (std::optional<Failure> problem = description_table_problem(table.value(), path))
+        return *problem;
+    return table;
+}
+
+// A window shows many views of one chip's tables and a zdk run checks many values against
+// them, so each table is decoded and checked once for each state of its file. A path where
+// nothing is stays unkept, so that each call writes its console line.
+class UsableTables {
+public:
+    Outcome<CsvTable> of(const QString& path) {
+        const std::optional<FileStamp> stamp = stamp_of(path);
+        if (!stamp)
+            return read_usable_table(path);
+        const QString key = QFileInfo(path).absoluteFilePath();
+        const QMutexLocker lock(&mutex_);
+        const auto kept = kept_.find(key);
+        if (kept != kept_.end() && kept->second.stamp == *stamp)
+            return kept->second.table;
+        // Stamped before it is read: a file changed during the read is read again next time.
+        Outcome<CsvTable> table = read_usable_table(path);
+        kept_.insert_or_assign(key, Kept{*stamp, table});
+        return table;
+    }
+
+private:
+    struct Kept {
+        FileStamp stamp;
+        Outcome<CsvTable> table;
+    };
+
+    QMutex mutex_;
+    std::map<QString, Kept> kept_;
+};
+
+Outcome<CsvTable> usable_table(const QString& path) {
+    static UsableTables tables;
+    return tables.of(path);
 }
 
 } // namespace
 
-QString description_table_problem(const CsvTable& table) {
+std::optional<Failure> description_table_problem(const CsvTable& table, const QString& path) {
+    const auto unusable = [&path](const QString& reason) {
+        return Failure{Failure::Kind::TableUnusable, path, reason};
+    };
     if (table.header.size() != kColumnCount) {
-        return QStringLiteral("it has %1 columns, %2 expected")
-            .arg(table.header.size())
-            .arg(int{kColumnCount});
+        return unusable(QStringLiteral("it has %1 columns, %2 expected")
+                            .arg(table.header.size())
+                            .arg(int{kColumnCount}));
     }
-    if (!decoded_cleanly(table, table.header))
-        return QStringLiteral("its header row holds bytes that are not GBK");
+    if (!decoded_cleanly(table.header))
+        return unusable(QStringLiteral("its header row holds bytes that are not GBK"));
     for (qsizetype row = 0; row < table.rows.size(); ++row) {
         const QStringList& cells = table.rows.at(row);
         if (cells.size() > kColumnCount) {
-            return QStringLiteral("row %1 has %2 cells, %3 expected")
-                .arg(row + 1)
-                .arg(cells.size())
-                .arg(int{kColumnCount});
+            return unusable(QStringLiteral("row %1 has %2 cells, %3 expected")
+                                .arg(row + 1)
+                                .arg(cells.size())
+                                .arg(int{kColumnCount}));
         }
-        if (!decoded_cleanly(table, cells))
-            return QStringLiteral("row %1 holds bytes that are not GBK").arg(row + 1);
+        if (!decoded_cleanly(cells))
+            return unusable(QStringLiteral("row %1 holds bytes that are not GBK").arg(row + 1));
     }
-    return QString();
+    return std::nullopt;
 }
 
 DescriptionView build_description_view(const CsvTable& generic, const CsvTable& chip,
@@ -173,113 +234,35 @@ DescriptionView build_description_view(const CsvTable& generic, const CsvTable& 
     return view.take();
 }
 
-namespace {
-
-bool is_blank(QStringView cell) {
-    return cell.isEmpty() || cell == kBlank;
-}
-
-QStringView cell_at(const QList<QStringView>& cells, qsizetype column) {
-    return column >= 0 && column < cells.size() ? cells.at(column) : QStringView();
-}
-
-// The chip rows a view of one type looks at beyond their type: those of that type or of a
-// blank one; the others are skipped by their type alone.
-bool of_type(QStringView type, const QString& dram_type) {
-    return is_blank(type) || type == dram_type;
-}
-
-csv_reader::RowChooser rows_of_type(const QString& dram_type) {
-    return [dram_type](const QStringList&) {
-        return csv_reader::RowChoice{[dram_type](const QList<QStringView>& cells) {
-                                         return of_type(cell_at(cells, kType), dram_type);
-                                     },
-                                     {kType}};
-    };
-}
-
-// The generic rows such a view can take cells from: those named like a chip row it looks at.
-// The others keep their names, so that each name still finds its first row. The names are
-// views into `chip`, which outlives the reading of the generic table.
-csv_reader::RowChooser rows_named_in(const CsvTable& chip, const QString& dram_type) {
-    QSet<QStringView> names;
-    for (const QStringList& row : chip.rows) {
-        if (of_type(shown(row, kType), dram_type))
-            names.insert(shown(row, kName));
-    }
-    const QString name_header = chip.header.value(kName);
-    return [names, name_header](const QStringList& header) {
-        const qsizetype column = header.indexOf(name_header);
-        if (column < 0)
-            return csv_reader::RowChoice();
-        return csv_reader::RowChoice{[names, column](const QList<QStringView>& cells) {
-                                         const QStringView name = cell_at(cells, column);
-                                         return names.contains(is_blank(name) ? kBlank : name);
-                                     },
-                                     {column}};
-    };
-}
-
-// For a view of one type the chip table is read first, so that the generic table makes whole
-// only the rows the chip rows can take cells from. A missing or unusable generic table is
-// named before the chip table, whichever else fails.
-Outcome<DescriptionTables> read_tables(const QString& chip_table_path,
-                                       const QList<qsizetype>& generic_unread,
-                                       const QList<qsizetype>& chip_unread,
-                                       const QString& dram_type = QString()) {
-    const bool one_type = !dram_type.isEmpty();
-    Outcome<CsvTable> chip = read_usable_table(chip_table_path, chip_unread,
-                                               one_type ? rows_of_type(dram_type) : nullptr);
-    const csv_reader::RowChooser generic_rows =
-        one_type && chip.ok() ? rows_named_in(chip.value(), dram_type) : nullptr;
-    Outcome<CsvTable> generic =
-        read_usable_table(chip_table::generic_description_table(), generic_unread, generic_rows);
+Outcome<DescriptionTables> read_description_tables(const QString& chip_table_path) {
+    // A missing or unusable generic table is named before the chip table.
+    Outcome<CsvTable> generic = usable_table(chip_table::generic_description_table());
     if (!generic.ok())
         return generic.failure();
+    Outcome<CsvTable> chip = usable_table(chip_table_path);
     if (!chip.ok())
         return chip.failure();
     // The merge finds a chip row's generic row through the column headed like the chip
     // table's name column; without one no blank could ever be filled.
     const QString& name_header = chip.value().header.at(kName);
-    const qsizetype name_column = generic.value().header.indexOf(name_header);
-    if (name_column < 0) {
+    if (!generic.value().header.contains(name_header)) {
         return Failure{
             Failure::Kind::TableUnusable, chip_table_path,
             QStringLiteral("the generic description table has no column \"%1\"").arg(name_header)};
     }
-    // A generic table that names its rows in a column left unread is read again whole.
-    if (generic_unread.contains(name_column)) {
-        generic = read_usable_table(chip_table::generic_description_table(), {}, generic_rows);
-        if (!generic.ok())
-            return generic.failure();
-    }
     return DescriptionTables{std::move(generic.value()), std::move(chip.value())};
-}
-
-// The description column of the language the view does not show.
-QList<qsizetype> unshown_columns(const QString& language) {
-    return {description_column(language) == kEnglish ? kChinese : kEnglish};
-}
-
-} // namespace
-
-Outcome<DescriptionTables> read_description_tables(const QString& chip_table_path) {
-    return read_tables(chip_table_path, {}, {});
 }
 
 Outcome<DescriptionView> get_description_view(const QString& chip_table_path,
                                               const QString& dram_type, const QString& language) {
+    // Every type's view is the generic table's alone; the chip's table is not read.
     if (dram_type == kAllTypes) {
-        const Outcome<CsvTable> generic =
-            read_usable_table(chip_table::generic_description_table(), unshown_columns(language));
+        const Outcome<CsvTable> generic = usable_table(chip_table::generic_description_table());
         if (!generic.ok())
             return generic.failure();
         return build_description_view(generic.value(), CsvTable(), dram_type, language);
     }
-    // A chip's view takes the value from the chip's own row.
-    const Outcome<DescriptionTables> tables =
-        read_tables(chip_table_path, unshown_columns(language) + QList<qsizetype>{kValue},
-                    unshown_columns(language), dram_type);
+    const Outcome<DescriptionTables> tables = read_description_tables(chip_table_path);
     if (!tables.ok())
         return tables.failure();
     return build_description_view(tables.value().generic, tables.value().chip, dram_type, language);
