@@ -81,7 +81,10 @@ CarryPrefer prefer_choice(const QCommandLineParser& parser, const QCommandLineOp
 // none is refused as not listed: it is the board's own value, as NEW's is NEW's.
 void check_values(const CarryMerge& merge, const DdrParamSet& values, const OpenedImage& image,
                   const QString& chip, const QString& shown) {
-    const Outcome<ValueRules> rules = ValueRules::for_chip(chip);
+    QStringList names;
+    for (const CarryEntry& entry : merge.carried + merge.conflicts)
+        names.append(entry.name);
+    const Outcome<ValueRules> rules = ValueRules::for_chip(chip, names);
     if (!rules.ok())
         throw engine_failure::exit_error(rules.failure());
     QStringList refusals;

@@ -60,7 +60,10 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
         }
     }
     if (!options.forced() && refusals.isEmpty()) {
-        const Outcome<ValueRules> rules = ValueRules::for_chip(chip_.name);
+        QStringList names;
+        for (const Edit& edit : edits)
+            names.append(edit.first);
+        const Outcome<ValueRules> rules = ValueRules::for_chip(chip_.name, names);
         if (!rules.ok())
             throw engine_failure::exit_error(rules.failure());
         for (const Edit& edit : edits) {

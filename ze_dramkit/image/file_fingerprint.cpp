@@ -2,9 +2,9 @@
 
 #include "image/regular_file.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -26,9 +26,9 @@ Outcome<FileFingerprint> FileFingerprint::of(const QString& path) {
     print.size = info.size();
     print.modified_ns = info.lastModified().toMSecsSinceEpoch() * 1000000;
 #endif
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
         return Failure{Failure::Kind::ReadFailed, path, file.errorString()};
-    print.sha256 = hash.result();
+    print.hash = qHashBits(bytes.constData(), static_cast<size_t>(bytes.size()), 0);
     return print;
 }

@@ -5,12 +5,29 @@
 #include "params/dram_types.h"
 #include "params/effective_value.h"
 
+#include <QSet>
+
 namespace {
 
 enum ViewColumn { kName = 0, kEffective = 2 };
 
 // The language only chooses the description column, which the rules do not read.
 const QString kAnyLanguage = QStringLiteral("English");
+
+// The rows of `table` whose cell `column` is one of `names`, in file order: a merge looks a
+// name up among the rows of that name alone, so these give the names' rules as the whole
+// tables would, without ten views of thousands of rows for a command that sets a few.
+CsvTable rows_naming(const CsvTable& table, qsizetype column, const QSet<QString>& names) {
+    if (column < 0)
+        return table;
+    CsvTable kept;
+    kept.header = table.header;
+    for (const QStringList& row : table.rows) {
+        if (column < row.size() && names.contains(row.at(column)))
+            kept.rows.append(row);
+    }
+    return kept;
+}
 
 // The tool's notation: no sign, no white space, the "0x" prefix only in front.
 bool in_tool_notation(const QString& value) {
@@ -72,13 +89,20 @@ bool holds_control_character(QStringView text) {
 
 } // namespace value_rules
 
-Outcome<ValueRules> ValueRules::for_chip(const QString& chip) {
+Outcome<ValueRules> ValueRules::for_chip(const QString& chip, const QStringList& names) {
     const Outcome<DescriptionTables> tables =
         read_description_tables(chip_table::description_table(chip));
     if (!tables.ok())
         return tables.failure();
-    const CsvTable& generic = tables.value().generic;
-    const CsvTable& own = tables.value().chip;
+    const QSet<QString> asked(names.cbegin(), names.cend());
+    const CsvTable& whole_own = tables.value().chip;
+    const CsvTable own = rows_naming(whole_own, 0, asked);
+    const CsvTable generic =
+        rows_naming(tables.value().generic,
+                    whole_own.header.isEmpty()
+                        ? 0
+                        : tables.value().generic.header.indexOf(whole_own.header.first()),
+                    asked);
     ValueRules rules;
     for (const QString& type : kDramTypes) {
         for (const QStringList& row : build_description_view(generic, own, type, kAnyLanguage).rows)

@@ -45,7 +45,8 @@ bool holds_control_character(QStringView text);
 // is checked against the generic table's rows, as the ALL view shows them.
 class ValueRules {
 public:
-    static Outcome<ValueRules> for_chip(const QString& chip);
+    // The rules of `names`, the parameters a command stores.
+    static Outcome<ValueRules> for_chip(const QString& chip, const QStringList& names);
 
     // The first problem of NAME=VALUE for a file that holds `file_value`; none when it may be
     // stored. Where a row gives a range, the value must also be written as the DDR-bin tool
