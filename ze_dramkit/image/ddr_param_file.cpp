@@ -114,9 +114,14 @@ QString read_param_text(const QString& path) {
 
 QString apply_text(const DdrParamSet& params) {
     QString text;
-    for (const DdrParamSet::Entry& entry : params.entries())
-        text += entry.first + QLatin1Char('=') + entry.second + QLatin1Char('\n');
-    return text + QStringLiteral("end");
+    for (const DdrParamSet::Entry& entry : params.entries()) {
+        text += entry.first;
+        text += QLatin1Char('=');
+        text += entry.second;
+        text += QLatin1Char('\n');
+    }
+    text += QStringLiteral("end");
+    return text;
 }
 
 std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text) {

@@ -173,11 +173,17 @@ Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values
     const QString target = target_path(input, request.target);
     if (std::optional<Failure> refused = refuse_write_target(target))
         return *refused;
-    // One writer of a file at a time: a second window or a build script's zdk waits its turn.
+    // A file read, changed and written back has one writer at a time: a second window or a
+    // build script's zdk waits its turn. A new file beside it needs no turn.
+    const bool over_input = request.target.kind == WriteTarget::Kind::InPlace ||
+                            safe_file::resolved_target(target) ==
+                                safe_file::resolved_target(input);
     TargetLock lock(safe_file::resolved_target(target));
-    if (std::optional<Failure> busy =
-            lock.acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))
-        return *busy;
+    if (over_input) {
+        if (std::optional<Failure> busy =
+                lock.acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))
+            return *busy;
+    }
     // The user's own file is read and written here (a loader's DDR bin comes from the work
     // folder): nobody may have changed it since it was opened, up to the rename.
     WriteChecks checks{request.read_back, {}};

@@ -48,8 +48,8 @@ std::optional<Failure> refuse_write_target(const QString& path);
 std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes);
 
 // Every refusal before a write, then the write, in this order: a target that is empty or
-// exists and is not a regular file (nor a link to one), another writer of the same file (its
-// lock, waited for a bounded time), an input changed since it was opened (checked again just
+// exists and is not a regular file (nor a link to one), over the input another writer of the
+// same file (its lock, waited for a bounded time), an input changed since it was opened (checked again just
 // before the rename), a component of the work folder that is no longer ours, a file the user
 // cannot write; for a loader its 471 component written in place, then the pack; the
 // read-back of the new file and the commit. A failure leaves every file of the user as it
