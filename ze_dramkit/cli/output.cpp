@@ -46,15 +46,4 @@ void write_error_bytes(const QByteArray& bytes) {
     put(stderr, bytes + '\n');
 }
 
-QString param_lines(const DdrParamSet& params) {
-    QString text;
-    for (const DdrParamSet::Entry& entry : params.entries()) {
-        text += entry.first;
-        text += QLatin1Char('=');
-        text += entry.second;
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
-
 } // namespace output

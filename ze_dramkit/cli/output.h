@@ -1,6 +1,5 @@
 #pragma once
 
-#include "image/modify_ddr_bin.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -16,8 +15,5 @@ void write(const QString& text);
 void write_json(const QJsonDocument& document);
 void write_error(const QString& text);
 void write_error_bytes(const QByteArray& bytes);
-
-// A parameter set as the "name=value" lines that `export` writes and `apply` reads.
-QString param_lines(const DdrParamSet& params);
 
 } // namespace output

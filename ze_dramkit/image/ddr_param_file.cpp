@@ -112,7 +112,7 @@ QString read_param_text(const QString& path) {
     return param_text(file.readAll());
 }
 
-QString apply_text(const DdrParamSet& params) {
+QString param_lines(const DdrParamSet& params) {
     QString text;
     for (const DdrParamSet::Entry& entry : params.entries()) {
         text += entry.first;
@@ -120,8 +120,11 @@ QString apply_text(const DdrParamSet& params) {
         text += entry.second;
         text += QLatin1Char('\n');
     }
-    text += QStringLiteral("end");
     return text;
+}
+
+QString apply_text(const DdrParamSet& params) {
+    return param_lines(params) + QStringLiteral("end");
 }
 
 std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text) {

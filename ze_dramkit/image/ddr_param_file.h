@@ -39,6 +39,8 @@ QByteArray param_bytes(QStringView text);
 
 // One "name=value" line per entry in the set's order, then "end" without a line end.
 QString apply_text(const DdrParamSet& params);
+// The same lines without the closing "end": what zdk export writes and apply reads.
+QString param_lines(const DdrParamSet& params);
 
 // Writes the apply text in text mode (CR LF on Windows), every write checked.
 std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text);
