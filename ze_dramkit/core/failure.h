@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -29,9 +30,19 @@ struct Failure {
         TableUnusable,
     };
 
+    Failure(Kind kind, QString subject = QString(), QString detail = QString())
+        : kind(kind)
+        , subject(std::move(subject))
+        , detail(std::move(detail)) {}
+
     Kind kind;
-    QString subject;
+    QString subject; // the path of the file, folder or tool concerned
     QString detail;
+    // The fields a front end words a failure from, each empty where it does not apply.
+    int system_error = 0;         // the errno (or the Windows error) behind it
+    std::optional<int> exit_code; // what the tool exited with, when it ran to its end
+    QString tool_line;            // the line of the tool's output that gives its reason
+    QString parameter;            // the parameter concerned
 
     // One English sentence for the console trace and the command line: "SUBJECT: DETAIL".
     QString describe() const {

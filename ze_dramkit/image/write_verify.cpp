@@ -68,7 +68,7 @@ std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held
 
 std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
     trace_line(QStringLiteral("verify: ") + written);
-    Failure failure{};
+    Failure failure{Failure::Kind::WriteFailed};
     const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
     if (!scratch)
         return failure;
@@ -86,7 +86,7 @@ std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
 
 std::optional<Failure> loader(const QString& written, const QString& target) {
     trace_line(QStringLiteral("verify: ") + written);
-    Failure failure{};
+    Failure failure{Failure::Kind::WriteFailed};
     const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
     if (!scratch)
         return failure;
