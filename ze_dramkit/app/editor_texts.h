@@ -244,5 +244,7 @@ inline constexpr LangText kReasonTableMissing{"description table not found: %1",
                                               "参数描述表不存在：%1"};
 inline constexpr LangText kReasonTableUnusable{"description table %1 cannot be used: %2",
                                                "参数描述表%1无法使用：%2"};
+inline constexpr LangText kReasonValuesRefused{"%1 is not written: it would hold %2",
+                                               "%1未写入：其中将含有%2"};
 
 } // namespace editor_text
