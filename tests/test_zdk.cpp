@@ -1135,7 +1135,8 @@ void TestZdk::a_file_with_several_names_is_refused_data() {
     QTest::newRow("-o onto the other name") << false;
 }
 
-// A rename would give the new values to one name and leave the old under the other.
+// A rename would give the new values to one name and leave the old under the other: refused
+// before any tool runs, so a dry run says so as well.
 void TestZdk::a_file_with_several_names_is_refused() {
     QFETCH(bool, in_place);
     const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
@@ -1144,11 +1145,15 @@ void TestZdk::a_file_with_several_names_is_refused() {
     const QByteArray before = hash(input);
     const QStringList where = in_place ? QStringList{QStringLiteral("--in-place")}
                                        : QStringList{QStringLiteral("-o"), other};
-    const Run run =
-        zdk(QStringList{QStringLiteral("set"), input, QStringLiteral("uart_baud=115200")} + where);
-    QCOMPARE(run.status, 3);
-    QCOMPARE(run.err, QStringLiteral("zdk set: %1 has 2 names; write a new file instead\n")
-                          .arg(in_place ? input : other));
+    for (const QStringList& dry : {QStringList{QStringLiteral("--dry-run")}, QStringList()}) {
+        const Run run =
+            zdk(QStringList{QStringLiteral("set"), input, QStringLiteral("uart_baud=115200")} +
+                where + dry);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err, QStringLiteral("zdk set: %1 has 2 names; write a new file instead\n")
+                              .arg(in_place ? input : other));
+        QCOMPARE(run.out, QString());
+    }
     QCOMPARE(hash(input), before);
     QCOMPARE(hash(other), before);
     QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")), QStringList());

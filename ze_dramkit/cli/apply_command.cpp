@@ -106,8 +106,9 @@ int ApplyCommand::run(const QCommandLineParser& parser) {
             output::write_error(
                 QStringLiteral("zdk apply: skipped, not in %1: %2\n").arg(shown, name));
     }
-    edit.print(*this, QJsonObject{{QStringLiteral("dry_run"), writer_.dry_run()},
+    edit.print(*this,
+               QJsonObject{{QStringLiteral("dry_run"), writer_.dry_run()},
                            {QStringLiteral("params"), params_shown},
-                                 {QStringLiteral("skipped"), QJsonArray::fromStringList(left_out)}});
+                           {QStringLiteral("skipped"), QJsonArray::fromStringList(left_out)}});
     return exit_status::kOk;
 }

@@ -51,14 +51,17 @@ void EditRun::write(const WriteOptions& options) {
     }
     QStringList refusals;
     for (const EditProblem& problem : left)
-        refusals.append(value_refusal(problem, image.params.value(problem.name), shown_,
-                                      chip_.reason));
+        refusals.append(
+            value_refusal(problem, image.params.value(problem.name), shown_, chip_.reason));
     const QString shown_target = this->target(options);
     for (Failure failure : plan.refusals) {
         if (failure.subject == plan.target)
             failure.subject = shown_target;
         refusals.append(engine_failure::exit_error(failure).message);
     }
+    // A target refused on its own is said as it stands.
+    if (left.isEmpty() && refusals.size() == 1)
+        throw bad_input(refusals.first());
     if (!refusals.isEmpty()) {
         throw bad_input(QStringLiteral("%1 is left as it was (chip %2):\n  %3")
                             .arg(shown_, chip_.name, refusals.join(QStringLiteral("\n  "))));
@@ -100,9 +103,9 @@ void EditRun::print(const Command& command, const QJsonObject& extra) const {
                                {QStringLiteral("from"), entry.second},
                                {QStringLiteral("to"), now}};
             if (held_) {
-                change.insert(QStringLiteral("held"),
-                              held_->contains(entry.first) ? QJsonValue(held_->value(entry.first))
-                                                           : QJsonValue());
+                change.insert(QStringLiteral("held"), held_->contains(entry.first)
+                                                          ? QJsonValue(held_->value(entry.first))
+                                                          : QJsonValue());
             }
             changes.append(change);
         }

@@ -137,9 +137,8 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
     const auto check = [&asked](const QString& written, const QString& named) {
         return write_verify::ddr_bin(written, named, asked);
     };
-    if (const std::optional<Failure> failure =
-            write_verify::keep_if_verified(run, check, temp.value(), shown, target,
-                                           checks.read_back, checks.before_commit))
+    if (const std::optional<Failure> failure = write_verify::keep_if_verified(
+            run, check, temp.value(), shown, target, checks.read_back, checks.before_commit))
         return failed_write(*failure);
     return shown;
 }

@@ -1,9 +1,9 @@
 #include "image/image_edit.h"
 
 #include "core/console_trace.h"
+#include "image/safe_file.h"
 #include "image/value_writer.h"
 #include "params/chip_table.h"
-#include "image/safe_file.h"
 
 #include <QFileInfo>
 
@@ -92,7 +92,8 @@ bool ImageEdit::store(const QList<QPair<QString, QString>>& values, EditChange::
         if (values_.contains(name))
             before = values_.value(name);
         std::optional<QString> after = value;
-        if (value.isEmpty() && !image_.params.contains(name) && origin != EditChange::Origin::Command)
+        if (value.isEmpty() && !image_.params.contains(name) &&
+            origin != EditChange::Origin::Command)
             after.reset();
         if (before == after)
             continue;
@@ -145,7 +146,7 @@ std::optional<EditChange> ImageEdit::last_change(const QString& name) const {
     return std::nullopt;
 }
 
-QList<EditProblem> ImageEdit::value_problems(const QString& name, const QString& value) const {
+QList<EditProblem> ImageEdit::problems_of(const QString& name, const QString& value) const {
     using Kind = EditProblem::Kind;
     if (value_rules::holds_control_character(name) || value_rules::holds_control_character(value))
         return {EditProblem{Kind::ControlCharacter, name, value, QString()}};
@@ -178,14 +179,8 @@ QList<EditProblem> ImageEdit::chip_problems(const OpenedImage& image, const QStr
 QList<EditProblem> ImageEdit::problems() const {
     QList<EditProblem> found = chip_problems(image_, chip_);
     for (const DdrParamSet::Entry& entry : values_.entries())
-        found.append(value_problems(entry.first, entry.second));
+        found.append(problems_of(entry.first, entry.second));
     return found;
-}
-
-QList<EditProblem> ImageEdit::problems_of(const QString& name) const {
-    if (!values_.contains(name))
-        return {};
-    return value_problems(name, values_.value(name));
 }
 
 QList<EditProblem> WritePlan::unwaived() const {

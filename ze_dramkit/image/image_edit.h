@@ -94,12 +94,11 @@ public:
     // The chip's problems of an image opened for `chip`: a loader whose header names another
     // chip, or a loader without a named chip.
     static QList<EditProblem> chip_problems(const OpenedImage& image, const QString& chip);
-    // The problems of NAME's value as it now stands.
-    QList<EditProblem> problems_of(const QString& name) const;
+    // The problems NAME=VALUE would have: a value a table shows before it is stored.
+    QList<EditProblem> problems_of(const QString& name, const QString& value) const;
 
 private:
     void put(const QString& name, const std::optional<QString>& value);
-    QList<EditProblem> value_problems(const QString& name, const QString& value) const;
 
     bool opened_ = false;
     OpenedImage image_;
@@ -115,11 +114,11 @@ private:
 // refusal known before any tool runs. Only a plan whose problems the user waived is written.
 struct WritePlan {
     WriteRequest request;
-    QString target;                // the file the write replaces, as the engine names it
-    QList<EditProblem> problems;   // the edit's problems
-    QList<Failure> refusals;       // the target's: never waived
-    QList<Waiver> waived;          // the user's word on the problems of these waivers
-    DdrParamSet values;            // what is written
+    QString target;              // the file the write replaces, as the engine names it
+    QList<EditProblem> problems; // the edit's problems
+    QList<Failure> refusals;     // the target's: never waived
+    QList<Waiver> waived;        // the user's word on the problems of these waivers
+    DdrParamSet values;          // what is written
 
     // The problems that still stop the write: those whose waiver was not given.
     QList<EditProblem> unwaived() const;

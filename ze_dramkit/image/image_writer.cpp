@@ -124,9 +124,8 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
             return *refused;
     }
     // The 471 component is always written in place; the target is the loader's.
-    const Outcome<QString> component =
-        modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false,
-                                       {checks.read_back, {}, checks.asked});
+    const Outcome<QString> component = modify_ddr_bin::update_ddr_bin(
+        values, image.ddr_bin, false, {checks.read_back, {}, checks.asked});
     if (!component.ok())
         return component.failure();
     record.insert(loader_key::k471, component.value());
@@ -183,8 +182,7 @@ Outcome<Written> write_values(const OpenedImage& image, const DdrParamSet& value
     // A file read, changed and written back has one writer at a time: a second window or a
     // build script's zdk waits its turn. A new file beside it needs no turn.
     const bool over_input = request.target.kind == WriteTarget::Kind::InPlace ||
-                            safe_file::resolved_target(target) ==
-                                safe_file::resolved_target(input);
+                            safe_file::resolved_target(target) == safe_file::resolved_target(input);
     TargetLock lock(safe_file::resolved_target(target));
     if (over_input) {
         if (std::optional<Failure> busy =

@@ -73,9 +73,8 @@ Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool re
     const auto check = [&asked](const QString& written, const QString& named) {
         return write_verify::loader(written, named, asked);
     };
-    if (const std::optional<Failure> failure =
-            write_verify::keep_if_verified(run, check, temp.value(), shown, target,
-                                           checks.read_back, checks.before_commit))
+    if (const std::optional<Failure> failure = write_verify::keep_if_verified(
+            run, check, temp.value(), shown, target, checks.read_back, checks.before_commit))
         return pack_failed(*failure);
     return shown;
 }

@@ -108,9 +108,9 @@ std::optional<Failure> loader(const QString& written, const QString& target,
 }
 
 std::optional<Failure>
-keep_if_verified(const ToolRun& run, const Check& check,
-                 const QString& temp, const QString& shown, const QString& target,
-                 ReadBack read_back, const std::function<std::optional<Failure>()>& before_commit) {
+keep_if_verified(const ToolRun& run, const Check& check, const QString& temp, const QString& shown,
+                 const QString& target, ReadBack read_back,
+                 const std::function<std::optional<Failure>()>& before_commit) {
     std::optional<Failure> failure;
     if (!run.succeeded())
         failure = run.failure();

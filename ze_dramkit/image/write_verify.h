@@ -38,9 +38,9 @@ using ReadBack = ::ReadBack;
 // unless the read-back is waived (which the trace says), `check(temp, shown)` must find what
 // was asked, and `before_commit`, when given, must find nothing wrong; then `temp` replaces
 // `target`. On any failure `temp` is gone and the user's files are as they were.
-std::optional<Failure> keep_if_verified(
-    const ToolRun& run, const Check& check,
-    const QString& temp, const QString& shown, const QString& target, ReadBack read_back,
-    const std::function<std::optional<Failure>()>& before_commit = {});
+std::optional<Failure>
+keep_if_verified(const ToolRun& run, const Check& check, const QString& temp, const QString& shown,
+                 const QString& target, ReadBack read_back,
+                 const std::function<std::optional<Failure>()>& before_commit = {});
 
 } // namespace write_verify

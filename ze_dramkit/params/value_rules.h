@@ -31,8 +31,7 @@ namespace value_rules {
 // `also_listed` are further values an options row takes (a carried board's own value).
 // Free text and blank rows allow anything.
 std::optional<ValueProblem> check(const QString& effective, const QString& value,
-                                  const QString& file_value,
-                                  const QStringList& also_listed = {});
+                                  const QString& file_value, const QStringList& also_listed = {});
 
 // True for problems that stop a read-back of the table: a range it cannot compare with.
 bool stops_read_back(const ValueProblem& problem);
@@ -61,7 +60,9 @@ public:
                                         const QStringList& also_listed = {}) const;
 
     // The effective values of the merged rows of `name`, one per DRAM type that lists it.
-    QStringList effective_values(const QString& name) const { return effective_values_.value(name); }
+    QStringList effective_values(const QString& name) const {
+        return effective_values_.value(name);
+    }
 
 private:
     static Outcome<ValueRules> for_names(const QString& chip, const QSet<QString>* names);
