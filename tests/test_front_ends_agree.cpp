@@ -1,3 +1,4 @@
+#include "app/value_marks.h"
 #include "editor_session.h"
 #include "modal_answerer.h"
 #include "workspace.h"
@@ -325,6 +326,14 @@ void FrontEndsAgreeTest::oneTableOfRefusals() {
         } else if (carry) {
             QVERIFY(window.carry(kBin, QStringLiteral("board.bin")));
             QCOMPARE(window.editor.res_dict.value(name), value);
+            // A carried value of a row not shown is marked once its type is.
+            if (row_of(window.table, name) < 0)
+                QTest::mouseClick(window.editor.pushButton_lpddr4x, Qt::LeftButton);
+            const QTableWidgetItem* cell = window.table.item(row_of(window.table, name), 1);
+            QVERIFY(cell);
+            const bool out_of_range =
+                cell->background().color() == value_marks::colour(value_marks::Mark::OutOfRange);
+            QCOMPARE(out_of_range, verdict == QLatin1String("asked"));
         } else {
             QTest::mouseClick(window.editor.pushButton_all, Qt::LeftButton);
             QCOMPARE(row_of(window.table, name), -1);
