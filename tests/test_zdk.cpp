@@ -1318,13 +1318,15 @@ void TestZdk::no_verify_keeps_what_the_read_back_disputes() {
              qPrintable(waived.out));
 
     QFile::remove(out);
-    const Run json = zdk(arguments + QStringList{QStringLiteral("--no-verify"),
-                                                 QStringLiteral("--format"),
-                                                 QStringLiteral("json")});
+    const Run json =
+        zdk(arguments + QStringList{QStringLiteral("--no-verify"), QStringLiteral("--format"),
+                                    QStringLiteral("json")});
     QCOMPARE(json.status, 0);
     QVERIFY2(!json.err.contains(QStringLiteral("holds")), qPrintable(json.err));
-    const QJsonArray changes =
-        QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("changes")).toArray();
+    const QJsonArray changes = QJsonDocument::fromJson(json.out.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("changes"))
+                                   .toArray();
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.first().toObject().value(QStringLiteral("to")).toString(),
              QStringLiteral("115200"));
