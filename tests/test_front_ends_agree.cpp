@@ -313,6 +313,12 @@ void FrontEndsAgreeTest::oneTableOfRefusals() {
                 combo->setCurrentText(value);
             else
                 window.enter_value(name, value);
+            // What the question would name is marked as soon as it is typed.
+            if (input == QLatin1String("type")) {
+                const QTableWidgetItem* cell = window.table.item(row_of(window.table, name), 1);
+                QCOMPARE(cell->background().color(),
+                         value_marks::colour(value_marks::Mark::OutOfRange));
+            }
         } else if (input == QLatin1String("undo")) {
             window.enter_value(name, value);
             window.enter_value(name, QStringLiteral("9"));
