@@ -349,6 +349,14 @@ void FrontEndsAgreeTest::oneTableOfRefusals() {
                              workspace_->read_file(written_by_window) != target_before;
         if (verdict.startsWith(QLatin1String("asked"))) {
             QVERIFY2(window.asked(), qPrintable(window.answerer.texts().join('|')));
+            // The question words each value by its kind.
+            const QString line =
+                (value.startsWith(QLatin1Char(' ')) ? QStringLiteral("not a number: %1 %2 (")
+                                                    : QStringLiteral("outside the allowed range: "
+                                                                     "%1 %2 ("))
+                    .arg(name, value);
+            QVERIFY2(window.answerer.texts().join('|').contains(line),
+                     qPrintable(window.answerer.texts().join('|')));
             QVERIFY(!written);
             window.answerer.set_button_answer(QStringLiteral("Write anyway"));
             window.generate();

@@ -141,6 +141,8 @@ void TestImageEdit::the_waivers() {
     edit.accept_listed(QStringLiteral("lp4x_vref_ca"), QStringLiteral("0x7f"));
     edit.store({{"uart_baud", "12345"}, {"lp4x_vref_ca", "0x7f"}}, EditChange::Origin::Carried);
     QCOMPARE(kinds_of(edit.problems()), QStringList{kind(Kind::OutOfRange)});
+    // Nothing opened, nothing to write.
+    QVERIFY(!plan_write(ImageEdit(), WriteRequest{}).writable());
     WritePlan plan =
         plan_write(edit, WriteRequest{ImageKind::DdrBin, WriteTarget::beside_input(), QString()});
     QVERIFY(plan.refusals.isEmpty());

@@ -5,8 +5,6 @@
 #include "image/value_writer.h"
 #include "params/chip_table.h"
 
-#include <QFileInfo>
-
 namespace {
 
 EditProblem::Kind problem_kind(ValueProblem::Kind kind) {
@@ -198,6 +196,11 @@ WritePlan plan_write(const ImageEdit& edit, const WriteRequest& request) {
     plan.request = request;
     plan.values = edit.values();
     plan.problems = edit.problems();
+    if (!edit.is_open()) {
+        plan.refusals.append(
+            Failure{Failure::Kind::NotFound, QString(), QStringLiteral("no image was opened")});
+        return plan;
+    }
     if (request.as == ImageKind::Loader && !edit.image().record) {
         plan.refusals.append(Failure{Failure::Kind::BadListing, edit.image().path,
                                      QStringLiteral("no loader image was opened")});
