@@ -1,5 +1,5 @@
 #include "image/carry_merge.h"
-#include "image/image_writer.h"
+#include "image/image_edit.h"
 #include "image/opened_image.h"
 #include "workspace.h"
 
@@ -192,9 +192,12 @@ void TestCarryMerge::a_loader_carries_through_its_471_component() {
     QVERIFY(merge.conflicts.isEmpty());
 
     const QString out = ws.file(QStringLiteral("board_r2_loader.bin"));
+    Outcome<ImageEdit> edit = ImageEdit::start(image, chip);
+    QVERIFY(edit.ok());
+    QVERIFY(edit.value().store(merge.merged.entries(), EditChange::Origin::Carried));
     const Outcome<Written> written = write_image(
-        image, merge.merged,
-        WriteRequest{ImageKind::Loader, WriteTarget::to(out), pack_options_for(image, chip)});
+        edit.value(), plan_write(edit.value(), WriteRequest{ImageKind::Loader, WriteTarget::to(out),
+                                                            pack_options_for(image, chip)}));
     QVERIFY2(written.ok(), qPrintable(written.ok() ? QString() : written.failure().describe()));
     const OpenResult reopened = open_image(out, chip);
     QVERIFY(reopened.image.ok());

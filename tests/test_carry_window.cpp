@@ -57,13 +57,14 @@ bool tune(const QString& release_1, const QString& board) {
     if (!opened.image.ok())
         return false;
     const OpenedImage& image = opened.image.value();
-    DdrParamSet values = image.params;
-    for (const auto& edit : kTuning)
-        values.insert(edit.first, edit.second);
+    Outcome<ImageEdit> edit = ImageEdit::start(image, kChip);
+    if (!edit.ok())
+        return false;
+    edit.value().store(kTuning, EditChange::Origin::Command);
     WriteRequest request{image.kind, WriteTarget::to(board), QString()};
     if (image.is_loader())
         request.pack_options = pack_options_for(image, kChip);
-    return write_image(image, values, request).ok();
+    return write_image(edit.value(), plan_write(edit.value(), request)).ok();
 }
 
 QString pick(const QString& language, const char* en, const char* zh) {

@@ -478,11 +478,21 @@ void TestZdk::force_stores_what_was_given() {
     QCOMPARE(value_in(out, QStringLiteral("lp4x_freq")), QStringLiteral("2120"));
     QCOMPARE(value_in(out, QStringLiteral("pll_ref_mhz")), QStringLiteral("25"));
 
-    // A name the image does not carry cannot be stored, forced or not.
-    const Run unknown = zdk(
-        {QStringLiteral("set"), input, QStringLiteral("board_rev=2"), QStringLiteral("--force")});
-    QCOMPARE(unknown.status, 2);
-    QVERIFY(unknown.err.contains(QStringLiteral("board_rev: no such parameter in ") + input));
+    // A name the image does not carry cannot be stored, forced or not; nor can a range row
+    // take what is no number, nor a value break the apply text's lines.
+    const QList<QPair<QString, QString>> never = {
+        {"board_rev=2", "board_rev: no such parameter in " + input},
+        {"rx_dqs_margin_ps=abc", "rx_dqs_margin_ps=abc: not a whole number"},
+        {"rx_dqs_margin_ps=0\nrx_dqs_margin_ps=199",
+         "rx_dqs_margin_ps=0\\u000arx_dqs_margin_ps=199: a line break"}};
+    for (const auto& [edit, refusal] : never) {
+        for (const QString& dry : {QStringLiteral("--dry-run"), QStringLiteral("--quiet")}) {
+            const Run refused =
+                zdk({QStringLiteral("set"), input, edit, QStringLiteral("--force"), dry});
+            QCOMPARE(refused.status, 2);
+            QVERIFY2(refused.err.contains(refusal), qPrintable(refused.err));
+        }
+    }
 }
 
 // A value outside a row's list that the file already holds is the file's own: the window keeps
@@ -1135,7 +1145,8 @@ void TestZdk::a_file_with_several_names_is_refused_data() {
     QTest::newRow("-o onto the other name") << false;
 }
 
-// A rename would give the new values to one name and leave the old under the other.
+// A rename would give the new values to one name and leave the old under the other: refused
+// before any tool runs, so a dry run says so as well.
 void TestZdk::a_file_with_several_names_is_refused() {
     QFETCH(bool, in_place);
     const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
@@ -1144,11 +1155,15 @@ void TestZdk::a_file_with_several_names_is_refused() {
     const QByteArray before = hash(input);
     const QStringList where = in_place ? QStringList{QStringLiteral("--in-place")}
                                        : QStringList{QStringLiteral("-o"), other};
-    const Run run =
-        zdk(QStringList{QStringLiteral("set"), input, QStringLiteral("uart_baud=115200")} + where);
-    QCOMPARE(run.status, 3);
-    QCOMPARE(run.err, QStringLiteral("zdk set: %1 has 2 names; write a new file instead\n")
-                          .arg(in_place ? input : other));
+    for (const QStringList& dry : {QStringList{QStringLiteral("--dry-run")}, QStringList()}) {
+        const Run run =
+            zdk(QStringList{QStringLiteral("set"), input, QStringLiteral("uart_baud=115200")} +
+                where + dry);
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.err, QStringLiteral("zdk set: %1 has 2 names; write a new file instead\n")
+                              .arg(in_place ? input : other));
+        QCOMPARE(run.out, QString());
+    }
     QCOMPARE(hash(input), before);
     QCOMPARE(hash(other), before);
     QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")), QStringList());
@@ -1268,7 +1283,8 @@ void TestZdk::a_file_changed_during_the_run_is_left_alone() {
 }
 
 // A maker's tool that writes a value in a form of its own fails the read-back, which lists
-// the value; --no-verify keeps the file all the same.
+// the value; --no-verify keeps the file all the same, and still looks: what the file holds is
+// said on standard error, reported, and given as "held" in the JSON.
 void TestZdk::no_verify_keeps_what_the_read_back_disputes() {
     const QString input =
         copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
@@ -1294,6 +1310,28 @@ void TestZdk::no_verify_keeps_what_the_read_back_disputes() {
     const Run waived = zdk(arguments + QStringList{QStringLiteral("--no-verify")});
     QCOMPARE(waived.status, 0);
     QCOMPARE(value_in(out, QStringLiteral("uart_baud")), QStringLiteral("9600"));
+    QVERIFY2(waived.err.contains(QStringLiteral("zdk set: %1 holds uart_baud=9600, not 115200 as "
+                                                "asked\n")
+                                     .arg(out)),
+             qPrintable(waived.err));
+    QVERIFY2(waived.out.contains(QStringLiteral("uart_baud: 1500000 => 9600\n")),
+             qPrintable(waived.out));
+
+    QFile::remove(out);
+    const Run json =
+        zdk(arguments + QStringList{QStringLiteral("--no-verify"), QStringLiteral("--format"),
+                                    QStringLiteral("json")});
+    QCOMPARE(json.status, 0);
+    QVERIFY2(!json.err.contains(QStringLiteral("holds")), qPrintable(json.err));
+    const QJsonArray changes = QJsonDocument::fromJson(json.out.toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("changes"))
+                                   .toArray();
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().toObject().value(QStringLiteral("to")).toString(),
+             QStringLiteral("115200"));
+    QCOMPARE(changes.first().toObject().value(QStringLiteral("held")).toString(),
+             QStringLiteral("9600"));
 }
 
 void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {

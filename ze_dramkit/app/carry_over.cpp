@@ -76,8 +76,12 @@ void CarryOver::mark(const QString& name, const QString& value, value_marks::Mar
                         .arg(shown(conflict->old_value), shown(conflict->board_value),
                              shown(conflict->new_value)));
     }
+    // A carried value is one the edit's journal last got from the carry.
     const auto carried = carried_.constFind(name);
-    if (carried != carried_.cend() && carried->board_value && value == *carried->board_value)
+    const std::optional<EditChange> change = editor_.edit_.last_change(name);
+    const bool from_carry = change && (change->origin == EditChange::Origin::Carried ||
+                                       change->origin == EditChange::Origin::BoardTaken);
+    if (carried != carried_.cend() && from_carry && change->after == value)
         tips.append(
             editor_.text(editor_text::kCarriedTip).arg(board_image_, shown(carried->old_value)));
     if (compared_image_.isEmpty())
@@ -127,7 +131,7 @@ void CarryOver::carry() {
     if (!editor_.update_ddr_params_by_tableWidget(false))
         return;
     const CarryMerge merge =
-        carry_merge(read.value().first, read.value().second, editor_.opened_values_);
+        carry_merge(read.value().first, read.value().second, editor_.edit_.opened_values());
     board_image_ = board_path;
     carried_.clear();
     conflicts_.clear();
@@ -135,9 +139,18 @@ void CarryOver::carry() {
         carried_.insert(entry.name, entry);
     for (const CarryEntry& entry : merge.conflicts)
         conflicts_.insert(entry.name, entry);
-    // Every DRAM type's values go into the set; the rows of the type shown into the table.
+    // The board's own value stands as the new release's does: neither is refused as not
+    // listed. Every DRAM type's values go into the edit, as one step; the rows of the type
+    // shown into the table.
+    QList<QPair<QString, QString>> values;
+    for (const CarryEntry& entry : merge.carried + merge.conflicts) {
+        if (entry.board_value)
+            editor_.edit_.accept_listed(entry.name, *entry.board_value);
+    }
+    for (const CarryEntry& entry : merge.carried)
+        values.append({entry.name, *entry.board_value});
+    editor_.edit_.store(values, EditChange::Origin::Carried);
     for (const CarryEntry& entry : merge.carried) {
-        editor_.res_dict.insert(entry.name, *entry.board_value);
         const int row = row_of_name(*editor_.tableWidget, entry.name);
         if (row >= 0)
             put_value(*editor_.tableWidget, row, *entry.board_value);
@@ -163,7 +176,7 @@ void CarryOver::take_board_value(int row) {
     const QString name = editor_.tableWidget->item(row, kName)->text();
     const CarryEntry entry = conflicts_.take(name);
     carried_.insert(name, entry);
-    editor_.res_dict.insert(name, *entry.board_value);
+    editor_.edit_.store(name, *entry.board_value, EditChange::Origin::BoardTaken);
     put_value(*editor_.tableWidget, row, *entry.board_value);
     editor_.mark_value_row(row);
 }

@@ -62,7 +62,7 @@ void Ui_login_ddrparam::clicked_button_db_con() {
                                      QStringLiteral("COMMON"))) {
         // The table still holds the earlier file's rows; a generate would write them into
         // this file. Without a table for its parameters the file counts as not opened.
-        res_dict.clear();
+        end_edit();
         return;
     }
     enable_pushbutton_dram_type(res_dict);
@@ -89,7 +89,8 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         show_status(text(editor_text::kNothingToGenerate));
         return;
     }
-    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values())
+    QList<Waiver> waived;
+    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values(waived))
         return;
     const bool overwrite = radioButton->isChecked();
     WriteRequest request{ImageKind::DdrBin,
@@ -97,13 +98,13 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
                          QString()};
     // Launched, the DDR bin of a loader goes beside the loader rather than into the hidden
     // working folder that holds its component.
-    if (opened_->is_loader()) {
-        const QString beside = caller_dir::ddr_bin_beside_loader(opened_->path, overwrite);
+    if (edit_.image().is_loader()) {
+        const QString beside = caller_dir::ddr_bin_beside_loader(edit_.image().path, overwrite);
         if (!beside.isEmpty())
             request.target = WriteTarget::to(beside);
     }
-    const std::optional<Written> written =
-        write_opened(request, editor_text::kGenerateFailedStatus, editor_text::kGenerateFailedBox);
+    const std::optional<Written> written = write_opened(
+        request, waived, editor_text::kGenerateFailedStatus, editor_text::kGenerateFailedBox);
     if (!written)
         return;
     remember_written_values();

@@ -38,6 +38,10 @@ inline constexpr LangText kOutOfRangeLine{"outside the allowed range: %1 %2 (%3)
                                           "超出有效值范围：%1 %2（%3）"};
 inline constexpr LangText kNotAnOptionLine{"not one of the allowed values: %1 %2 (%3)",
                                            "不在可选值中：%1 %2（%3）"};
+// A number the DDR-bin tool does not read as written ("+55", " 55"), and a fixed row changed.
+inline constexpr LangText kNotANumberLine{"not a number: %1 %2 (%3)", "不是数字：%1 %2（%3）"};
+inline constexpr LangText kFixedValueLine{"a fixed value changed: %1 %2 (%3)",
+                                          "固定值被修改：%1 %2（%3）"};
 // Asked before anything is written; %1 holds one line per value as above.
 inline constexpr LangText kInvalidValuesQuestion{
     "These values lie outside their allowed range or list:\n%1\n\nWrite them anyway?",
@@ -244,5 +248,7 @@ inline constexpr LangText kReasonTableMissing{"description table not found: %1",
                                               "参数描述表不存在：%1"};
 inline constexpr LangText kReasonTableUnusable{"description table %1 cannot be used: %2",
                                                "参数描述表%1无法使用：%2"};
+inline constexpr LangText kReasonValuesRefused{"%1 is not written: it would hold %2",
+                                               "%1未写入：其中将含有%2"};
 
 } // namespace editor_text

@@ -43,6 +43,8 @@ const LangText& reason_text(Failure::Kind kind) {
         return editor_text::kReasonTableMissing;
     case Kind::TableUnusable:
         return editor_text::kReasonTableUnusable;
+    case Kind::ValuesRefused:
+        return editor_text::kReasonValuesRefused;
     }
     return editor_text::kReasonBadListing;
 }

@@ -7,16 +7,19 @@
 #include <QPushButton>
 
 std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
+                                                       const QList<Waiver>& waived,
                                                        const LangText& failed_status,
                                                        const LangText& failed_box) {
     while (true) {
-        Outcome<Written> written = [this, &request] {
+        Outcome<Written> written = [this, &request, &waived] {
             BusyCursor busy;
-            return write_image(*opened_, res_dict, request);
+            WritePlan plan = plan_write(edit_, request);
+            plan.waived = waived;
+            return write_image(edit_, plan);
         }();
         if (written.ok()) {
             if (written.value().input_now)
-                opened_->fingerprint = *written.value().input_now;
+                edit_.input_rewritten(*written.value().input_now);
             return std::move(written.value());
         }
         const Failure& failure = written.failure();
@@ -76,7 +79,7 @@ Ui_login_ddrparam::ChangedAnswer Ui_login_ddrparam::ask_changed_on_disk(const QS
 void Ui_login_ddrparam::reopen_file() {
     // The confirm of the field that can open it, which asks about unwritten edits first: the
     // loader field once the loader controls have closed the DDR-bin road.
-    const QString path = opened_->path;
+    const QString path = edit_.image().path;
     if (!pushButton_db_con->isEnabled()) {
         lineEdit_loader->setText(path);
         clicked_button_ld_con();

@@ -86,7 +86,14 @@ void Ui_login_ddrparam::take_loader(OpenResult& opened) {
                            failure_text(failure, language));
         return;
     }
-    if (opened.check_code != 0)
+    // One chip check box for the open, whether the 471 component's path or the header's chip
+    // code does not bear the chip out.
+    bool header_names_another_chip = false;
+    if (opened.image.ok()) {
+        for (const EditProblem& problem : ImageEdit::chip_problems(opened.image.value(), chip_name))
+            header_names_another_chip |= problem.kind == EditProblem::Kind::HeaderChip;
+    }
+    if (opened.check_code != 0 || header_names_another_chip)
         show_warning_message(text(editor_text::kLoaderChipCheck).arg(chip_name));
     if (!opened.image.ok()) {
         // A loader whose DDR bin gives nothing to edit is not an opened loader.
@@ -97,25 +104,25 @@ void Ui_login_ddrparam::take_loader(OpenResult& opened) {
     if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
                                      QStringLiteral("COMMON"))) {
         // As on the DDR-bin road: the rows left in the table belong to another file.
-        res_dict.clear();
+        end_edit();
         return;
     }
     enable_pushbutton_dram_type(res_dict);
     show_status(text(editor_text::kLoaderOpened));
 
-    const QString pack_params = pack_options_for(*opened_, chip_name);
+    const QString pack_params = pack_options_for(edit_.image(), chip_name);
     loader_params_dict->insert(loader_key::kPackParams, pack_params);
     lineEdit_pack_args->setText(pack_params);
     show_warning_message(text(editor_text::kPackingDifferences));
 }
 
 void Ui_login_ddrparam::take_opened(OpenedImage image) {
-    opened_ = std::move(image);
-    res_dict = opened_->params;
-    ddr_bin_file_path = opened_->ddr_bin;
-    if (opened_->record) {
-        loader_params_dict = *opened_->record;
-        loader_file_path = opened_->path;
+    start_edit(std::move(image));
+    const OpenedImage& opened = edit_.image();
+    ddr_bin_file_path = opened.ddr_bin;
+    if (opened.record) {
+        loader_params_dict = *opened.record;
+        loader_file_path = opened.path;
     }
     remember_opened_file();
 }
@@ -125,10 +132,11 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         show_status(text(editor_text::kLoaderNothingToGenerate));
         return;
     }
-    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values())
+    QList<Waiver> waived;
+    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values(waived))
         return;
     // Only a loader that was unpacked in this window can be packed again.
-    if (!opened_ || !opened_->is_loader()) {
+    if (!edit_.image().is_loader()) {
         show_status(text(editor_text::kNoLoader));
         return;
     }
@@ -136,11 +144,11 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
                          radioButton->isChecked() ? WriteTarget::in_place()
                                                   : WriteTarget::beside_input(),
                          lineEdit_pack_args->text()};
-    const std::optional<Written> packed =
-        write_opened(request, editor_text::kLoaderFailedStatus, editor_text::kLoaderFailedBox);
+    const std::optional<Written> packed = write_opened(
+        request, waived, editor_text::kLoaderFailedStatus, editor_text::kLoaderFailedBox);
     if (!packed)
         return;
-    loader_params_dict->insert(loader_key::k471, opened_->ddr_bin);
+    loader_params_dict->insert(loader_key::k471, edit_.image().ddr_bin);
     loader_params_dict->insert(loader_key::kPackParams, request.pack_options);
     remember_written_values();
     report_generated(editor_text::kLoaderGeneratedStatus, editor_text::kLoaderGeneratedBox,

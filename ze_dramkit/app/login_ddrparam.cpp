@@ -17,7 +17,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 
-Ui_login_ddrparam::Ui_login_ddrparam() {
+Ui_login_ddrparam::Ui_login_ddrparam()
+    : res_dict(edit_.values()) {
     setupUi(this);
     setWindowTitle(window_title_g);
     setWindowIcon(QIcon(work_dir::is_linux() ? logo_file_ubuntu_g : logo_file_windows_g));

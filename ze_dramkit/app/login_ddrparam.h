@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/image_edit.h"
 #include "image/image_writer.h"
 #include "image/opened_image.h"
 #include "ui_ui_login_ddrparam.h"
@@ -24,6 +25,10 @@ class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam {
     // Puts carried values into the table and marks them, as the table's own handlers do.
     friend class CarryOver;
 
+    // The edit of the file the last confirm opened: its values, their journal and problems.
+    // Declared first, as `res_dict` views its values.
+    ImageEdit edit_;
+
 public:
     Ui_login_ddrparam();
     ~Ui_login_ddrparam() override;
@@ -36,7 +41,9 @@ public:
     QString loader_file_path;
     QString loader_pack_extra;
     QString language;
-    DdrParamSet res_dict;
+    // The edit's values as they stand: the table's read-back, a carry and an undo store
+    // there, never here.
+    const DdrParamSet& res_dict;
     // Empty until the first unpack; no record at all after an unpack that failed.
     std::optional<LoaderRecord> loader_params_dict;
 
@@ -98,7 +105,9 @@ private:
     // Writes the opened file; a file changed on disk since it was opened is asked about
     // (overwrite, reload, cancel), and a read-back that found other values offers "Write
     // anyway". Any other failure is shown in the road's texts. No value when nothing was written.
-    std::optional<Written> write_opened(WriteRequest request, const struct LangText& failed_status,
+    // `waived`: what the user's answers to the questions before it waive.
+    std::optional<Written> write_opened(WriteRequest request, const QList<Waiver>& waived,
+                                        const struct LangText& failed_status,
                                         const struct LangText& failed_box);
     enum class ChangedAnswer { Overwrite, Reload, Cancel };
     ChangedAnswer ask_changed_on_disk(const QString& file);
@@ -127,16 +136,23 @@ private:
     // Before the opened set is replaced or emptied: asks about unwritten edits, then lets the
     // set and its undo history go. False when the user keeps them.
     bool discard_opened_set();
-    // Values of the set outside their range or list, one line each in the window's language.
-    QStringList invalid_value_lines() const;
-    // Asked before a generation writes such values; false when the user cancels.
-    bool confirm_invalid_values();
+    // The problems of the values as the user could be asked about them, one line each in the
+    // window's language.
+    QStringList problem_lines() const;
+    // Before a generation: a problem nobody may waive is said in the status bar, those the
+    // user may are asked about. False when nothing is to be written; else `waived` holds what
+    // the answers waive.
+    bool confirm_invalid_values(QList<Waiver>& waived);
     // The generation's report followed by the values that lie outside their range or list.
     QString report_with_invalid(const QString& report) const;
 
-    // Undo: each edit of a shown value is recorded by name, and put back by name.
+    // Undo: each edit of a shown value is recorded by name, and put back by name; a value put
+    // back under another DRAM type is stored in the edit.
     void note_value_edit(int row);
     void put_value(const QString& name, const QString& value);
+    // The edit of a file just opened, under the chip's value rules.
+    void start_edit(OpenedImage image);
+    void end_edit();
     void wire_undo();
 
     // Find bar: a name the shown type lacks is looked for under the other types.
@@ -147,17 +163,11 @@ private:
     void lay_out_form();
     void fit_to_screen();
 
-    // The file the last confirm opened; the generate handlers write from it.
-    std::optional<OpenedImage> opened_;
     EmptyDelegate* empty_delegate_ = nullptr;
     FindBar* find_bar_ = nullptr;
     CarryOver* carry_over_ = nullptr;
-    // The set as the file gave it, and as it was last written; marks and the discard
-    // question compare against them.
-    DdrParamSet opened_values_;
+    // The set as it was last written; the discard question compares against it.
     DdrParamSet written_values_;
-    // The effective value of every parameter shown since the file was opened.
-    QHash<QString, QString> shown_rules_;
     // Each shown row's value as last recorded, the "before" of its next edit.
     QVector<QString> shown_values_;
     QUndoStack* undo_stack_ = nullptr;

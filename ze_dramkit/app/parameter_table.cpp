@@ -174,7 +174,6 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         auto* name_item = new QTableWidgetItem(name);
         name_item->setToolTip(name_tooltip(cells.at(kDescription), effective, allowed_values));
         table->setItem(row, kName, name_item);
-        shown_rules_.insert(name, effective);
         if (res_dict.contains(name)) {
             const QString value = res_dict.value(name);
             shown_values_[row] = value;
@@ -250,7 +249,7 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
         const QString name = table->item(row, kName)->text();
         const QString value = value_item->text();
         const std::optional<ValueProblem> problem =
-            value_rules::check(effective, value, opened_values_.value(name));
+            value_rules::check(effective, value, edit_.opened_values().value(name));
         if (problem && value_rules::stops_read_back(*problem)) {
             // The set keeps its values: nothing of this read-back is stored.
             trace_line(QStringLiteral("invalid value: %1 %2 %3").arg(name, value, effective));
@@ -275,7 +274,13 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
             table->removeCellWidget(row, kValue);
     }
     filling_table_ = false;
-    res_dict = values_with_table();
+    // The second pass: every value cell's text goes into the edit, as one step of its journal.
+    QList<QPair<QString, QString>> read_back;
+    for (int row = 0; row < rows; ++row) {
+        if (table->item(row, kValue))
+            read_back.append({table->item(row, kName)->text(), current_value(row)});
+    }
+    edit_.store(read_back, EditChange::Origin::Typed);
     return true;
 }
 
@@ -406,14 +411,13 @@ void Ui_login_ddrparam::mark_value_row(int row) {
         return;
     const QString name = name_item->text();
     const QString value = current_value(row);
-    const QVariant rule = effective_item->data(kRuleRole);
-    const QString effective = rule.isValid() ? rule.toString() : effective_item->text();
 
     using value_marks::Mark;
     Mark mark = Mark::None;
     QStringList tips;
-    if (opened_values_.contains(name)) {
-        const QString was = opened_values_.value(name);
+    const DdrParamSet& opened_values = edit_.opened_values();
+    if (opened_values.contains(name)) {
+        const QString was = opened_values.value(name);
         if (value != was) {
             mark = Mark::Changed;
             tips.append(text(editor_text::kWas).arg(was));
@@ -422,13 +426,15 @@ void Ui_login_ddrparam::mark_value_row(int row) {
         mark = Mark::Changed;
         tips.append(text(editor_text::kNotInFile));
     }
-    if (const std::optional<ValueProblem> problem =
-            value_rules::check(effective, value, opened_values_.value(name))) {
+    // Every rule of the name, under every DRAM type, as a write would check it.
+    for (const EditProblem& problem : edit_.problems_of(name, value)) {
+        using Kind = EditProblem::Kind;
+        if (problem.kind == Kind::ControlCharacter || problem.kind == Kind::UnknownName)
+            continue;
         mark = Mark::OutOfRange;
-        tips.append(text(problem->kind == ValueProblem::Kind::NotListed
-                             ? editor_text::kAllowedValues
-                             : editor_text::kAllowedRange)
-                        .arg(effective));
+        tips.append(text(problem.kind == Kind::NotListed ? editor_text::kAllowedValues
+                                                         : editor_text::kAllowedRange)
+                        .arg(problem.rule));
     }
     carry_over_->mark(name, value, mark, tips);
     auto* combo = qobject_cast<QComboBox*>(tableWidget->cellWidget(row, kValue));
@@ -441,8 +447,8 @@ void Ui_login_ddrparam::show_value_menu(const QPoint& position) {
         return;
     const int row = index.row();
     const QString name = tableWidget->item(row, kName)->text();
-    const bool in_file = opened_values_.contains(name);
-    const QString was = opened_values_.value(name);
+    const bool in_file = edit_.opened_values().contains(name);
+    const QString was = edit_.opened_values().value(name);
     QMenu menu(this);
     QAction* restore = menu.addAction(in_file ? menu_text(text(editor_text::kRestoreValue).arg(was))
                                               : text(editor_text::kClearNewValue));
@@ -453,7 +459,7 @@ void Ui_login_ddrparam::show_value_menu(const QPoint& position) {
 }
 
 void Ui_login_ddrparam::restore_file_value(int row) {
-    const QString was = opened_values_.value(tableWidget->item(row, kName)->text());
+    const QString was = edit_.opened_values().value(tableWidget->item(row, kName)->text());
     if (auto* combo = qobject_cast<QComboBox*>(tableWidget->cellWidget(row, kValue))) {
         if (combo->findText(was) < 0)
             combo->addItem(was);
@@ -471,7 +477,7 @@ DdrParamSet Ui_login_ddrparam::values_with_table() const {
         const QString name = tableWidget->item(row, kName)->text();
         const QString value = current_value(row);
         // A value typed for a parameter the file lacks, and cleared again, is no entry.
-        if (value.isEmpty() && !opened_values_.contains(name))
+        if (value.isEmpty() && !edit_.opened_values().contains(name))
             values.remove(name);
         else
             values.insert(name, value);
@@ -486,36 +492,66 @@ bool Ui_login_ddrparam::has_unwritten_edits() const {
 
 void Ui_login_ddrparam::remember_opened_file() {
     carry_over_->forget();
-    opened_values_ = res_dict;
     written_values_ = res_dict;
-    shown_rules_.clear();
     undo_stack_->clear();
+}
+
+void Ui_login_ddrparam::start_edit(OpenedImage image) {
+    // Without the chip's tables the table cannot show the file either; the edit then knows
+    // no rule, and the confirm lets the file go.
+    Outcome<ValueRules> rules = ValueRules::for_chip(chip_name);
+    edit_ = ImageEdit(std::move(image), chip_name, rules.ok() ? rules.value() : ValueRules());
+}
+
+void Ui_login_ddrparam::end_edit() {
+    edit_ = ImageEdit();
 }
 
 void Ui_login_ddrparam::remember_written_values() {
     written_values_ = res_dict;
 }
 
-QStringList Ui_login_ddrparam::invalid_value_lines() const {
+QStringList Ui_login_ddrparam::problem_lines() const {
     QStringList lines;
-    for (const DdrParamSet::Entry& entry : res_dict.entries()) {
-        const auto rule = shown_rules_.constFind(entry.first);
-        if (rule == shown_rules_.cend())
+    for (const EditProblem& problem : edit_.problems()) {
+        if (waiver_of(problem.kind) != Waiver::ValueQuestion)
             continue;
-        const std::optional<ValueProblem> problem =
-            value_rules::check(*rule, entry.second, opened_values_.value(entry.first));
-        if (!problem)
-            continue;
-        const LangText& line = problem->kind == ValueProblem::Kind::NotListed
-                                   ? editor_text::kNotAnOptionLine
-                                   : editor_text::kOutOfRangeLine;
-        lines.append(text(line).arg(entry.first, entry.second, *rule));
+        const LangText* line = &editor_text::kOutOfRangeLine;
+        switch (problem.kind) {
+        case EditProblem::Kind::NotListed:
+            line = &editor_text::kNotAnOptionLine;
+            break;
+        case EditProblem::Kind::Notation:
+            line = &editor_text::kNotANumberLine;
+            break;
+        case EditProblem::Kind::Fixed:
+            line = &editor_text::kFixedValueLine;
+            break;
+        default:
+            break;
+        }
+        lines.append(text(*line).arg(problem.name, problem.value, problem.rule));
     }
     return lines;
 }
 
-bool Ui_login_ddrparam::confirm_invalid_values() {
-    const QStringList lines = invalid_value_lines();
+bool Ui_login_ddrparam::confirm_invalid_values(QList<Waiver>& waived) {
+    // The loader's chip was warned of when it was opened; the window goes on as it always did.
+    waived = {Waiver::ChipWarning};
+    for (const EditProblem& problem : edit_.problems()) {
+        // A row never shown, or shown under another type, stops the write as the read-back
+        // stops at a shown one.
+        if (problem.kind == EditProblem::Kind::ControlCharacter) {
+            show_status(text(editor_text::kControlCharacter).arg(problem.name));
+            return false;
+        }
+        if (waiver_of(problem.kind) == Waiver::None) {
+            show_status(
+                text(editor_text::kInvalidValue).arg(problem.name, problem.value, problem.rule));
+            return false;
+        }
+    }
+    const QStringList lines = problem_lines();
     if (lines.isEmpty())
         return true;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
@@ -525,14 +561,16 @@ bool Ui_login_ddrparam::confirm_invalid_values() {
     box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
-    if (box.clickedButton() == box.button(QMessageBox::Yes))
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) {
+        waived.append(Waiver::ValueQuestion);
         return true;
+    }
     show_status(text(editor_text::kNotWritten));
     return false;
 }
 
 QString Ui_login_ddrparam::report_with_invalid(const QString& report) const {
-    const QStringList lines = invalid_value_lines();
+    const QStringList lines = problem_lines();
     if (lines.isEmpty())
         return report;
     return report + (report.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) +
@@ -555,7 +593,7 @@ bool Ui_login_ddrparam::confirm_discard() {
 bool Ui_login_ddrparam::discard_opened_set() {
     if (!confirm_discard())
         return false;
-    res_dict.clear();
+    end_edit();
     undo_stack_->clear();
     return true;
 }
@@ -603,11 +641,8 @@ void Ui_login_ddrparam::put_value(const QString& name, const QString& value) {
     putting_value_ = false;
     if (shown)
         return;
-    // Under another DRAM type: the set holds the value until that type is shown again.
-    if (value.isEmpty() && !opened_values_.contains(name))
-        res_dict.remove(name);
-    else
-        res_dict.insert(name, value);
+    // Under another DRAM type: the edit holds the value until that type is shown again.
+    edit_.store(name, value, EditChange::Origin::Typed);
 }
 
 void Ui_login_ddrparam::wire_undo() {

@@ -83,8 +83,9 @@ int ApplyCommand::run(const QCommandLineParser& parser) {
     const ChosenChip chip = chip_for(parser, shown);
     const QString path = input_path(shown);
     const std::unique_ptr<TargetLock> lock = writer_.lock_input(path);
-    const OpenedImage image = open_or_exit(path, chip.name, shown);
-    check_loader_chip(image, chip);
+    EditRun edit(chip, path, shown);
+    edit.start(open_or_exit(path, chip.name, shown));
+    const OpenedImage& image = edit.edit().image();
     QList<EditRun::Edit> edits;
     QStringList left_out;
     for (const DdrParamSet::Entry& entry : saved.entries()) {
@@ -98,14 +99,14 @@ int ApplyCommand::run(const QCommandLineParser& parser) {
                                        "(--force skips them):\n  %3")
                             .arg(shown, params_shown, left_out.join(QStringLiteral("\n  "))));
     }
-    EditRun edit(chip, path, shown);
-    edit.store(image, edits, writer_);
+    edit.edit().store(edits, EditChange::Origin::Command);
+    edit.write(writer_);
     if (!json()) {
         for (const QString& name : left_out)
             output::write_error(
                 QStringLiteral("zdk apply: skipped, not in %1: %2\n").arg(shown, name));
     }
-    edit.print(*this, image,
+    edit.print(*this,
                QJsonObject{{QStringLiteral("dry_run"), writer_.dry_run()},
                            {QStringLiteral("params"), params_shown},
                            {QStringLiteral("skipped"), QJsonArray::fromStringList(left_out)}});

@@ -1,13 +1,10 @@
 #include "carry_command.h"
 
-#include "engine_failure.h"
+#include "edit_run.h"
 #include "exit_error.h"
 #include "image/carry_merge.h"
 #include "image_access.h"
 #include "output.h"
-#include "params/chip_table.h"
-#include "params/value_rules.h"
-#include "value_refusal.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -77,35 +74,6 @@ CarryPrefer prefer_choice(const QCommandLineParser& parser, const QCommandLineOp
     throw bad_input(QStringLiteral("--prefer %1: expected board or release").arg(value));
 }
 
-// The board's values the carry puts into NEW, each checked as `set` checks one, except that
-// none is refused as not listed: it is the board's own value, as NEW's is NEW's.
-void check_values(const CarryMerge& merge, const DdrParamSet& values, const OpenedImage& image,
-                  const QString& chip, const QString& shown) {
-    QStringList names;
-    for (const CarryEntry& entry : merge.carried + merge.conflicts)
-        names.append(entry.name);
-    const Outcome<ValueRules> rules = ValueRules::for_chip(chip, names);
-    if (!rules.ok())
-        throw engine_failure::exit_error(rules.failure());
-    QStringList refusals;
-    for (const CarryEntry& entry : merge.carried + merge.conflicts) {
-        if (!values.contains(entry.name) || !entry.board_value ||
-            values.value(entry.name) != *entry.board_value)
-            continue;
-        const QString value = *entry.board_value;
-        const QString file_value = image.params.value(entry.name);
-        const std::optional<ValueProblem> problem =
-            rules.value().problem(entry.name, value, file_value);
-        if (!problem || problem->kind == ValueProblem::Kind::NotListed)
-            continue;
-        refusals.append(value_refusal(entry.name, value, file_value, *problem));
-    }
-    if (!refusals.isEmpty()) {
-        throw bad_input(QStringLiteral("%1 is left as it was (chip %2):\n  %3")
-                            .arg(shown, chip, refusals.join(QStringLiteral("\n  "))));
-    }
-}
-
 } // namespace
 
 CarryCommand::CarryCommand()
@@ -143,29 +111,29 @@ int CarryCommand::run(const QCommandLineParser& parser) {
     const DdrParamSet board = open_or_exit(input_path(paths.at(1)), chip, paths.at(1)).params;
     const QString new_input = input_path(new_path);
     const std::unique_ptr<TargetLock> lock = writer_.lock_input(new_input);
-    const OpenedImage image = open_or_exit(new_input, chip, new_path);
-    check_loader_chip(image, chosen);
-    if (image.is_loader() && chip == chip_table::kGenericChip) {
-        throw bad_input(QStringLiteral("%1: a loader is packed again with its chip's options; "
-                                       "name the chip with --chip")
-                            .arg(new_path));
-    }
+    EditRun edit(chosen, new_input, new_path);
+    edit.start(open_or_exit(new_input, chip, new_path));
+    const OpenedImage& image = edit.edit().image();
 
     const CarryMerge merge = carry_merge(old_release, board, image.params);
     const DdrParamSet values = merge.settled(prefer);
     const bool stopped = prefer == CarryPrefer::None && !merge.conflicts.isEmpty();
-    if (!stopped && !writer_.forced())
-        check_values(merge, values, image, chip, new_path);
-
-    const QString target = target_path(writer_.target(), new_path);
-    QString written;
-    if (!stopped && !writer_.dry_run()) {
-        WriteRequest request{image.kind, writer_.target(), QString(), writer_.read_back()};
-        if (image.is_loader())
-            request.pack_options = pack_options_for(image, chip);
-        write_or_exit(image, values, request, target);
-        written = target;
+    // The board's own value stands as NEW's does: neither is refused as not listed.
+    for (const CarryEntry& entry : merge.carried + merge.conflicts) {
+        if (entry.board_value)
+            edit.edit().accept_listed(entry.name, *entry.board_value);
     }
+    QList<EditRun::Edit> carried;
+    for (const DdrParamSet::Entry& entry : values.entries()) {
+        if (entry.second != image.params.value(entry.first))
+            carried.append(entry);
+    }
+    edit.edit().store(carried, EditChange::Origin::Carried);
+    if (!stopped)
+        edit.write(writer_);
+    const QString target = edit.target(writer_);
+    const QString& written = edit.written();
+    edit.say_values_not_held(*this);
 
     if (json()) {
         const QJsonObject fields{

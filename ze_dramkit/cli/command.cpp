@@ -2,10 +2,12 @@
 
 #include "core/stop_request.h"
 #include "exit_error.h"
+#include "image/image_edit.h"
 #include "image/opened_image.h"
 #include "output.h"
 #include "params/chip_table.h"
 #include "run_session.h"
+#include "value_refusal.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -161,13 +163,9 @@ ChosenChip Command::chip_for(const QCommandLineParser& parser, const QString& pa
 }
 
 void Command::check_loader_chip(const OpenedImage& image, const ChosenChip& chip) const {
-    if (!image.is_loader() || chip.name == chip_table::kGenericChip)
-        return;
-    const QString code = image.header->emSupportChip;
-    if (!chip_table::row_has_chip_code(chip.name, code)) {
-        throw bad_input(QStringLiteral("%1: the loader's header names the chip code %2, not "
-                                       "chip %3 (%4); name its chip with --chip")
-                            .arg(image.path, code, chip.name, chip.reason));
+    for (const EditProblem& problem : ImageEdit::chip_problems(image, chip.name)) {
+        if (problem.kind == EditProblem::Kind::HeaderChip)
+            throw bad_input(value_refusal(problem, QString(), image.path, chip.reason));
     }
 }
 

@@ -57,7 +57,8 @@ protected:
     // The chip for the file at `path`, said on standard error unless --quiet or JSON: --chip,
     // else the one chip the file name names (two named are refused), else "Other".
     ChosenChip chip_for(const QCommandLineParser& parser, const QString& path) const;
-    // For a loader, refuses a chip other than the one its header names.
+    // For a loader that is only read, refuses a chip other than the one its header names; an
+    // edit's write refuses it among its problems.
     void check_loader_chip(const OpenedImage& image, const ChosenChip& chip) const;
     // The file to open for FILE: "-" is standard input, copied into the run's private folder.
     QString input_path(const QString& argument) const;

@@ -3,41 +3,29 @@
 #include "engine_failure.h"
 #include "exit_error.h"
 #include "output.h"
-#include "params/chip_table.h"
-#include "params/value_rules.h"
+#include "params/effective_value.h"
 #include "run_session.h"
 #include "value_refusal.h"
 
 #include <QJsonArray>
-
-namespace {
-
-// A control character shown as its code, so that the message itself stays one line.
-QString visible(const QString& text) {
-    QString shown;
-    for (const QChar c : text) {
-        if (value_rules::holds_control_character(QStringView(&c, 1)))
-            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
-}
-
-} // namespace
 
 EditRun::EditRun(ChosenChip chip, QString path, QString shown)
     : chip_(std::move(chip))
     , path_(std::move(path))
     , shown_(std::move(shown)) {}
 
-void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
-                    const WriteOptions& options) {
-    if (image.is_loader() && chip_.name == chip_table::kGenericChip) {
-        throw bad_input(QStringLiteral("%1: a loader is packed again with its chip's options; "
-                                       "name the chip with --chip")
-                            .arg(shown_));
-    }
+void EditRun::start(const OpenedImage& image) {
+    Outcome<ImageEdit> started = ImageEdit::start(image, chip_.name);
+    if (!started.ok())
+        throw engine_failure::exit_error(started.failure());
+    edit_ = std::move(started.value());
+}
+
+QString EditRun::target(const WriteOptions& options) const {
+    return target_path(options.target(), shown_);
+}
+
+void EditRun::write(const WriteOptions& options) {
     const WriteTarget& target = options.target();
     const bool beside_or_over = target.kind != WriteTarget::Kind::Path;
     if (beside_or_over && path_ != shown_) {
@@ -48,64 +36,78 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
     if (!beside_or_over && RunSession::holds_foreign_bytes(target.path))
         throw bad_input(QStringLiteral("%1: a new file's name must be UTF-8").arg(target.path));
 
+    const OpenedImage& image = edit_.image();
+    WriteRequest request{image.kind, target, QString(), options.read_back()};
+    if (image.is_loader())
+        request.pack_options = pack_options_for(image, chip_.name);
+    WritePlan plan = plan_write(edit_, request);
+    if (options.forced())
+        plan.waived.append(Waiver::ValueQuestion);
+    const QList<EditProblem> left = plan.unwaived();
+    // The chip decides the pack options: a wrong one is refused on its own, as it was chosen.
+    for (const EditProblem& problem : left) {
+        if (waiver_of(problem.kind) == Waiver::ChipWarning)
+            throw bad_input(value_refusal(problem, QString(), shown_, chip_.reason));
+    }
     QStringList refusals;
-    for (const Edit& edit : edits) {
-        if (value_rules::holds_control_character(edit.first) ||
-            value_rules::holds_control_character(edit.second)) {
-            refusals.append(QStringLiteral("%1=%2: a line break or other control character "
-                                           "in the name or value")
-                                .arg(visible(edit.first), visible(edit.second)));
-        } else if (!image.params.contains(edit.first)) {
-            refusals.append(QStringLiteral("%1: no such parameter in %2").arg(edit.first, shown_));
-        }
+    for (const EditProblem& problem : left)
+        refusals.append(
+            value_refusal(problem, image.params.value(problem.name), shown_, chip_.reason));
+    const QString shown_target = this->target(options);
+    for (Failure failure : plan.refusals) {
+        if (failure.subject == plan.target)
+            failure.subject = shown_target;
+        refusals.append(engine_failure::exit_error(failure).message);
     }
-    if (!options.forced() && refusals.isEmpty()) {
-        QStringList names;
-        for (const Edit& edit : edits)
-            names.append(edit.first);
-        const Outcome<ValueRules> rules = ValueRules::for_chip(chip_.name, names);
-        if (!rules.ok())
-            throw engine_failure::exit_error(rules.failure());
-        for (const Edit& edit : edits) {
-            const QString file_value = image.params.value(edit.first);
-            if (const std::optional<ValueProblem> problem =
-                    rules.value().problem(edit.first, edit.second, file_value))
-                refusals.append(value_refusal(edit.first, edit.second, file_value, *problem));
-        }
-    }
+    // A target refused on its own is said as it stands.
+    if (left.isEmpty() && refusals.size() == 1)
+        throw bad_input(refusals.first());
     if (!refusals.isEmpty()) {
         throw bad_input(QStringLiteral("%1 is left as it was (chip %2):\n  %3")
                             .arg(shown_, chip_.name, refusals.join(QStringLiteral("\n  "))));
     }
-
-    before_ = image.params;
-    after_ = image.params;
-    for (const Edit& edit : edits)
-        after_.insert(edit.first, edit.second);
-    WriteRequest request{image.kind, target, QString(), options.read_back()};
-    if (image.is_loader())
-        request.pack_options = pack_options_for(image, chip_.name);
     if (options.dry_run()) {
-        if (const std::optional<Failure> refused = refuse_write_target(target_path(target, shown_)))
-            throw engine_failure::exit_error(*refused);
-        report_ = modify_ddr_bin::change_report(before_, after_);
+        report_ = modify_ddr_bin::change_report(image.params, edit_.values());
         return;
     }
-    written_ = target_path(target, shown_);
-    report_ = write_or_exit(image, after_, request, written_).report;
+    Written written = write_or_exit(edit_, plan, shown_target);
+    written_ = shown_target;
+    report_ = written.report;
+    held_ = written.held;
 }
 
-void EditRun::print(const Command& command, const OpenedImage& image,
-                    const QJsonObject& extra) const {
+void EditRun::say_values_not_held(const Command& command) const {
+    if (!held_ || command.json())
+        return;
+    for (const DdrParamSet::Entry& entry : edit_.values().entries()) {
+        const bool there = held_->contains(entry.first);
+        if (there && effective_value::same_value(entry.second, held_->value(entry.first)))
+            continue;
+        output::write_error(QStringLiteral("zdk %1: %2 holds %3=%4, not %5 as asked\n")
+                                .arg(command.name(), written_, entry.first,
+                                     there ? held_->value(entry.first) : QStringLiteral("(none)"),
+                                     entry.second));
+    }
+}
+
+void EditRun::print(const Command& command, const QJsonObject& extra) const {
+    say_values_not_held(command);
+    const OpenedImage& image = edit_.image();
     if (command.json()) {
         QJsonArray changes;
-        for (const DdrParamSet::Entry& entry : before_.entries()) {
-            const QString now = after_.value(entry.first);
-            if (now != entry.second) {
-                changes.append(QJsonObject{{QStringLiteral("name"), entry.first},
-                                           {QStringLiteral("from"), entry.second},
-                                           {QStringLiteral("to"), now}});
+        for (const DdrParamSet::Entry& entry : image.params.entries()) {
+            const QString now = edit_.values().value(entry.first);
+            if (now == entry.second)
+                continue;
+            QJsonObject change{{QStringLiteral("name"), entry.first},
+                               {QStringLiteral("from"), entry.second},
+                               {QStringLiteral("to"), now}};
+            if (held_) {
+                change.insert(QStringLiteral("held"), held_->contains(entry.first)
+                                                          ? QJsonValue(held_->value(entry.first))
+                                                          : QJsonValue());
             }
+            changes.append(change);
         }
         QJsonObject fields = extra;
         fields.insert(QStringLiteral("written"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "image/image_edit.h"
 #include "image_access.h"
 #include "write_options.h"
 
@@ -9,8 +10,10 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-// What `set` and `apply` share: checking the values, writing (or, for a dry run, not) and
+// What `set`, `apply` and `carry` share: the engine's edit of the image, the plan of its
+// write with the problems the options waive, writing it (or, for a dry run, not) and
 // reporting.
 class EditRun {
 public:
@@ -19,21 +22,31 @@ public:
     // `path`: the file the engine opened; `shown`: FILE as the user gave it.
     EditRun(ChosenChip chip, QString path, QString shown);
 
-    // Refuses, all in one message, names and values holding control characters, names the
-    // image lacks and, unless forced, values the description tables do not allow; a loader
-    // whose chip is unknown (its pack options depend on it) and a target zdk cannot name.
-    // Then writes the image with the edits, unless a dry run. Throws ExitError.
-    void store(const OpenedImage& image, const QList<Edit>& edits, const WriteOptions& options);
+    // The edit of `image` by the chip's rules. Throws ExitError when its tables cannot be read.
+    void start(const OpenedImage& image);
+    ImageEdit& edit() { return edit_; }
+
+    // Refuses, all in one message, every problem of the edit that the options do not waive
+    // (--force waives those a user may be asked about) and every refusal of the target, and a
+    // target zdk cannot name; then writes the image, unless a dry run. Throws ExitError.
+    void write(const WriteOptions& options);
+
+    // The file written, as the user names it; empty for a dry run.
+    const QString& written() const { return written_; }
+    QString target(const WriteOptions& options) const;
+    // With the read-back waived, every value the written file holds other than asked, one
+    // line each on standard error (never with JSON), for `command`.
+    void say_values_not_held(const Command& command) const;
 
     // The change report, or with JSON the result object, with `extra` fields added.
-    void print(const Command& command, const OpenedImage& image, const QJsonObject& extra) const;
+    void print(const Command& command, const QJsonObject& extra) const;
 
 private:
     ChosenChip chip_;
     QString path_;
     QString shown_;
-    DdrParamSet before_;
-    DdrParamSet after_;
+    ImageEdit edit_;
     QString written_;
     QString report_;
+    std::optional<DdrParamSet> held_;
 };

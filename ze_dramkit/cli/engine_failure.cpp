@@ -14,6 +14,7 @@ int status_of(Failure::Kind kind) {
     case Failure::Kind::LoaderInWorkDir:
     case Failure::Kind::TableMissing:
     case Failure::Kind::TableUnusable:
+    case Failure::Kind::ValuesRefused:
         return exit_status::kBadInput;
     case Failure::Kind::ToolUnrunnable:
     case Failure::Kind::ToolFailed:
@@ -65,6 +66,8 @@ QString reason_of(Failure::Kind kind) {
         return QStringLiteral("description table not found");
     case Failure::Kind::TableUnusable:
         return QStringLiteral("description table cannot be used");
+    case Failure::Kind::ValuesRefused:
+        return QStringLiteral("not written: a value may not be written");
     }
     return QString();
 }

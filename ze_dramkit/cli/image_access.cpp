@@ -67,9 +67,8 @@ QString target_path(const WriteTarget& target, const QString& shown) {
     return target.path;
 }
 
-Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
-                      const WriteRequest& request, const QString& target) {
-    Outcome<Written> written = write_image(image, values, request);
+Written write_or_exit(const ImageEdit& edit, const WritePlan& plan, const QString& target) {
+    Outcome<Written> written = write_image(edit, plan);
     if (written.ok())
         return std::move(written.value());
     Failure failure = written.failure();
@@ -81,7 +80,7 @@ Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
     if (failure.detail.contains(apply) && at.hasMatch() &&
         at.capturedStart() == failure.detail.indexOf(apply) + apply.size()) {
         const int index = at.captured(1).toInt() - 1;
-        const QString name = values.entries().value(index).first;
+        const QString name = plan.values.entries().value(index).first;
         failure.detail.replace(failure.detail.indexOf(apply), apply.size() + at.capturedLength(),
                                QStringLiteral("the value of %1").arg(name));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/image_edit.h"
 #include "image/image_writer.h"
 #include "image/opened_image.h"
 
@@ -17,5 +18,4 @@ QString target_path(const WriteTarget& target, const QString& shown);
 
 // The write; throws ExitError naming `target`, the file that was to be written as the user
 // knows it, and, where the DDR-bin tool names a line of the apply text, the parameter on it.
-Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
-                      const WriteRequest& request, const QString& target);
+Written write_or_exit(const ImageEdit& edit, const WritePlan& plan, const QString& target);

@@ -34,10 +34,10 @@ int SetCommand::run(const QCommandLineParser& parser) {
     const ChosenChip chip = chip_for(parser, shown);
     const QString path = input_path(shown);
     const std::unique_ptr<TargetLock> lock = writer_.lock_input(path);
-    const OpenedImage image = open_or_exit(path, chip.name, shown);
-    check_loader_chip(image, chip);
     EditRun edit(chip, path, shown);
-    edit.store(image, edits, writer_);
-    edit.print(*this, image, QJsonObject{{QStringLiteral("dry_run"), writer_.dry_run()}});
+    edit.start(open_or_exit(path, chip.name, shown));
+    edit.edit().store(edits, EditChange::Origin::Command);
+    edit.write(writer_);
+    edit.print(*this, QJsonObject{{QStringLiteral("dry_run"), writer_.dry_run()}});
     return exit_status::kOk;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "params/value_rules.h"
+#include "image/image_edit.h"
 
 #include <QString>
 
-// Why zdk refuses NAME=VALUE, in one English line, for a file that holds `file_value`.
-QString value_refusal(const QString& name, const QString& value, const QString& file_value,
-                      const ValueProblem& problem);
+// Why zdk refuses a problem of an edit of `shown`, in one English line, for a file that holds
+// `file_value`; `chip_reason` says how the chip was chosen.
+QString value_refusal(const EditProblem& problem, const QString& file_value, const QString& shown,
+                      const QString& chip_reason);

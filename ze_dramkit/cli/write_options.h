@@ -10,7 +10,8 @@
 
 // The options of the commands that write (set, apply and any later one): where (-o OUT,
 // --in-place, else beside the input by the <name>_new.bin rule), whether the values are
-// checked (--force skips it) and whether anything is written at all (--dry-run).
+// the values the window would ask about are written (--force) and whether anything is written
+// at all (--dry-run).
 class WriteOptions {
 public:
     void add_options(QCommandLineParser& parser);
@@ -32,8 +33,9 @@ private:
     QCommandLineOption in_place_{QStringLiteral("in-place"),
                                  QStringLiteral("Write over the input file.")};
     QCommandLineOption force_{QStringLiteral("force"),
-                              QStringLiteral("Store the values as given, without checking them "
-                                             "against the description tables.")};
+                              QStringLiteral("Store values outside a range or list, not in the "
+                                             "tool's notation, or in a fixed row; never a word "
+                                             "in a range row or a control character.")};
     QCommandLineOption no_verify_{
         QStringLiteral("no-verify"),
         QStringLiteral("Keep the new image even when a fresh dump of it does not repeat every "

@@ -28,6 +28,7 @@ struct Failure {
         WorkDirUnusable, // the work folder cannot be made, is a link, or is in use elsewhere
         TableMissing,
         TableUnusable,
+        ValuesRefused, // a write whose values hold a problem nobody waived; parameter: the name
     };
 
     Failure(Kind kind, QString subject = QString(), QString detail = QString())

@@ -45,4 +45,8 @@ QString param_lines(const DdrParamSet& params);
 // Writes the apply text in text mode (CR LF on Windows), every write checked.
 std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text);
 
+// The dump of get_ddr_params without its chip name check, for an open that makes the check
+// once itself: the set, never empty, through the dump file. `chip_name` goes to the trace.
+Outcome<DdrParamSet> dump_params(const QString& ddr_bin_file_path, const QString& chip_name);
+
 } // namespace ddr_param_file

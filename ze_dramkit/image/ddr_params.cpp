@@ -86,16 +86,25 @@ int modify_ddr_bin::check_chip_name(const QString& chip_name, const QString& ddr
     return 0;
 }
 
+Outcome<DdrParamSet> ddr_param_file::dump_params(const QString& ddr_bin_file_path,
+                                                 const QString& chip_name) {
+    trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
+    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path))
+        return *failure;
+    DdrParamSet params = modify_ddr_bin::read_param_file(work_dir::dump_file());
+    if (params.isEmpty())
+        return Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
+    return params;
+}
+
 Outcome<DdrDump> modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path,
                                                 const QString& chip_name) {
     DdrDump dump;
     dump.check_code = check_chip_name(chip_name, ddr_bin_file_path);
-    trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
-    if (std::optional<Failure> failure = run_dump(ddr_bin_file_path))
-        return *failure;
-    dump.params = read_param_file(work_dir::dump_file());
-    if (dump.params.isEmpty())
-        return Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
+    Outcome<DdrParamSet> params = ddr_param_file::dump_params(ddr_bin_file_path, chip_name);
+    if (!params.ok())
+        return params.failure();
+    dump.params = std::move(params.value());
     return dump;
 }
 
@@ -124,9 +133,12 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
 
     const ToolRun run =
         run_tool(work_dir::tool_path(kTool), {work_dir::apply_file(), temp.value()});
-    if (const std::optional<Failure> failure =
-            write_verify::keep_if_verified(run, write_verify::ddr_bin, temp.value(), shown, target,
-                                           checks.read_back, checks.before_commit))
+    const DdrParamSet& asked = checks.asked ? *checks.asked : res_dict;
+    const auto check = [&asked](const QString& written, const QString& named) {
+        return write_verify::ddr_bin(written, named, asked);
+    };
+    if (const std::optional<Failure> failure = write_verify::keep_if_verified(
+            run, check, temp.value(), shown, target, checks.read_back, checks.before_commit))
         return failed_write(*failure);
     return shown;
 }

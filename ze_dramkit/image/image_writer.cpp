@@ -1,4 +1,5 @@
 #include "image/image_writer.h"
+#include "image/value_writer.h"
 
 #include "core/engine_context.h"
 #include "image/safe_file.h"
@@ -123,8 +124,8 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
             return *refused;
     }
     // The 471 component is always written in place; the target is the loader's.
-    const Outcome<QString> component =
-        modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false, {checks.read_back, {}});
+    const Outcome<QString> component = modify_ddr_bin::update_ddr_bin(
+        values, image.ddr_bin, false, {checks.read_back, {}, checks.asked});
     if (!component.ok())
         return component.failure();
     record.insert(loader_key::k471, component.value());
@@ -157,7 +158,7 @@ std::optional<Failure> refuse_write_target(const QString& path) {
     if (!folder.isDir())
         return Failure{Failure::Kind::NotFound, path,
                        QStringLiteral("the folder %1 does not exist").arg(folder.filePath())};
-    return std::nullopt;
+    return safe_file::refuse_several_names(info.filePath());
 }
 
 std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes) {
@@ -166,18 +167,22 @@ std::optional<Failure> write_user_file(const QString& path, const QByteArray& by
     return safe_file::replace_with(path, bytes);
 }
 
-Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
-                             const WriteRequest& request) {
+QString write_target_path(const OpenedImage& image, const WriteRequest& request) {
+    return target_path(request.as == ImageKind::Loader ? image.path : image.ddr_bin,
+                       request.target);
+}
+
+Outcome<Written> write_values(const OpenedImage& image, const DdrParamSet& values,
+                              const WriteRequest& request) {
     const bool loader = request.as == ImageKind::Loader;
     const QString input = loader ? image.path : image.ddr_bin;
-    const QString target = target_path(input, request.target);
+    const QString target = write_target_path(image, request);
     if (std::optional<Failure> refused = refuse_write_target(target))
         return *refused;
     // A file read, changed and written back has one writer at a time: a second window or a
     // build script's zdk waits its turn. A new file beside it needs no turn.
     const bool over_input = request.target.kind == WriteTarget::Kind::InPlace ||
-                            safe_file::resolved_target(target) ==
-                                safe_file::resolved_target(input);
+                            safe_file::resolved_target(target) == safe_file::resolved_target(input);
     TargetLock lock(safe_file::resolved_target(target));
     if (over_input) {
         if (std::optional<Failure> busy =
@@ -186,7 +191,7 @@ Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values
     }
     // The user's own file is read and written here (a loader's DDR bin comes from the work
     // folder): nobody may have changed it since it was opened, up to the rename.
-    WriteChecks checks{request.read_back, {}};
+    WriteChecks checks{request.read_back, {}, values};
     if ((loader || !image.is_loader()) && !request.over_changed_input) {
         if (std::optional<Failure> changed = refuse_changed(image))
             return *changed;
@@ -197,7 +202,7 @@ Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values
     if (!written.ok())
         return written.failure();
     Written result{written.value(), modify_ddr_bin::change_report(image.params, values),
-                   std::nullopt};
+                   std::nullopt, std::nullopt};
     if (request.target.kind == WriteTarget::Kind::InPlace ||
         safe_file::resolved_target(target) == safe_file::resolved_target(image.path)) {
         Outcome<FileFingerprint> now = FileFingerprint::of(image.path);

@@ -36,23 +36,15 @@ struct Written {
     QString report;
     // The input as it now is, when the write replaced it: the next write compares with this.
     std::optional<FileFingerprint> input_now;
+    // What the file holds, dumped after a write whose read-back was waived.
+    std::optional<DdrParamSet> held;
 };
 
-// What a file written for the user may replace: nothing, or a regular file (or a link to one),
-// in a folder that exists. A path that is empty, or names a device node, FIFO or folder, is
-// refused.
+// What a file written for the user may replace: nothing, or a regular file (or a link to one)
+// of one name, in a folder that exists. A path that is empty, or names a device node, FIFO or
+// folder, or a file with several hard links, is refused.
 std::optional<Failure> refuse_write_target(const QString& path);
 
 // A text file of the user's (an export) replaced by `bytes` as images are: refused as above,
 // else written beside it, every write checked, then renamed over it.
 std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes);
-
-// Every refusal before a write, then the write, in this order: a target that is empty or
-// exists and is not a regular file (nor a link to one), over the input another writer of the
-// same file (its lock, waited for a bounded time), an input changed since it was opened (checked again just
-// before the rename), a component of the work folder that is no longer ours, a file the user
-// cannot write; for a loader its 471 component written in place, then the pack; the
-// read-back of the new file and the commit. A failure leaves every file of the user as it
-// was.
-Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
-                             const WriteRequest& request);

@@ -68,9 +68,13 @@ Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool re
         return pack_failed(temp.failure());
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("ldrjoin")),
                                  pack_options::pack_arguments(record, temp.value()));
-    if (const std::optional<Failure> failure =
-            write_verify::keep_if_verified(run, write_verify::loader, temp.value(), shown, target,
-                                           checks.read_back, checks.before_commit))
+    const DdrParamSet asked =
+        checks.asked ? *checks.asked : read_param_file(work_dir::apply_file());
+    const auto check = [&asked](const QString& written, const QString& named) {
+        return write_verify::loader(written, named, asked);
+    };
+    if (const std::optional<Failure> failure = write_verify::keep_if_verified(
+            run, check, temp.value(), shown, target, checks.read_back, checks.before_commit))
         return pack_failed(*failure);
     return shown;
 }

@@ -43,6 +43,9 @@ enum class ReadBack { Required, Waived };
 struct WriteChecks {
     ReadBack read_back = ReadBack::Required;
     std::function<std::optional<Failure>()> before_commit;
+    // The values the write was asked for, which the fresh dump must hold; without them a DDR
+    // bin's write compares with the set it was given, a pack with the parameter apply file.
+    std::optional<DdrParamSet> asked;
 };
 
 // Stateless operations on DDR bins, loader images and description tables. Nothing here

@@ -1,6 +1,7 @@
 #include "image/opened_image.h"
 
 #include "core/engine_context.h"
+#include "image/ddr_param_file.h"
 #include "image/regular_file.h"
 #include "image/work_dir_guard.h"
 #include "params/chip_table.h"
@@ -58,13 +59,14 @@ OpenResult open_image(const QString& path, const QString& chip, OpenAs as) {
         image.ddr_bin = image.record->value(loader_key::k471);
     }
     result.step = OpenStep::Dump;
-    Outcome<DdrDump> dump = modify_ddr_bin::get_ddr_params(image.ddr_bin, chip);
+    // The chip name check is made once, here, whatever the dump gives.
     result.check_code = modify_ddr_bin::check_chip_name(chip, image.ddr_bin);
+    Outcome<DdrParamSet> dump = ddr_param_file::dump_params(image.ddr_bin, chip);
     if (!dump.ok()) {
         result.image = dump.failure();
         return result;
     }
-    image.params = std::move(dump.value().params);
+    image.params = std::move(dump.value());
     result.image = std::move(image);
     return result;
 }

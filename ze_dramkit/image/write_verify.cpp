@@ -39,14 +39,13 @@ QString tool_path_of(const QTemporaryDir& scratch) {
 }
 
 std::optional<Failure> dump_and_compare(const QString& ddr_bin, const QString& scratch,
-                                        const QString& target) {
+                                        const QString& target, const DdrParamSet& asked) {
     const QString dump_file = scratch + QStringLiteral("/gen_param.txt");
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("dramkit")),
                                  {QStringLiteral("-g"), dump_file, ddr_bin});
     if (!run.succeeded())
         return run.failure();
-    return compare(modify_ddr_bin::read_param_file(work_dir::apply_file()),
-                   modify_ddr_bin::read_param_file(dump_file), target);
+    return compare(asked, modify_ddr_bin::read_param_file(dump_file), target);
 }
 
 } // namespace
@@ -66,7 +65,8 @@ std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held
     return Failure{Failure::Kind::VerifyMismatch, target, differing.join(QLatin1Char('\n'))};
 }
 
-std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
+std::optional<Failure> ddr_bin(const QString& written, const QString& target,
+                               const DdrParamSet& asked) {
     trace_line(QStringLiteral("verify: ") + written);
     Failure failure{Failure::Kind::WriteFailed};
     const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
@@ -81,10 +81,11 @@ std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
     QFile source(written);
     if (!source.copy(copy))
         return Failure{Failure::Kind::WriteFailed, copy, source.errorString()};
-    return dump_and_compare(copy, folder, target);
+    return dump_and_compare(copy, folder, target, asked);
 }
 
-std::optional<Failure> loader(const QString& written, const QString& target) {
+std::optional<Failure> loader(const QString& written, const QString& target,
+                              const DdrParamSet& asked) {
     trace_line(QStringLiteral("verify: ") + written);
     Failure failure{Failure::Kind::WriteFailed};
     const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
@@ -103,14 +104,13 @@ std::optional<Failure> loader(const QString& written, const QString& target) {
     const QString ddr = record.value().value(loader_key::k471);
     if (std::optional<Failure> stray = work_dir::require_own_file(ddr, components))
         return Failure{Failure::Kind::BadListing, ddr, stray->detail};
-    return dump_and_compare(ddr, components, target);
+    return dump_and_compare(ddr, components, target, asked);
 }
 
 std::optional<Failure>
-keep_if_verified(const ToolRun& run,
-                 std::optional<Failure> (*check)(const QString&, const QString&),
-                 const QString& temp, const QString& shown, const QString& target,
-                 ReadBack read_back, const std::function<std::optional<Failure>()>& before_commit) {
+keep_if_verified(const ToolRun& run, const Check& check, const QString& temp, const QString& shown,
+                 const QString& target, ReadBack read_back,
+                 const std::function<std::optional<Failure>()>& before_commit) {
     std::optional<Failure> failure;
     if (!run.succeeded())
         failure = run.failure();

@@ -17,13 +17,13 @@ const QString kAnyLanguage = QStringLiteral("English");
 // The rows of `table` whose cell `column` is one of `names`, in file order: a merge looks a
 // name up among the rows of that name alone, so these give the names' rules as the whole
 // tables would, without ten views of thousands of rows for a command that sets a few.
-CsvTable rows_naming(const CsvTable& table, qsizetype column, const QSet<QString>& names) {
-    if (column < 0)
+CsvTable rows_naming(const CsvTable& table, qsizetype column, const QSet<QString>* names) {
+    if (column < 0 || !names)
         return table;
     CsvTable kept;
     kept.header = table.header;
     for (const QStringList& row : table.rows) {
-        if (column < row.size() && names.contains(row.at(column)))
+        if (column < row.size() && names->contains(row.at(column)))
             kept.rows.append(row);
     }
     return kept;
@@ -50,10 +50,11 @@ bool in_tool_notation(const QString& value) {
 namespace value_rules {
 
 std::optional<ValueProblem> check(const QString& effective, const QString& value,
-                                  const QString& file_value) {
+                                  const QString& file_value, const QStringList& also_listed) {
     using Kind = ValueProblem::Kind;
     if (effective_value::is_options(effective)) {
-        if (effective_value::options(effective).contains(value) || value == file_value)
+        if (effective_value::options(effective).contains(value) || value == file_value ||
+            also_listed.contains(value))
             return std::nullopt;
         return ValueProblem{Kind::NotListed, effective};
     }
@@ -90,19 +91,27 @@ bool holds_control_character(QStringView text) {
 } // namespace value_rules
 
 Outcome<ValueRules> ValueRules::for_chip(const QString& chip, const QStringList& names) {
+    const QSet<QString> asked(names.cbegin(), names.cend());
+    return for_names(chip, &asked);
+}
+
+Outcome<ValueRules> ValueRules::for_chip(const QString& chip) {
+    return for_names(chip, nullptr);
+}
+
+Outcome<ValueRules> ValueRules::for_names(const QString& chip, const QSet<QString>* names) {
     const Outcome<DescriptionTables> tables =
         read_description_tables(chip_table::description_table(chip));
     if (!tables.ok())
         return tables.failure();
-    const QSet<QString> asked(names.cbegin(), names.cend());
     const CsvTable& whole_own = tables.value().chip;
-    const CsvTable own = rows_naming(whole_own, 0, asked);
+    const CsvTable own = rows_naming(whole_own, 0, names);
     const CsvTable generic =
         rows_naming(tables.value().generic,
                     whole_own.header.isEmpty()
                         ? 0
                         : tables.value().generic.header.indexOf(whole_own.header.first()),
-                    asked);
+                    names);
     ValueRules rules;
     for (const QString& type : kDramTypes) {
         for (const QStringList& row : build_description_view(generic, own, type, kAnyLanguage).rows)
@@ -120,10 +129,12 @@ Outcome<ValueRules> ValueRules::for_chip(const QString& chip, const QStringList&
 }
 
 std::optional<ValueProblem> ValueRules::problem(const QString& name, const QString& value,
-                                                const QString& file_value) const {
+                                                const QString& file_value,
+                                                const QStringList& also_listed) const {
     const QStringList effective_values = effective_values_.value(name);
     for (const QString& effective : effective_values) {
-        if (std::optional<ValueProblem> found = value_rules::check(effective, value, file_value))
+        if (std::optional<ValueProblem> found =
+                value_rules::check(effective, value, file_value, also_listed))
             return found;
     }
     for (const QString& effective : effective_values) {
