@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <optional>
+#include <utility>
 
 class CarryOver;
 class QCloseEvent;
@@ -156,6 +157,8 @@ private:
     // question compare against them.
     DdrParamSet opened_values_;
     DdrParamSet written_values_;
+    // The DDR-bin and loader fields' texts when the set was opened.
+    std::pair<QString, QString> opened_field_texts_;
     // The effective value of every parameter shown since the file was opened.
     QHash<QString, QString> shown_rules_;
     // Each shown row's value as last recorded, the "before" of its next edit.

@@ -486,6 +486,7 @@ bool Ui_login_ddrparam::has_unwritten_edits() const {
 
 void Ui_login_ddrparam::remember_opened_file() {
     carry_over_->forget();
+    opened_field_texts_ = {lineEdit_ddrbin->text(), lineEdit_loader->text()};
     opened_values_ = res_dict;
     written_values_ = res_dict;
     shown_rules_.clear();
@@ -553,8 +554,13 @@ bool Ui_login_ddrparam::confirm_discard() {
 }
 
 bool Ui_login_ddrparam::discard_opened_set() {
-    if (!confirm_discard())
+    if (!confirm_discard()) {
+        // The path given for the file not opened goes: the fields name the file the table
+        // and the next write belong to.
+        lineEdit_ddrbin->setText(opened_field_texts_.first);
+        lineEdit_loader->setText(opened_field_texts_.second);
         return false;
+    }
     res_dict.clear();
     undo_stack_->clear();
     return true;
