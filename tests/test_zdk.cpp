@@ -1297,6 +1297,10 @@ void TestZdk::no_verify_keeps_what_the_read_back_disputes() {
 }
 
 void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
+    // A loader written again without its third 473 component says so, as a fact, on stderr.
+    const QString zu_dropped = QStringLiteral(
+        "=zdk set: @out.bin: the new loader leaves out FlashTrust.bin (only the 471, 472, "
+        "flash-data and flash-boot components are packed)\n");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("status");
@@ -1354,8 +1358,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
     QTest::newRow("loader in a folder naming another chip")
         << QStringList{"set", "@chips/ze6100-builds/zu2600_ldr.bin", "uart_baud=1500000", "-o",
                        "@out.bin"}
-        << QByteArray() << 0 << zu_report << "="
-        << "ZU2600/ZU2601 (file name)"
+        << QByteArray() << 0 << zu_report << zu_dropped << "ZU2600/ZU2601 (file name)"
         << "out.bin";
     QTest::newRow("loader of another chip")
         << QStringList{"set", "@boot.bin", "uart_baud=115200", "--chip", "ZE7560"} << QByteArray()
@@ -1367,8 +1370,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
     QTest::newRow("loader by the second name")
         << QStringList{"set",    "@boot.bin", "uart_baud=1500000", "--chip",
                        "zu2601", "-o",        "@out.bin"}
-        << QByteArray() << 0 << zu_report << "="
-        << "ZU2600/ZU2601 (--chip)"
+        << QByteArray() << 0 << zu_report << zu_dropped << "ZU2600/ZU2601 (--chip)"
         << "out.bin";
     QTest::newRow("quiet says neither chip nor report")
         << in + QStringList{"uart_baud=115200", "--quiet"} << QByteArray() << 0 << "="

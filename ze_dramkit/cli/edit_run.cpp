@@ -85,14 +85,19 @@ void EditRun::store(const OpenedImage& image, const QList<Edit>& edits,
     WriteRequest request{image.kind, target, QString(), options.read_back()};
     if (image.is_loader())
         request.pack_options = pack_options_for(image, chip_.name);
+    target_ = target_path(target, shown_);
     if (options.dry_run()) {
-        if (const std::optional<Failure> refused = refuse_write_target(target_path(target, shown_)))
+        if (const std::optional<Failure> refused = refuse_write_target(target_))
             throw engine_failure::exit_error(*refused);
         report_ = modify_ddr_bin::change_report(before_, after_);
+        if (image.is_loader())
+            dropped_ = modify_ddr_bin::components_left_out(*image.record);
         return;
     }
-    written_ = target_path(target, shown_);
-    report_ = write_or_exit(image, after_, request, written_).report;
+    written_ = target_;
+    const Written written = write_or_exit(image, after_, request, written_);
+    report_ = written.report;
+    dropped_ = written.dropped;
 }
 
 void EditRun::print(const Command& command, const OpenedImage& image,
@@ -111,9 +116,12 @@ void EditRun::print(const Command& command, const OpenedImage& image,
         fields.insert(QStringLiteral("written"),
                       written_.isEmpty() ? QJsonValue() : QJsonValue(written_));
         fields.insert(QStringLiteral("changes"), changes);
+        if (image.is_loader())
+            fields.insert(QStringLiteral("dropped"), QJsonArray::fromStringList(dropped_));
         command.print_json(shown_, image, chip_.name, fields);
         return;
     }
+    note_dropped(command, target_, dropped_);
     if (command.quiet())
         return;
     QString report = report_;

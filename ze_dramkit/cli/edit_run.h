@@ -35,5 +35,8 @@ private:
     DdrParamSet before_;
     DdrParamSet after_;
     QString written_;
+    // The file written, or for a dry run the one that would be.
+    QString target_;
     QString report_;
+    QStringList dropped_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine_failure.h"
 #include "image/work_dir.h"
+#include "output.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,4 +87,12 @@ Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
                                QStringLiteral("the value of %1").arg(name));
     }
     throw engine_failure::write_error(failure, target);
+}
+
+void note_dropped(const Command& command, const QString& target, const QStringList& dropped) {
+    if (dropped.isEmpty() || command.json())
+        return;
+    output::write_error(QStringLiteral("zdk %1: %2: the new loader leaves out %3 (only the 471, "
+                                       "472, flash-data and flash-boot components are packed)\n")
+                            .arg(command.name(), target, dropped.join(QStringLiteral(", "))));
 }

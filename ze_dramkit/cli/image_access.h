@@ -3,6 +3,8 @@
 #include "image/image_writer.h"
 #include "image/opened_image.h"
 
+#include "command.h"
+
 #include <QString>
 
 // How zdk reaches the engine's one open and one write, with the engine's failures as its exit
@@ -19,3 +21,7 @@ QString target_path(const WriteTarget& target, const QString& shown);
 // knows it, and, where the DDR-bin tool names a line of the apply text, the parameter on it.
 Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
                       const WriteRequest& request, const QString& target);
+
+// Names on standard error, as a fact even with --quiet, the components of a loader that the
+// new loader `target` leaves out; nothing with JSON, whose result carries them as `dropped`.
+void note_dropped(const Command& command, const QString& target, const QStringList& dropped);

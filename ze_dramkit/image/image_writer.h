@@ -4,6 +4,7 @@
 #include "image/opened_image.h"
 
 #include <QString>
+#include <QStringList>
 
 // Where a write goes: beside the input by the <name>_new.bin rule, over the input, or to a
 // path of the caller's choice.
@@ -27,6 +28,10 @@ struct WriteRequest {
     ReadBack read_back = ReadBack::Required;
     // Set when the user chose to write over a file that changed since it was opened.
     bool over_changed_input = false;
+    // An image other than the input that the write to a path replaces (a carry written over
+    // the board's file): the write takes its lock and refuses to follow a change made to it
+    // since it was opened.
+    const OpenedImage* replaced = nullptr;
 };
 
 // A write that happened: the file written, as it is to be shown, and the change report of
@@ -36,6 +41,11 @@ struct Written {
     QString report;
     // The input as it now is, when the write replaced it: the next write compares with this.
     std::optional<FileFingerprint> input_now;
+    // Written over a file changed since it was opened: the other writer's values that this
+    // write replaced, as change-report lines "name: theirs => written".
+    QString replaced_theirs;
+    // A loader's components that the pack does not carry into the new loader, by file name.
+    QStringList dropped;
 };
 
 // What a file written for the user may replace: nothing, or a regular file (or a link to one),
@@ -49,10 +59,9 @@ std::optional<Failure> write_user_file(const QString& path, const QByteArray& by
 
 // Every refusal before a write, then the write, in this order: a target that is empty or
 // exists and is not a regular file (nor a link to one), over the input another writer of the
-// same file (its lock, waited for a bounded time), an input changed since it was opened (checked again just
-// before the rename), a component of the work folder that is no longer ours, a file the user
-// cannot write; for a loader its 471 component written in place, then the pack; the
-// read-back of the new file and the commit. A failure leaves every file of the user as it
-// was.
+// same file (its lock, waited for a bounded time), an input changed since it was opened (checked
+// again just before the rename), a component of the work folder that is no longer ours, a file the
+// user cannot write; for a loader its 471 component written in place, then the pack; the read-back
+// of the new file and the commit. A failure leaves every file of the user as it was.
 Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
                              const WriteRequest& request);
