@@ -1487,9 +1487,39 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
         << ""
         << "";
     QTest::newRow("-v is no version") << QStringList{"-v"} << QByteArray() << 2 << "="
-                                      << "zdk: unknown command -v\n"
+                                      << "zdk: unknown option -v\n"
                                       << ""
                                       << "";
+    QTest::newRow("an unknown option is called one")
+        << QStringList{"--bogus"} << QByteArray() << 2 << "="
+        << "zdk: unknown option --bogus\n"
+        << ""
+        << "";
+    // One command line for every command: ZDK="zdk --chip $C".
+    QTest::newRow("--chip before get")
+        << QStringList{"--chip", "ZE7560", "get", "@ze7560_in.bin", "uart_baud"} << QByteArray()
+        << 0 << "=1500000\n"
+        << "="
+        << ""
+        << "";
+    QTest::newRow("--chip before diff")
+        << QStringList{"--chip=ze7561", "diff", "@ze7560_in.bin", "@ze7560_in.bin"} << QByteArray()
+        << 0 << "="
+        << "="
+        << ""
+        << "";
+    QTest::newRow("--chip before export")
+        << QStringList{"--chip", "ZE7560", "export", "@ze7560_in.bin"} << QByteArray() << 0
+        << "uart_baud=1500000\n"
+        << "="
+        << ""
+        << "";
+    QTest::newRow("an unknown --chip is refused by every command")
+        << QStringList{"--chip", "ZE9999", "get", "@ze7560_in.bin", "uart_baud"} << QByteArray()
+        << 2 << "="
+        << "zdk get: unknown chip ZE9999; "
+        << ""
+        << "";
     QTest::newRow("-V is the version") << QStringList{"-V"} << QByteArray() << 0 << "=zdk 1.0.1\n"
                                        << "="
                                        << ""
@@ -1626,6 +1656,21 @@ void TestZdk::json_results_share_one_shape() {
     const QJsonObject unknown = QJsonDocument::fromJson(usage.err.toUtf8()).object();
     QVERIFY(unknown["error"].toString().startsWith("Unknown option 'fast'."));
     QCOMPARE(unknown["exit"].toInt(), 2);
+
+    // Before any command is found, as after: the refusal is one JSON object, without the usage.
+    for (const QStringList& arguments :
+         {QStringList{"--format", "json", "bogus"}, QStringList{"bogus", "--format=json"},
+          QStringList{"--format", "json"}, QStringList{"--format", "json", "--bogus"}}) {
+        const Run refused = zdk(arguments);
+        QCOMPARE(refused.status, 2);
+        QCOMPARE(refused.out, QString());
+        QJsonParseError parsed{};
+        const QJsonObject object = QJsonDocument::fromJson(refused.err.toUtf8(), &parsed).object();
+        QVERIFY2(parsed.error == QJsonParseError::NoError, qPrintable(refused.err));
+        QCOMPARE(object["exit"].toInt(), 2);
+        QVERIFY(object["file"].isNull());
+        QVERIFY(!object["error"].toString().isEmpty());
+    }
 }
 
 // A script must never reject a good image because the disk was full: a small tmpfs, filled,
