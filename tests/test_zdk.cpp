@@ -200,6 +200,25 @@ void TestZdk::info_names_the_kind() {
     QCOMPARE(printed.first(), QStringLiteral("file: ") + sample(file));
     for (const QString& line : lines)
         QVERIFY2(printed.contains(line), qPrintable(line + QStringLiteral(" in\n") + run.out));
+    // The image's checksum and the tools that read it, as a build log records them.
+    QFile image(sample(file));
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    const QString sha256 = QString::fromLatin1(
+        QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256).toHex());
+    QVERIFY2(printed.contains("sha256: " + sha256), qPrintable(run.out));
+    const QString staged_tools = staged_dir() + QStringLiteral("/resource/tools/");
+    QVERIFY2(printed.contains("tool dramkit: " + staged_tools + "dramkit (stand-in)"),
+             qPrintable(run.out));
+    QCOMPARE(printed.contains("tool ldrjoin: " + staged_tools + "ldrjoin (stand-in)"),
+             file.contains(QLatin1String("loader")));
+    const Run named = zdk({QStringLiteral("info"), sample(file), QStringLiteral("--resources"),
+                           ws_->file(QStringLiteral("resource")), QStringLiteral("--format"),
+                           QStringLiteral("json")});
+    const QJsonObject result = QJsonDocument::fromJson(named.out.toUtf8()).object();
+    QCOMPARE(result["sha256"].toString(), sha256);
+    QCOMPARE(result["tools"]["dramkit"]["path"].toString(),
+             ws_->file(QStringLiteral("resource/tools/dramkit")));
+    QCOMPARE(result["tools"]["dramkit"]["origin"].toString(), QStringLiteral("from --resources"));
 }
 
 void TestZdk::get_prints_values_one_a_line_data() {
@@ -579,14 +598,17 @@ void TestZdk::loaders_need_a_chip_to_be_packed() {
     const Run packed = zdk({QStringLiteral("set"), loader, QStringLiteral("uart_baud=115200"),
                             QStringLiteral("--chip"), QStringLiteral("ZU2600/ZU2601")});
     QCOMPARE(packed.status, 0);
-    // Packed again with the same header: info on both differs only in the file named.
-    const QStringList info_new =
-        zdk({QStringLiteral("info"), ws_->file(QStringLiteral("boot_new.bin")),
-             QStringLiteral("--chip"), QStringLiteral("ZU2600/ZU2601")})
-            .out.split(QLatin1Char('\n'));
-    const QStringList info_old = zdk({QStringLiteral("info"), loader, QStringLiteral("--chip"),
-                                      QStringLiteral("ZU2600/ZU2601")})
-                                     .out.split(QLatin1Char('\n'));
+    // Packed again with the same header: info on both differs only in the file named and its
+    // checksum.
+    static const QRegularExpression checksum(QStringLiteral("^sha256: "));
+    QStringList info_new = zdk({QStringLiteral("info"), ws_->file(QStringLiteral("boot_new.bin")),
+                                QStringLiteral("--chip"), QStringLiteral("ZU2600/ZU2601")})
+                               .out.split(QLatin1Char('\n'));
+    QStringList info_old = zdk({QStringLiteral("info"), loader, QStringLiteral("--chip"),
+                                QStringLiteral("ZU2600/ZU2601")})
+                               .out.split(QLatin1Char('\n'));
+    QCOMPARE(info_new.removeIf([](const QString& line) { return line.contains(checksum); }), 1);
+    QCOMPARE(info_old.removeIf([](const QString& line) { return line.contains(checksum); }), 1);
     QVERIFY(
         info_new.contains(QStringLiteral("pack options: -c -ZU2600 -v 2.16 -n -d 5 -s 10 -r 3")));
     // Only the 471, 472, flash-data and flash-boot components are packed again.
@@ -1427,6 +1449,13 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
            "with code 1: not a DDR bin"
         << ""
         << "";
+    QTest::newRow("a dump tool that wrote no dump is the tool's failure")
+        << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@silent"}
+        << QByteArray() << 3 << "="
+        << "=zdk get: @silent/tools/dramkit: the tool failed: it wrote no dump, though it exited "
+           "with code 0\n"
+        << ""
+        << "";
     QTest::newRow("export to a file and as JSON")
         << QStringList{"export", "@ze7560_in.bin", "-o", "@p.txt", "--format", "json"}
         << QByteArray() << 2 << "="
@@ -1554,7 +1583,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
         QVERIFY(!copy_of(copy.section(QLatin1Char(':'), 0, 0), copy.section(QLatin1Char(':'), 1))
                      .isEmpty());
     ws_->write_file(QStringLiteral("spaced.txt"), "uart_baud = 115200\n");
-    for (const QString& folder : {QStringLiteral("crash"), QStringLiteral("refuse")}) {
+    for (const QString& folder :
+         {QStringLiteral("crash"), QStringLiteral("refuse"), QStringLiteral("silent")}) {
         QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
         for (const QString& table :
              QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
@@ -1563,6 +1593,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
     }
     ws_->write_script(QStringLiteral("crash/tools/dramkit"), "kill -SEGV $$\n");
     ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
+    ws_->write_script(QStringLiteral("silent/tools/dramkit"), "exit 0\n");
     const auto at = [this](QString text) {
         return text.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
     };
@@ -1782,17 +1813,35 @@ void TestZdk::a_full_standard_output_is_a_failure() {
     if (::geteuid() != 0 ||
         ::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
         QSKIP("only root may make the device node");
-    auto* process = new QProcess(this);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp_);
-    process->setProcessEnvironment(environment);
-    process->setStandardOutputFile(full);
-    process->start(staged_dir() + QStringLiteral("/zdk"),
-                   {QStringLiteral("export"), sample(QStringLiteral("ze7560_lpddr4x.bin"))});
-    const Run run = finish(process);
-    QCOMPARE(run.status, 3);
-    QCOMPARE(run.err,
-             QStringLiteral("zdk export: standard output: write error: No space left on device\n"));
+    const QString out = ws_->file(QStringLiteral("out.bin"));
+    const QString sample_bin = sample(QStringLiteral("ze7560_lpddr4x.bin"));
+    const QString lost = QStringLiteral("standard output: write error: No space left on device\n");
+    // A result lost on the way out fails the run; a file written before it is said to be there.
+    const QList<std::pair<QStringList, QString>> runs = {
+        {{"export", sample_bin}, "zdk export: " + lost},
+        {{"set", sample_bin, "uart_baud=115200", "-o", out},
+         "zdk set: " + out + " written; " + lost},
+        {{"--quiet", "carry", sample_bin, sample_bin, sample_bin, "-o", out, "--format", "json"},
+         QString()},
+    };
+    for (const auto& [arguments, err] : runs) {
+        auto* process = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), tmp_);
+        process->setProcessEnvironment(environment);
+        process->setStandardOutputFile(full);
+        process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
+        const Run run = finish(process);
+        QCOMPARE(run.status, 3);
+        if (err.isEmpty()) {
+            // With JSON the failure too is JSON, and it says the file was written.
+            const QJsonObject error = QJsonDocument::fromJson(run.err.toUtf8()).object();
+            QCOMPARE(error["error"].toString(), out + " written; " + lost.trimmed());
+        } else {
+            QCOMPARE(run.err, err);
+        }
+    }
+    QCOMPARE(value_in(out, QStringLiteral("uart_baud")), QStringLiteral("1500000"));
     QVERIFY(QFile::remove(full));
 }
 

@@ -211,7 +211,7 @@ int CarryCommand::run(const QCommandLineParser& parser) {
             {QStringLiteral("written"), written.isEmpty() ? QJsonValue() : QJsonValue(written)}};
         if (image.is_loader())
             fields.insert(QStringLiteral("dropped"), QJsonArray::fromStringList(dropped));
-        print_json(new_path, image, chip, fields);
+        print_after_write(written, [&] { print_json(new_path, image, chip, fields); });
         // The result says it all: JSON on standard output, nothing else on either stream.
         return stopped ? exit_status::kConflicts : exit_status::kOk;
     }
@@ -221,7 +221,7 @@ int CarryCommand::run(const QCommandLineParser& parser) {
             text += (written.isEmpty() ? QStringLiteral("would write: %1\n")
                                        : QStringLiteral("written: %1\n"))
                         .arg(target);
-        output::write(text);
+        print_after_write(written, [&text] { output::write(text); });
     } else {
         // Quiet drops the report, not the conflicts: each one still has its line.
         for (const CarryEntry& entry : merge.conflicts)

@@ -61,6 +61,7 @@ protected:
     void check_loader_chip(const OpenedImage& image, const ChosenChip& chip) const;
     // The file to open for FILE: "-" is standard input, copied into the run's private folder.
     QString input_path(const QString& argument) const;
+    const RunSession& session() const { return *session_; }
 
 private:
     QString name_;

@@ -118,7 +118,7 @@ void EditRun::print(const Command& command, const OpenedImage& image,
         fields.insert(QStringLiteral("changes"), changes);
         if (image.is_loader())
             fields.insert(QStringLiteral("dropped"), QJsonArray::fromStringList(dropped_));
-        command.print_json(shown_, image, chip_.name, fields);
+        print_after_write(written_, [&] { command.print_json(shown_, image, chip_.name, fields); });
         return;
     }
     note_dropped(command, target_, dropped_);
@@ -127,5 +127,5 @@ void EditRun::print(const Command& command, const OpenedImage& image,
     QString report = report_;
     if (!report.endsWith(QLatin1Char('\n')))
         report += QLatin1Char('\n');
-    output::write(report);
+    print_after_write(written_, [&report] { output::write(report); });
 }

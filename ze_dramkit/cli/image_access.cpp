@@ -96,3 +96,13 @@ void note_dropped(const Command& command, const QString& target, const QStringLi
                                        "472, flash-data and flash-boot components are packed)\n")
                             .arg(command.name(), target, dropped.join(QStringLiteral(", "))));
 }
+
+void print_after_write(const QString& written, const std::function<void()>& print) {
+    try {
+        print();
+    } catch (ExitError& error) {
+        if (!written.isEmpty())
+            error.message = QStringLiteral("%1 written; %2").arg(written, error.message);
+        throw;
+    }
+}

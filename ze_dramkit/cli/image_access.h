@@ -6,6 +6,7 @@
 #include "command.h"
 
 #include <QString>
+#include <functional>
 
 // How zdk reaches the engine's one open and one write, with the engine's failures as its exit
 // errors: the user's file named, never a file of the run's private folder.
@@ -25,3 +26,7 @@ Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
 // Names on standard error, as a fact even with --quiet, the components of a loader that the
 // new loader `target` leaves out; nothing with JSON, whose result carries them as `dropped`.
 void note_dropped(const Command& command, const QString& target, const QStringList& dropped);
+
+// Runs `print`, the output of a run that wrote `written` (empty when nothing was): a result
+// lost on standard output still says that the file was written. Throws ExitError.
+void print_after_write(const QString& written, const std::function<void()>& print);
