@@ -71,6 +71,7 @@ private slots:
     void a_pipeline_gets_nothing_wrong_and_nothing_silent();
     void json_results_share_one_shape();
     void a_full_temporary_folder_is_no_bad_image();
+    void no_failure_names_a_temporary_file();
     void an_unwritable_folder_fails_set_and_export_alike();
     void names_and_dump_bytes_that_are_not_utf8_are_kept();
     void a_full_standard_output_is_a_failure();
@@ -1739,6 +1740,96 @@ void TestZdk::a_full_temporary_folder_is_no_bad_image() {
     }
     QCOMPARE(hash(image), before);
     QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("ze7560_in_new.bin"))));
+}
+
+// Every way a write fails on the way (a full disk under the target, a full TMPDIR at each
+// step, a read-back that disputes the file, a full standard output) is told of the user's
+// file, never of a temporary one beside it or in the private folder.
+void TestZdk::no_failure_names_a_temporary_file() {
+    if (::geteuid() != 0)
+        QSKIP("mounting a tmpfs and making /dev/full need root");
+    const auto mount = [this](const QString& name, int kib) {
+        const QString folder = ws_->file(name);
+        QDir().mkpath(folder);
+        const bool mounted =
+            QProcess::execute(
+                QStringLiteral("mount"),
+                {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kib), "tmpfs", folder}) == 0;
+        return mounted ? folder : QString();
+    };
+    const QString image =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    static const QRegularExpression temporary(
+        QStringLiteral("\\.tmp-|\\.verify-|\\.aside-|/zdk-[0-9]+-|work file|gen_param"));
+    const auto check = [&](const Run& run, const QString& target) {
+        QVERIFY2(run.status == 3, qPrintable(run.err));
+        QVERIFY2(!run.err.contains(temporary), qPrintable(run.err));
+        QVERIFY2(run.err.contains(target), qPrintable(run.err));
+    };
+
+    // The target's disk fills while the tool writes the copy it was given, then before the copy.
+    const QString full = mount(QStringLiteral("full"), 64);
+    if (full.isEmpty())
+        QSKIP("mounting a tmpfs is not permitted here");
+    const auto unmount = qScopeGuard([this] {
+        for (const char* folder : {"full", "fulltmp"})
+            QProcess::execute("umount", {ws_->file(QString::fromLatin1(folder))});
+    });
+    ws_->write_file(QStringLiteral("full/filler"), QByteArray(20 * 1024, 'x'));
+    const QString over = full + QStringLiteral("/o1_ze7560.bin");
+    check(zdk({"set", image, "uart_baud=115200", "-o", over}), over);
+    QVERIFY(QFile::copy(image, full + QStringLiteral("/ip_ze7560.bin")));
+    ws_->write_file(QStringLiteral("full/filler2"), QByteArray(8 * 1024, 'x'));
+    check(zdk({"set", full + QStringLiteral("/ip_ze7560.bin"), "uart_baud=115200", "--in-place"}),
+          full + QStringLiteral("/ip_ze7560.bin"));
+
+    // A TMPDIR too small at each step: the apply text, the read-back copy, the read-back dump.
+    const QString new_file = ws_->file(QStringLiteral("o2.bin"));
+    for (const int kib : {8, 12, 24, 40}) {
+        const QString tmpdir = mount(QStringLiteral("fulltmp"), kib);
+        QVERIFY(!tmpdir.isEmpty());
+        check(finish(start({"set", image, "uart_baud=115200", "-o", new_file}, tmpdir)), new_file);
+        QProcess::execute("umount", {tmpdir});
+    }
+
+    // A maker's tool that writes the value its own way: the read-back refuses the file.
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("liar/config"))));
+    for (const QString& table :
+         QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
+        QVERIFY(QFile::copy(staged_dir() + QStringLiteral("/resource/config/") + table,
+                            ws_->file(QStringLiteral("liar/config/") + table)));
+    ws_->write_script(QStringLiteral("liar/tools/dramkit"),
+                      "if [ \"$1\" != -g ]; then\n"
+                      "  sed 's/^uart_baud=.*/uart_baud=9600/' \"$1\" > \"$1.tidied\"\n"
+                      "  exec \"" +
+                          staged_dir().toUtf8() +
+                          "/resource/tools/dramkit\" \"$1.tidied\" \"$2\"\n"
+                          "fi\n"
+                          "exec \"" +
+                          staged_dir().toUtf8() + "/resource/tools/dramkit\" \"$@\"\n");
+    const QString liar = ws_->file(QStringLiteral("liar_ze7560.bin"));
+    for (const QStringList& where : {QStringList{"-o", liar}, QStringList{"--in-place"}}) {
+        const QString input =
+            where.contains("-o") ? image : copy_of("ze7560_lpddr4x.bin", "liar_in.bin");
+        const Run run = zdk(QStringList{"set", input, "uart_baud=115200", "--resources",
+                                        ws_->file(QStringLiteral("liar"))} +
+                            where);
+        check(run, where.contains("-o") ? liar : input);
+        QVERIFY2(run.err.contains("uart_baud: 115200 => 9600"), qPrintable(run.err));
+    }
+
+    // Standard output that takes nothing, after the file was written.
+    const QString device = ws_->file(QStringLiteral("devfull"));
+    QVERIFY(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0);
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    process->setProcessEnvironment(environment);
+    process->setStandardOutputFile(device);
+    process->start(staged_dir() + QStringLiteral("/zdk"),
+                   {"set", image, "uart_baud=115200", "-o", new_file});
+    check(finish(process), new_file + QStringLiteral(" written; "));
+    QVERIFY(QFile::remove(device));
 }
 
 // As the engineer they are, not as root: a folder they may not write into.

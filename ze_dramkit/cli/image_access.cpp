@@ -74,6 +74,15 @@ Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
     if (written.ok())
         return std::move(written.value());
     Failure failure = written.failure();
+    // A write or a tool that failed while the private folder had no room failed for that.
+    const bool disk_or_tool =
+        failure.kind == Failure::Kind::WriteFailed || failure.kind == Failure::Kind::ToolFailed;
+    if (disk_or_tool && !work_dir_has_room(image.path)) {
+        // Which scratch file met the full disk is no concern of the user's.
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: not written: the temporary folder %2 has no room")
+                            .arg(target, QDir::tempPath())};
+    }
     // The apply text holds the values in the set's order, one a line.
     static const QRegularExpression line(QStringLiteral(": line (\\d+)"));
     const QString apply = work_dir::apply_file();

@@ -59,6 +59,26 @@ private:
     QString path_;
 };
 
+// A failure met on the way to `target`, told of the user's file: the temporary file beside it
+// and the scratch files of the work folder are the engine's, never named to the user.
+Failure of_user_file(Failure failure, const QString& temp, const QString& target) {
+    if (!temp.isEmpty()) {
+        if (failure.subject == temp)
+            failure.subject = target;
+        failure.detail.replace(temp, target);
+        failure.tool_line.replace(temp, target);
+    }
+    const bool on_a_file = failure.kind == Failure::Kind::WriteFailed ||
+                           failure.kind == Failure::Kind::ReadFailed ||
+                           failure.kind == Failure::Kind::VerifyMismatch;
+    if (on_a_file && !failure.subject.isEmpty() && failure.subject != target &&
+        work_dir::holds(failure.subject)) {
+        failure.subject = target;
+        failure.detail = QStringLiteral("in the work folder: ") + failure.detail;
+    }
+    return failure;
+}
+
 // The file a target names, as shown to the user.
 QString target_path(const QString& input, const WriteTarget& target) {
     switch (target.kind) {
@@ -102,7 +122,7 @@ Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& valu
     const Outcome<QString> written =
         modify_ddr_bin::update_ddr_bin(values, staged.value().path(), false, checks);
     if (!written.ok())
-        return written.failure();
+        return of_user_file(written.failure(), staged.value().path(), target.path);
     if (checks.before_commit) {
         if (std::optional<Failure> failure = checks.before_commit())
             return *failure;
@@ -143,7 +163,7 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
     record.insert(loader_key::kFilePath, staged.value().path());
     const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, false, checks);
     if (!packed.ok())
-        return packed.failure();
+        return of_user_file(packed.failure(), staged.value().path(), request.target.path);
     if (checks.before_commit) {
         if (std::optional<Failure> failure = checks.before_commit())
             return *failure;
@@ -226,7 +246,7 @@ Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values
     const Outcome<QString> written = loader ? write_loader(image, values, request, checks)
                                             : write_ddr_bin(image, values, request.target, checks);
     if (!written.ok())
-        return written.failure();
+        return of_user_file(written.failure(), QString(), target);
     Written result{written.value(), modify_ddr_bin::change_report(image.params, values),
                    std::nullopt, theirs, QStringList()};
     if (loader && image.record)
