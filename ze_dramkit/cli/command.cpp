@@ -36,8 +36,9 @@ void Command::add_common_options(QCommandLineParser& parser) {
     // Every command takes --chip, so that one command line serves them all; one that neither
     // checks values nor packs a loader only checks the name.
     if (!uses_chip_)
-        chip_.setDescription(QStringLiteral("Accepted as by every command; the chip table names "
-                                            "C, but this command has no use for a chip."));
+        chip_.setDescription(QStringLiteral("Chip platform, taken as by every command so that "
+                                            "one command line serves them all: a name the "
+                                            "chip table lacks is refused; no other effect."));
     parser.addOption(chip_);
     add_options(parser);
 }
