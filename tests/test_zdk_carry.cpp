@@ -30,6 +30,7 @@ private slots:
     void json_has_the_file_kind_chip_and_the_carry();
     void in_place_writes_each_board_s_own_file();
     void in_place_over_a_board_of_another_kind_is_refused();
+    void in_place_leaves_a_board_changed_during_the_run_alone();
     void quiet_still_names_each_conflict();
     void a_loader_is_carried_through_its_471_component();
     void carried_values_are_checked_as_set_checks_them_data();
@@ -304,6 +305,30 @@ void TestZdkCarry::in_place_over_a_board_of_another_kind_is_refused() {
                                      "ze7560_lpddr4x_r2.bin a DDR bin: --in-place writes NEW's "
                                      "kind over BOARD only; write the carry with -o\n"));
     QCOMPARE(files(), before);
+}
+
+// Another writer changes the board's file after zdk read it: the carry does not undo that.
+void TestZdkCarry::in_place_leaves_a_board_changed_during_the_run_alone() {
+    make_board({"rx_dqs_margin_ps=55"});
+    const QString board = file("board.bin");
+    const QByteArray real =
+        (staged_dir() + QStringLiteral("/resource/tools/dramkit")).toLocal8Bit();
+    ws_->write_script(
+        QStringLiteral("resource/tools/dramkit"),
+        "if [ \"$1\" = -g ] && [ \"$3\" = \"" + board.toLocal8Bit() + "\" ]; then\n  " + real +
+            " \"$@\" || exit $?\n  printf X >> \"$3\"\n  exit 0\nfi\nexec " + real + " \"$@\"\n");
+    QFile in(board);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray changed = in.readAll() + "X";
+    in.close();
+    const QByteArray release = hash(file("ze7560_lpddr4x_r2.bin"));
+    const Run run = zdk({"carry", "ze7560_lpddr4x.bin", board, "ze7560_lpddr4x_r2.bin",
+                         "--in-place", "--resources", file("resource")});
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.err.contains(board + ": changed while zdk ran"), qPrintable(run.err));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), changed);
+    QCOMPARE(hash(file("ze7560_lpddr4x_r2.bin")), release);
 }
 
 void TestZdkCarry::quiet_still_names_each_conflict() {
