@@ -1395,6 +1395,14 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
                        "zu2601", "-o",        "@out.bin"}
         << QByteArray() << 0 << zu_report << zu_dropped << "ZU2600/ZU2601 (--chip)"
         << "out.bin";
+    QTest::newRow("quiet still says what a loader would lose")
+        << QStringList{"set",    "@boot.bin", "uart_baud=115200", "--chip",
+                       "zu2600", "--dry-run", "--quiet"}
+        << QByteArray() << 0 << "="
+        << "=zdk set: @boot_new.bin: the new loader would leave out FlashTrust.bin (only the "
+           "471, 472, flash-data and flash-boot components are packed)\n"
+        << ""
+        << "";
     QTest::newRow("quiet says neither chip nor report")
         << in + QStringList{"uart_baud=115200", "--quiet"} << QByteArray() << 0 << "="
         << "="

@@ -229,7 +229,7 @@ int CarryCommand::run(const QCommandLineParser& parser) {
                                     .arg(conflict_prefix(prefer), three_values(entry)));
     }
     if (!stopped)
-        note_dropped(*this, target, dropped);
+        note_dropped(*this, target, dropped, !written.isEmpty());
     for (const CarryEntry& entry : merge.conflicts) {
         if (prefer != CarryPrefer::None && !entry.new_value)
             output::write_error(QStringLiteral("zdk carry: %1 is not in %2; the board's value %3 "

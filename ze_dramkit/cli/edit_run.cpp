@@ -121,7 +121,7 @@ void EditRun::print(const Command& command, const OpenedImage& image,
         print_after_write(written_, [&] { command.print_json(shown_, image, chip_.name, fields); });
         return;
     }
-    note_dropped(command, target_, dropped_);
+    note_dropped(command, target_, dropped_, !written_.isEmpty());
     if (command.quiet())
         return;
     QString report = report_;

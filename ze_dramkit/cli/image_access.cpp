@@ -98,12 +98,16 @@ Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
     throw engine_failure::write_error(failure, target);
 }
 
-void note_dropped(const Command& command, const QString& target, const QStringList& dropped) {
+void note_dropped(const Command& command, const QString& target, const QStringList& dropped,
+                  bool written) {
     if (dropped.isEmpty() || command.json())
         return;
-    output::write_error(QStringLiteral("zdk %1: %2: the new loader leaves out %3 (only the 471, "
-                                       "472, flash-data and flash-boot components are packed)\n")
-                            .arg(command.name(), target, dropped.join(QStringLiteral(", "))));
+    output::write_error(
+        QStringLiteral("zdk %1: %2: the new loader %3 %4 (only the 471, 472, "
+                       "flash-data and flash-boot components are packed)\n")
+            .arg(command.name(), target,
+                 written ? QStringLiteral("leaves out") : QStringLiteral("would leave out"),
+                 dropped.join(QStringLiteral(", "))));
 }
 
 void print_after_write(const QString& written, const std::function<void()>& print) {

@@ -24,8 +24,10 @@ Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
                       const WriteRequest& request, const QString& target);
 
 // Names on standard error, as a fact even with --quiet, the components of a loader that the
-// new loader `target` leaves out; nothing with JSON, whose result carries them as `dropped`.
-void note_dropped(const Command& command, const QString& target, const QStringList& dropped);
+// new loader `target` leaves out (`written` false: would leave out, for a dry run); nothing
+// with JSON, whose result carries them as `dropped`.
+void note_dropped(const Command& command, const QString& target, const QStringList& dropped,
+                  bool written);
 
 // Runs `print`, the output of a run that wrote `written` (empty when nothing was): a result
 // lost on standard output still says that the file was written. Throws ExitError.
