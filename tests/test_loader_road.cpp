@@ -28,6 +28,7 @@ private slots:
     void editAndRepack_data();
     void editAndRepack();
     void generateTwiceAccumulates();
+    void droppedComponentIsSaid();
     void loaderWithoutParametersIsFailure();
     void loaderWithoutDescriptionTableIsNotOpened();
     void failedPackIsNoSuccess_data();
@@ -287,19 +288,23 @@ void LoaderRoadTest::editAndRepack_data() {
     QTest::addColumn<QString>("pack_edit_from");
     QTest::addColumn<QString>("pack_edit_to");
     QTest::addColumn<QString>("version");
+    // The line that names the components the new loader lacks.
+    QTest::addColumn<QString>("dropped");
 
     QTest::newRow("BOOT, beside") << kBootChip << kBootLoader << false << "32"
                                   << "-v 1.0"
                                   << "-v 1.3"
-                                  << "1.3";
+                                  << "1.3" << QString();
     QTest::newRow("BOOT, overwrite") << kBootChip << kBootLoader << true << "32"
                                      << "-v 1.0"
                                      << "-v 1.0"
-                                     << "1.0";
+                                     << "1.0" << QString();
     QTest::newRow("LDR, beside") << "ZU2600/ZU2601" << kLdrLoader << false << "16"
                                  << "-d 5"
                                  << "-d 7"
-                                 << "2.16";
+                                 << "2.16"
+                                 << "新loader中没有以下组件（只打包471、472、flash-data和flash-boot"
+                                    "组件）：FlashTrust.bin";
 }
 
 void LoaderRoadTest::editAndRepack() {
@@ -310,6 +315,7 @@ void LoaderRoadTest::editAndRepack() {
     QFETCH(QString, pack_edit_from);
     QFETCH(QString, pack_edit_to);
     QFETCH(QString, version);
+    QFETCH(QString, dropped);
 
     EditorSession session(chip, QStringLiteral("中文"));
     ModalAnswerer answerer;
@@ -329,9 +335,10 @@ void LoaderRoadTest::editAndRepack() {
 
     const QString written = overwrite ? loader : QString(loader).replace(".bin", "_new.bin");
     QCOMPARE(session.status(), QStringLiteral("OK: 生成loader，成功。文件路径为：") + written);
-    QCOMPARE(answerer.texts(),
-             QStringList({QStringLiteral("生成loader，成功。文件路径为：") + written + "\n\n" +
-                          "ddr parameter modified：\nbus_width: " + old_width + " => 8\n"}));
+    QCOMPARE(
+        answerer.texts(),
+        QStringList({QStringLiteral("生成loader，成功。文件路径为：") + written + "\n\n" +
+                     "ddr parameter modified：\nbus_width: " + old_width + " => 8\n" + dropped}));
     // The component in the work directory is written in place whatever the overwrite choice.
     QCOMPARE(dump_with_dramkit(component).value(QStringLiteral("bus_width")), QStringLiteral("8"));
     QCOMPARE(QFile::exists(QString(loader).replace(".bin", "_new.bin")), !overwrite);
@@ -375,6 +382,24 @@ void LoaderRoadTest::generateTwiceAccumulates() {
     QCOMPARE(answerer.texts(),
              QStringList({prefix + "ddr parameter modified：\nuart_baud: 1500000 => 115200\n"
                                    "debug_level: 1 => 3\n"}));
+}
+
+void LoaderRoadTest::droppedComponentIsSaid() {
+    // In English too, and with the loader written over: the component is gone from it as well.
+    EditorSession session(QStringLiteral("ZU2600/ZU2601"), QStringLiteral("English"));
+    ModalAnswerer answerer;
+    Ui_login_ddrparam& editor = session.editor();
+    session.confirm_ddr_bin(kLdrLoader);
+    editor.radioButton->setChecked(true);
+    answerer.clear();
+    QTest::mouseClick(editor.pushButton_ld_gen, Qt::LeftButton);
+    QCOMPARE(answerer.texts(),
+             QStringList({"Create loader succeed, file path：" + kLdrLoader +
+                          "\n\nddr parameter modified：\nNULL\nNot in the new loader (only the "
+                          "471, 472, flash-data and flash-boot components are packed): "
+                          "FlashTrust.bin"}));
+    QVERIFY(!unpack_with_ldrjoin(kLdrLoader, QStringLiteral("after"))
+                 .contains(QStringLiteral("FlashTrust.bin")));
 }
 
 void LoaderRoadTest::loaderWithoutParametersIsFailure() {

@@ -63,6 +63,7 @@ private slots:
     void changedCellsShadedAlike();
     void generatedPathOnOneLine_data();
     void generatedPathOnOneLine();
+    void reopenShowsFirstRow();
 
 private:
     std::unique_ptr<Workspace> workspace_;
@@ -73,6 +74,8 @@ namespace {
 const QString kBin = QStringLiteral("samples/table_edit.bin");
 const QString kLoader = QStringLiteral("samples/ze7560_boot_loader.bin");
 const QString kOdd = QStringLiteral("odd%2name");
+// A second DDR bin, offered while the first one's edits are unwritten.
+const QString kOther = QStringLiteral("samples/table_other.bin");
 
 // Enough filler rows that the table scrolls.
 constexpr int kFillers = 40;
@@ -522,6 +525,7 @@ void TableEditingTest::restoreFromMenu() {
     QVERIFY(unmarked(open.cell(QStringLiteral("bus_width"))));
     QCOMPARE(uart->currentText(), QStringLiteral("2"));
     QVERIFY(!marked(uart, value_marks::Mark::Changed));
+    QCOMPARE(uart->font(), open.table.viewport()->font());
 
     // The entry names the file's value; with nothing to restore it cannot be chosen.
     answer.arm();
@@ -1089,6 +1093,7 @@ void TableEditingTest::everyOpenAsksFirst_data() {
 
 void TableEditingTest::everyOpenAsksFirst() {
     QFETCH(OpenBy, by);
+    QVERIFY(QFile::copy(kBin, kOther));
     OpenEditor open;
     Ui_login_ddrparam& editor = open.editor;
     if (by == OpenBy::LoaderField) {
@@ -1098,24 +1103,24 @@ void TableEditingTest::everyOpenAsksFirst() {
         QApplication::setActiveWindow(&editor);
     }
     open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
-    const auto act = [&] {
+    const auto act = [&](const QString& path) {
         QApplication::setActiveWindow(&editor);
         switch (by) {
         case OpenBy::DropOnTable:
-            drop_onto(editor, open.table.viewport(), kBin);
+            drop_onto(editor, open.table.viewport(), path);
             break;
         case OpenBy::DropOnWindow:
-            open.session.drop_file(kBin);
+            open.session.drop_file(path);
             break;
         case OpenBy::EnterInField:
-            editor.lineEdit_ddrbin->setText(kBin);
+            editor.lineEdit_ddrbin->setText(path);
             QTest::keyClick(editor.lineEdit_ddrbin, Qt::Key_Return);
             break;
         case OpenBy::OkButton:
-            open.session.confirm_ddr_bin(kBin);
+            open.session.confirm_ddr_bin(path);
             break;
         case OpenBy::FileDialog:
-            open.answerer.set_file_answer(workspace_->file(kBin));
+            open.answerer.set_file_answer(workspace_->file(path));
             QTest::mouseClick(editor.pushButton_db_sel, Qt::LeftButton);
             break;
         case OpenBy::RevealAll:
@@ -1125,15 +1130,18 @@ void TableEditingTest::everyOpenAsksFirst() {
             open.session.confirm_ddr_bin(QStringLiteral("quibex"));
             break;
         case OpenBy::LoaderField:
-            editor.lineEdit_loader->setText(kLoader);
+            editor.lineEdit_loader->setText(path);
             QTest::keyClick(editor.lineEdit_loader, Qt::Key_Return);
             break;
         }
     };
 
+    // Cancelled with another file given, the fields still name the file the table belongs to.
+    const QString shown_ddr_bin = editor.lineEdit_ddrbin->text();
+    const QString shown_loader = editor.lineEdit_loader->text();
     open.answerer.clear();
     open.answerer.set_box_answer(QMessageBox::Cancel);
-    act();
+    act(kOther);
     QCOMPARE(open.answerer.seen().size(), 1);
     QCOMPARE(open.answerer.seen().first().text,
              QStringLiteral("修改的参数值尚未写入文件，是否放弃这些修改？"));
@@ -1141,10 +1149,12 @@ void TableEditingTest::everyOpenAsksFirst() {
     QVERIFY(!editor.res_dict.isEmpty());
     QVERIFY(editor.pushButton_db_con->isEnabled() || by == OpenBy::LoaderField);
     QVERIFY(!editor.pushButton_all->isVisible());
+    QCOMPARE(editor.lineEdit_ddrbin->text(), shown_ddr_bin);
+    QCOMPARE(editor.lineEdit_loader->text(), shown_loader);
 
     open.answerer.clear();
     open.answerer.set_box_answer(QMessageBox::Discard);
-    act();
+    act(by == OpenBy::LoaderField ? kLoader : kBin);
     QCOMPARE(open.answerer.seen().value(0).text,
              QStringLiteral("修改的参数值尚未写入文件，是否放弃这些修改？"));
     if (by == OpenBy::RevealAll || by == OpenBy::RevealLoader) {
@@ -1191,6 +1201,8 @@ void TableEditingTest::undoAndRedo() {
     undo();
     QCOMPARE(uart->currentText(), QStringLiteral("2"));
     QVERIFY(!marked(uart, value_marks::Mark::Changed));
+    // The mark goes, the table's font stays.
+    QCOMPARE(uart->font(), open.table.viewport()->font());
     undo();
     QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("32"));
     QVERIFY(unmarked(open.cell(QStringLiteral("bus_width"))));
@@ -1339,4 +1351,18 @@ void TableEditingTest::generatedPathOnOneLine() {
 }
 
 QTEST_MAIN(TableEditingTest)
+void TableEditingTest::reopenShowsFirstRow() {
+    OpenEditor open;
+    QTableWidget& table = open.table;
+    // Down to the last row by keys, then the same file opened again by Enter in its field.
+    open.go_to_value(QStringLiteral("gate_train_en"));
+    open.key(Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(table.verticalScrollBar()->value() > 0);
+    QTest::keyClick(open.editor.lineEdit_ddrbin, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(table.verticalScrollBar()->value(), 0);
+    QVERIFY(table.viewport()->rect().contains(table.visualItemRect(table.item(0, 0)).topLeft()));
+}
+
 #include "test_table_editing.moc"

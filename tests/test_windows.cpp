@@ -24,6 +24,7 @@ private slots:
     void submit_data();
     void submit();
     void returnKeepsChoicesAndResubmitIsFresh();
+    void enterPressesFocusedButton();
     void closingEditorEndsProgram();
     void messageBoxes_data();
     void messageBoxes();
@@ -300,6 +301,22 @@ void WindowsTest::returnKeepsChoicesAndResubmitIsFresh() {
     QCOMPARE(second->tableWidget->rowCount(), 0);
     QCOMPARE(second->statusBar()->currentMessage(),
              QStringLiteral("Ready: clicked [...] to select ddr bin file"));
+}
+
+void WindowsTest::enterPressesFocusedButton() {
+    StartedWindow started;
+    login& w = started.window;
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The keyboard's road: Tab from the selectors onto the submit button, then Enter.
+    w.comboBox->setFocus(Qt::TabFocusReason);
+    for (int tabs = 0; tabs < 5 && QApplication::focusWidget() != w.pushButton; ++tabs)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.pushButton);
+    QTest::keyClick(w.pushButton, Qt::Key_Return);
+    QVERIFY(w.editor());
+    QVERIFY(w.editor()->isVisible());
+    QVERIFY(!w.isVisible());
 }
 
 void WindowsTest::closingEditorEndsProgram() {

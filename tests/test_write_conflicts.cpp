@@ -104,6 +104,14 @@ void WriteConflictsTest::changedOnDiskIsAsked() {
         QCOMPARE(session.editor().res_dict.value(QStringLiteral("uart_baud")), baud_after);
     } else {
         QCOMPARE(answerer.seen().last().title, QStringLiteral("Information"));
+        // After the window's own edits (none), what it undid of the script's.
+        const QString report = answerer.seen().last().text;
+        const QString undone = QString::fromUtf8(
+            english ? "Values another writer had written to the file since it was opened, "
+                      "replaced by this write:\nuart_baud: 115200 => 1500000\n"
+                    : "文件打开后其他程序写入的参数值，已被本次写入覆盖：\n"
+                      "uart_baud: 115200 => 1500000\n");
+        QVERIFY2(report.endsWith(QStringLiteral("NULL\n") + undone), qPrintable(report));
         // Written over the script's file, the window's next write needs no question.
         answerer.clear();
         QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);

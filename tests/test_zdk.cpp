@@ -71,6 +71,7 @@ private slots:
     void a_pipeline_gets_nothing_wrong_and_nothing_silent();
     void json_results_share_one_shape();
     void a_full_temporary_folder_is_no_bad_image();
+    void no_failure_names_a_temporary_file();
     void an_unwritable_folder_fails_set_and_export_alike();
     void names_and_dump_bytes_that_are_not_utf8_are_kept();
     void a_full_standard_output_is_a_failure();
@@ -200,6 +201,25 @@ void TestZdk::info_names_the_kind() {
     QCOMPARE(printed.first(), QStringLiteral("file: ") + sample(file));
     for (const QString& line : lines)
         QVERIFY2(printed.contains(line), qPrintable(line + QStringLiteral(" in\n") + run.out));
+    // The image's checksum and the tools that read it, as a build log records them.
+    QFile image(sample(file));
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    const QString sha256 = QString::fromLatin1(
+        QCryptographicHash::hash(image.readAll(), QCryptographicHash::Sha256).toHex());
+    QVERIFY2(printed.contains("sha256: " + sha256), qPrintable(run.out));
+    const QString staged_tools = staged_dir() + QStringLiteral("/resource/tools/");
+    QVERIFY2(printed.contains("tool dramkit: " + staged_tools + "dramkit (stand-in)"),
+             qPrintable(run.out));
+    QCOMPARE(printed.contains("tool ldrjoin: " + staged_tools + "ldrjoin (stand-in)"),
+             file.contains(QLatin1String("loader")));
+    const Run named = zdk({QStringLiteral("info"), sample(file), QStringLiteral("--resources"),
+                           ws_->file(QStringLiteral("resource")), QStringLiteral("--format"),
+                           QStringLiteral("json")});
+    const QJsonObject result = QJsonDocument::fromJson(named.out.toUtf8()).object();
+    QCOMPARE(result["sha256"].toString(), sha256);
+    QCOMPARE(result["tools"]["dramkit"]["path"].toString(),
+             ws_->file(QStringLiteral("resource/tools/dramkit")));
+    QCOMPARE(result["tools"]["dramkit"]["origin"].toString(), QStringLiteral("from --resources"));
 }
 
 void TestZdk::get_prints_values_one_a_line_data() {
@@ -589,14 +609,17 @@ void TestZdk::loaders_need_a_chip_to_be_packed() {
     const Run packed = zdk({QStringLiteral("set"), loader, QStringLiteral("uart_baud=115200"),
                             QStringLiteral("--chip"), QStringLiteral("ZU2600/ZU2601")});
     QCOMPARE(packed.status, 0);
-    // Packed again with the same header: info on both differs only in the file named.
-    const QStringList info_new =
-        zdk({QStringLiteral("info"), ws_->file(QStringLiteral("boot_new.bin")),
-             QStringLiteral("--chip"), QStringLiteral("ZU2600/ZU2601")})
-            .out.split(QLatin1Char('\n'));
-    const QStringList info_old = zdk({QStringLiteral("info"), loader, QStringLiteral("--chip"),
-                                      QStringLiteral("ZU2600/ZU2601")})
-                                     .out.split(QLatin1Char('\n'));
+    // Packed again with the same header: info on both differs only in the file named and its
+    // checksum.
+    static const QRegularExpression checksum(QStringLiteral("^sha256: "));
+    QStringList info_new = zdk({QStringLiteral("info"), ws_->file(QStringLiteral("boot_new.bin")),
+                                QStringLiteral("--chip"), QStringLiteral("ZU2600/ZU2601")})
+                               .out.split(QLatin1Char('\n'));
+    QStringList info_old = zdk({QStringLiteral("info"), loader, QStringLiteral("--chip"),
+                                QStringLiteral("ZU2600/ZU2601")})
+                               .out.split(QLatin1Char('\n'));
+    QCOMPARE(info_new.removeIf([](const QString& line) { return line.contains(checksum); }), 1);
+    QCOMPARE(info_old.removeIf([](const QString& line) { return line.contains(checksum); }), 1);
     QVERIFY(
         info_new.contains(QStringLiteral("pack options: -c -ZU2600 -v 2.16 -n -d 5 -s 10 -r 3")));
     // Only the 471, 472, flash-data and flash-boot components are packed again.
@@ -1335,6 +1358,10 @@ void TestZdk::no_verify_keeps_what_the_read_back_disputes() {
 }
 
 void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
+    // A loader written again without its third 473 component says so, as a fact, on stderr.
+    const QString zu_dropped = QStringLiteral(
+        "=zdk set: @out.bin: the new loader leaves out FlashTrust.bin (only the 471, 472, "
+        "flash-data and flash-boot components are packed)\n");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("status");
@@ -1392,8 +1419,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
     QTest::newRow("loader in a folder naming another chip")
         << QStringList{"set", "@chips/ze6100-builds/zu2600_ldr.bin", "uart_baud=1500000", "-o",
                        "@out.bin"}
-        << QByteArray() << 0 << zu_report << "="
-        << "ZU2600/ZU2601 (file name)"
+        << QByteArray() << 0 << zu_report << zu_dropped << "ZU2600/ZU2601 (file name)"
         << "out.bin";
     QTest::newRow("loader of another chip")
         << QStringList{"set", "@boot.bin", "uart_baud=115200", "--chip", "ZE7560"} << QByteArray()
@@ -1405,9 +1431,16 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
     QTest::newRow("loader by the second name")
         << QStringList{"set",    "@boot.bin", "uart_baud=1500000", "--chip",
                        "zu2601", "-o",        "@out.bin"}
-        << QByteArray() << 0 << zu_report << "="
-        << "ZU2600/ZU2601 (--chip)"
+        << QByteArray() << 0 << zu_report << zu_dropped << "ZU2600/ZU2601 (--chip)"
         << "out.bin";
+    QTest::newRow("quiet still says what a loader would lose")
+        << QStringList{"set",    "@boot.bin", "uart_baud=115200", "--chip",
+                       "zu2600", "--dry-run", "--quiet"}
+        << QByteArray() << 0 << "="
+        << "=zdk set: @boot_new.bin: the new loader would leave out FlashTrust.bin (only the "
+           "471, 472, flash-data and flash-boot components are packed)\n"
+        << ""
+        << "";
     QTest::newRow("quiet says neither chip nor report")
         << in + QStringList{"uart_baud=115200", "--quiet"} << QByteArray() << 0 << "="
         << "="
@@ -1461,6 +1494,13 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
         << QByteArray() << 2 << "="
         << "@ze7560_in.bin: not a DDR bin or loader image: the DDR-bin tool refused it: exited "
            "with code 1: not a DDR bin"
+        << ""
+        << "";
+    QTest::newRow("a dump tool that wrote no dump is the tool's failure")
+        << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@silent"}
+        << QByteArray() << 3 << "="
+        << "=zdk get: @silent/tools/dramkit: the tool failed: it wrote no dump, though it exited "
+           "with code 0\n"
         << ""
         << "";
     QTest::newRow("export to a file and as JSON")
@@ -1523,9 +1563,39 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
         << ""
         << "";
     QTest::newRow("-v is no version") << QStringList{"-v"} << QByteArray() << 2 << "="
-                                      << "zdk: unknown command -v\n"
+                                      << "zdk: unknown option -v\n"
                                       << ""
                                       << "";
+    QTest::newRow("an unknown option is called one")
+        << QStringList{"--bogus"} << QByteArray() << 2 << "="
+        << "zdk: unknown option --bogus\n"
+        << ""
+        << "";
+    // One command line for every command: ZDK="zdk --chip $C".
+    QTest::newRow("--chip before get")
+        << QStringList{"--chip", "ZE7560", "get", "@ze7560_in.bin", "uart_baud"} << QByteArray()
+        << 0 << "=1500000\n"
+        << "="
+        << ""
+        << "";
+    QTest::newRow("--chip before diff")
+        << QStringList{"--chip=ze7561", "diff", "@ze7560_in.bin", "@ze7560_in.bin"} << QByteArray()
+        << 0 << "="
+        << "="
+        << ""
+        << "";
+    QTest::newRow("--chip before export")
+        << QStringList{"--chip", "ZE7560", "export", "@ze7560_in.bin"} << QByteArray() << 0
+        << "uart_baud=1500000\n"
+        << "="
+        << ""
+        << "";
+    QTest::newRow("an unknown --chip is refused by every command")
+        << QStringList{"--chip", "ZE9999", "get", "@ze7560_in.bin", "uart_baud"} << QByteArray()
+        << 2 << "="
+        << "zdk get: unknown chip ZE9999; "
+        << ""
+        << "";
     QTest::newRow("-V is the version") << QStringList{"-V"} << QByteArray() << 0 << "=zdk 1.0.1\n"
                                        << "="
                                        << ""
@@ -1560,7 +1630,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
         QVERIFY(!copy_of(copy.section(QLatin1Char(':'), 0, 0), copy.section(QLatin1Char(':'), 1))
                      .isEmpty());
     ws_->write_file(QStringLiteral("spaced.txt"), "uart_baud = 115200\n");
-    for (const QString& folder : {QStringLiteral("crash"), QStringLiteral("refuse")}) {
+    for (const QString& folder :
+         {QStringLiteral("crash"), QStringLiteral("refuse"), QStringLiteral("silent")}) {
         QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
         for (const QString& table :
              QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
@@ -1569,6 +1640,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
     }
     ws_->write_script(QStringLiteral("crash/tools/dramkit"), "kill -SEGV $$\n");
     ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
+    ws_->write_script(QStringLiteral("silent/tools/dramkit"), "exit 0\n");
     const auto at = [this](QString text) {
         return text.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
     };
@@ -1662,6 +1734,21 @@ void TestZdk::json_results_share_one_shape() {
     const QJsonObject unknown = QJsonDocument::fromJson(usage.err.toUtf8()).object();
     QVERIFY(unknown["error"].toString().startsWith("Unknown option 'fast'."));
     QCOMPARE(unknown["exit"].toInt(), 2);
+
+    // Before any command is found, as after: the refusal is one JSON object, without the usage.
+    for (const QStringList& arguments :
+         {QStringList{"--format", "json", "bogus"}, QStringList{"bogus", "--format=json"},
+          QStringList{"--format", "json"}, QStringList{"--format", "json", "--bogus"}}) {
+        const Run refused = zdk(arguments);
+        QCOMPARE(refused.status, 2);
+        QCOMPARE(refused.out, QString());
+        QJsonParseError parsed{};
+        const QJsonObject object = QJsonDocument::fromJson(refused.err.toUtf8(), &parsed).object();
+        QVERIFY2(parsed.error == QJsonParseError::NoError, qPrintable(refused.err));
+        QCOMPARE(object["exit"].toInt(), 2);
+        QVERIFY(object["file"].isNull());
+        QVERIFY(!object["error"].toString().isEmpty());
+    }
 }
 
 // A script must never reject a good image because the disk was full: a small tmpfs, filled,
@@ -1699,6 +1786,96 @@ void TestZdk::a_full_temporary_folder_is_no_bad_image() {
     }
     QCOMPARE(hash(image), before);
     QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("ze7560_in_new.bin"))));
+}
+
+// Every way a write fails on the way (a full disk under the target, a full TMPDIR at each
+// step, a read-back that disputes the file, a full standard output) is told of the user's
+// file, never of a temporary one beside it or in the private folder.
+void TestZdk::no_failure_names_a_temporary_file() {
+    if (::geteuid() != 0)
+        QSKIP("mounting a tmpfs and making /dev/full need root");
+    const auto mount = [this](const QString& name, int kib) {
+        const QString folder = ws_->file(name);
+        QDir().mkpath(folder);
+        const bool mounted =
+            QProcess::execute(
+                QStringLiteral("mount"),
+                {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kib), "tmpfs", folder}) == 0;
+        return mounted ? folder : QString();
+    };
+    const QString image =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
+    static const QRegularExpression temporary(
+        QStringLiteral("\\.tmp-|\\.verify-|\\.aside-|/zdk-[0-9]+-|work file|gen_param"));
+    const auto check = [&](const Run& run, const QString& target) {
+        QVERIFY2(run.status == 3, qPrintable(run.err));
+        QVERIFY2(!run.err.contains(temporary), qPrintable(run.err));
+        QVERIFY2(run.err.contains(target), qPrintable(run.err));
+    };
+
+    // The target's disk fills while the tool writes the copy it was given, then before the copy.
+    const QString full = mount(QStringLiteral("full"), 64);
+    if (full.isEmpty())
+        QSKIP("mounting a tmpfs is not permitted here");
+    const auto unmount = qScopeGuard([this] {
+        for (const char* folder : {"full", "fulltmp"})
+            QProcess::execute("umount", {ws_->file(QString::fromLatin1(folder))});
+    });
+    ws_->write_file(QStringLiteral("full/filler"), QByteArray(20 * 1024, 'x'));
+    const QString over = full + QStringLiteral("/o1_ze7560.bin");
+    check(zdk({"set", image, "uart_baud=115200", "-o", over}), over);
+    QVERIFY(QFile::copy(image, full + QStringLiteral("/ip_ze7560.bin")));
+    ws_->write_file(QStringLiteral("full/filler2"), QByteArray(8 * 1024, 'x'));
+    check(zdk({"set", full + QStringLiteral("/ip_ze7560.bin"), "uart_baud=115200", "--in-place"}),
+          full + QStringLiteral("/ip_ze7560.bin"));
+
+    // A TMPDIR too small at each step: the apply text, the read-back copy, the read-back dump.
+    const QString new_file = ws_->file(QStringLiteral("o2.bin"));
+    for (const int kib : {8, 12, 24, 40}) {
+        const QString tmpdir = mount(QStringLiteral("fulltmp"), kib);
+        QVERIFY(!tmpdir.isEmpty());
+        check(finish(start({"set", image, "uart_baud=115200", "-o", new_file}, tmpdir)), new_file);
+        QProcess::execute("umount", {tmpdir});
+    }
+
+    // A maker's tool that writes the value its own way: the read-back refuses the file.
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("liar/config"))));
+    for (const QString& table :
+         QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
+        QVERIFY(QFile::copy(staged_dir() + QStringLiteral("/resource/config/") + table,
+                            ws_->file(QStringLiteral("liar/config/") + table)));
+    ws_->write_script(QStringLiteral("liar/tools/dramkit"),
+                      "if [ \"$1\" != -g ]; then\n"
+                      "  sed 's/^uart_baud=.*/uart_baud=9600/' \"$1\" > \"$1.tidied\"\n"
+                      "  exec \"" +
+                          staged_dir().toUtf8() +
+                          "/resource/tools/dramkit\" \"$1.tidied\" \"$2\"\n"
+                          "fi\n"
+                          "exec \"" +
+                          staged_dir().toUtf8() + "/resource/tools/dramkit\" \"$@\"\n");
+    const QString liar = ws_->file(QStringLiteral("liar_ze7560.bin"));
+    for (const QStringList& where : {QStringList{"-o", liar}, QStringList{"--in-place"}}) {
+        const QString input =
+            where.contains("-o") ? image : copy_of("ze7560_lpddr4x.bin", "liar_in.bin");
+        const Run run = zdk(QStringList{"set", input, "uart_baud=115200", "--resources",
+                                        ws_->file(QStringLiteral("liar"))} +
+                            where);
+        check(run, where.contains("-o") ? liar : input);
+        QVERIFY2(run.err.contains("uart_baud: 115200 => 9600"), qPrintable(run.err));
+    }
+
+    // Standard output that takes nothing, after the file was written.
+    const QString device = ws_->file(QStringLiteral("devfull"));
+    QVERIFY(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0);
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    process->setProcessEnvironment(environment);
+    process->setStandardOutputFile(device);
+    process->start(staged_dir() + QStringLiteral("/zdk"),
+                   {"set", image, "uart_baud=115200", "-o", new_file});
+    check(finish(process), new_file + QStringLiteral(" written; "));
+    QVERIFY(QFile::remove(device));
 }
 
 // As the engineer they are, not as root: a folder they may not write into.
@@ -1773,17 +1950,35 @@ void TestZdk::a_full_standard_output_is_a_failure() {
     if (::geteuid() != 0 ||
         ::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
         QSKIP("only root may make the device node");
-    auto* process = new QProcess(this);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp_);
-    process->setProcessEnvironment(environment);
-    process->setStandardOutputFile(full);
-    process->start(staged_dir() + QStringLiteral("/zdk"),
-                   {QStringLiteral("export"), sample(QStringLiteral("ze7560_lpddr4x.bin"))});
-    const Run run = finish(process);
-    QCOMPARE(run.status, 3);
-    QCOMPARE(run.err,
-             QStringLiteral("zdk export: standard output: write error: No space left on device\n"));
+    const QString out = ws_->file(QStringLiteral("out.bin"));
+    const QString sample_bin = sample(QStringLiteral("ze7560_lpddr4x.bin"));
+    const QString lost = QStringLiteral("standard output: write error: No space left on device\n");
+    // A result lost on the way out fails the run; a file written before it is said to be there.
+    const QList<std::pair<QStringList, QString>> runs = {
+        {{"export", sample_bin}, "zdk export: " + lost},
+        {{"set", sample_bin, "uart_baud=115200", "-o", out},
+         "zdk set: " + out + " written; " + lost},
+        {{"--quiet", "carry", sample_bin, sample_bin, sample_bin, "-o", out, "--format", "json"},
+         QString()},
+    };
+    for (const auto& [arguments, err] : runs) {
+        auto* process = new QProcess(this);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), tmp_);
+        process->setProcessEnvironment(environment);
+        process->setStandardOutputFile(full);
+        process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
+        const Run run = finish(process);
+        QCOMPARE(run.status, 3);
+        if (err.isEmpty()) {
+            // With JSON the failure too is JSON, and it says the file was written.
+            const QJsonObject error = QJsonDocument::fromJson(run.err.toUtf8()).object();
+            QCOMPARE(error["error"].toString(), out + " written; " + lost.trimmed());
+        } else {
+            QCOMPARE(run.err, err);
+        }
+    }
+    QCOMPARE(value_in(out, QStringLiteral("uart_baud")), QStringLiteral("1500000"));
     QVERIFY(QFile::remove(full));
 }
 

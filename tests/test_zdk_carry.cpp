@@ -28,6 +28,10 @@ private slots:
     void dry_run_reports_and_writes_nothing_data();
     void dry_run_reports_and_writes_nothing();
     void json_has_the_file_kind_chip_and_the_carry();
+    void in_place_writes_each_board_s_own_file();
+    void in_place_over_a_board_of_another_kind_is_refused();
+    void in_place_leaves_a_board_changed_during_the_run_alone();
+    void quiet_still_names_each_conflict();
     void a_loader_is_carried_through_its_471_component();
     void carried_values_are_checked_as_set_checks_them_data();
     void carried_values_are_checked_as_set_checks_them();
@@ -212,7 +216,7 @@ void TestZdkCarry::dry_run_reports_and_writes_nothing_data() {
     QTest::addColumn<QString>("target");
     QTest::newRow("beside NEW") << QStringList() << "ze7560_lpddr4x_r2_new.bin";
     QTest::newRow("-o") << QStringList{"-o", "carried.bin"} << "carried.bin";
-    QTest::newRow("in place") << QStringList{"--in-place"} << "ze7560_lpddr4x_r2.bin";
+    QTest::newRow("in place, over the board") << QStringList{"--in-place"} << "board.bin";
 }
 
 void TestZdkCarry::dry_run_reports_and_writes_nothing() {
@@ -235,6 +239,8 @@ void TestZdkCarry::json_has_the_file_kind_chip_and_the_carry() {
     const Run run = zdk(
         {"carry", "ze7560_lpddr4x.bin", "board.bin", "ze7560_lpddr4x_r2.bin", "--format", "json"});
     QCOMPARE(run.status, 1);
+    // The result is the whole answer: no notice of the conflict in text beside it.
+    QCOMPARE(run.err, QString());
     QJsonParseError error{};
     const QJsonObject object = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
@@ -259,6 +265,98 @@ void TestZdkCarry::json_has_the_file_kind_chip_and_the_carry() {
     }
     QVERIFY(dropped.value("new").isNull());
     QCOMPARE(dropped.value("old").toString(), QStringLiteral("1"));
+}
+
+// A build script's loop over its boards: each board's file gets the new release with its own
+// tuning, and the maker's release stays as it came.
+void TestZdkCarry::in_place_writes_each_board_s_own_file() {
+    make_board({"uart_baud=115200"}, "ze7560_lpddr4x.bin", "board_c.bin");
+    make_board({"rx_dqs_margin_ps=55"}, "ze7560_lpddr4x.bin", "board_e.bin");
+    const QByteArray release = hash(file("ze7560_lpddr4x_r2.bin"));
+    for (const QString board : {"board_c.bin", "board_e.bin"}) {
+        const Run run = zdk({"--quiet", "carry", "ze7560_lpddr4x.bin", board,
+                             "ze7560_lpddr4x_r2.bin", "--in-place"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err, QString());
+    }
+    QCOMPARE(hash(file("ze7560_lpddr4x_r2.bin")), release);
+    QVERIFY(!QFile::exists(file("ze7560_lpddr4x_r2_new.bin")));
+    QCOMPARE(value_in("board_c.bin", "uart_baud"), QStringLiteral("115200"));
+    QCOMPARE(value_in("board_c.bin", "rx_dqs_margin_ps"), QStringLiteral("40"));
+    QCOMPARE(value_in("board_e.bin", "uart_baud"), QStringLiteral("1500000"));
+    QCOMPARE(value_in("board_e.bin", "rx_dqs_margin_ps"), QStringLiteral("55"));
+    for (const QString board : {"board_c.bin", "board_e.bin"}) {
+        QCOMPARE(value_in(board, "train_retry_count"), QStringLiteral("5"));
+        QCOMPARE(value_in(board, "phy_trim_reserved"), QStringLiteral("0x5a5a0001"));
+    }
+    const Run help = zdk({"carry", "--help"});
+    QVERIFY2(help.out.contains("Write over BOARD"), qPrintable(help.out));
+}
+
+void TestZdkCarry::in_place_over_a_board_of_another_kind_is_refused() {
+    make_board({"rx_dqs_margin_ps=55"}, "samples/ze7560_boot_loader.bin", "board_loader.bin");
+    const QStringList before = files();
+    const Run run = zdk(
+        {"carry", "ze7560_lpddr4x.bin", "board_loader.bin", "ze7560_lpddr4x_r2.bin", "--in-place"});
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QStringLiteral("zdk carry: board_loader.bin is a loader and "
+                                     "ze7560_lpddr4x_r2.bin a DDR bin: --in-place writes NEW's "
+                                     "kind over BOARD only; write the carry with -o\n"));
+    QCOMPARE(files(), before);
+}
+
+// Another writer changes the board's file after zdk read it: the carry does not undo that.
+void TestZdkCarry::in_place_leaves_a_board_changed_during_the_run_alone() {
+    make_board({"rx_dqs_margin_ps=55"});
+    const QString board = file("board.bin");
+    const QByteArray real =
+        (staged_dir() + QStringLiteral("/resource/tools/dramkit")).toLocal8Bit();
+    ws_->write_script(
+        QStringLiteral("resource/tools/dramkit"),
+        "if [ \"$1\" = -g ] && [ \"$3\" = \"" + board.toLocal8Bit() + "\" ]; then\n  " + real +
+            " \"$@\" || exit $?\n  printf X >> \"$3\"\n  exit 0\nfi\nexec " + real + " \"$@\"\n");
+    QFile in(board);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray changed = in.readAll() + "X";
+    in.close();
+    const QByteArray release = hash(file("ze7560_lpddr4x_r2.bin"));
+    const Run run = zdk({"carry", "ze7560_lpddr4x.bin", board, "ze7560_lpddr4x_r2.bin",
+                         "--in-place", "--resources", file("resource")});
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.err.contains(board + ": changed while zdk ran"), qPrintable(run.err));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), changed);
+    QCOMPARE(hash(file("ze7560_lpddr4x_r2.bin")), release);
+}
+
+void TestZdkCarry::quiet_still_names_each_conflict() {
+    make_board({"train_retry_count=4", "dump_regs_on_fail=0"});
+    const QStringList carry{
+        "--quiet", "carry",      "ze7560_lpddr4x.bin", "board.bin", "ze7560_lpddr4x_r2.bin",
+        "-o",      "carried.bin"};
+    const Run stopped = zdk(carry);
+    QCOMPARE(stopped.status, 1);
+    QCOMPARE(stopped.out, QString());
+    QCOMPARE(stopped.err,
+             QStringLiteral("zdk carry: conflict: dump_regs_on_fail: old 1, board 0, new (none)\n"
+                            "zdk carry: conflict: train_retry_count: old 3, board 4, new 5\n"
+                            "zdk carry: 2 conflict(s) between the board and "
+                            "ze7560_lpddr4x_r2.bin; nothing written (--prefer board|release "
+                            "settles them)\n"));
+    const Run settled = zdk(carry + QStringList{"--prefer", "board"});
+    QCOMPARE(settled.status, 0);
+    QVERIFY2(settled.err.contains("zdk carry: conflict, board's value taken: "
+                                  "train_retry_count: old 3, board 4, new 5\n"),
+             qPrintable(settled.err));
+    // With JSON the settled conflicts, the one not added back included, are in the result alone.
+    const Run json = zdk({"carry", "ze7560_lpddr4x.bin", "board.bin", "ze7560_lpddr4x_r2.bin", "-o",
+                          "carried_json.bin", "--prefer", "board", "--format", "json"});
+    QCOMPARE(json.status, 0);
+    QCOMPARE(json.err, QString());
+    QCOMPARE(
+        QJsonDocument::fromJson(json.out.toUtf8()).object().value("conflicts").toArray().size(), 2);
 }
 
 void TestZdkCarry::a_loader_is_carried_through_its_471_component() {

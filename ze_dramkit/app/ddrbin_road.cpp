@@ -65,6 +65,8 @@ void Ui_login_ddrparam::clicked_button_db_con() {
         end_edit();
         return;
     }
+    // A file opened again starts at its first row, not where the last one was scrolled to.
+    tableWidget->scrollToTop();
     enable_pushbutton_dram_type(res_dict);
 }
 

@@ -214,6 +214,15 @@ inline constexpr LangText kUnkeptStatus{
     "Warning: %1 was written, but could not be recorded as kept (%2); copy it elsewhere "
     "before closing this window.",
     "Warning：已写入%1，但无法记录为保留文件（%2）；请在关闭本窗口前将其复制到其他位置。"};
+// After the change report of a write over a file another writer changed since it was opened.
+inline constexpr LangText kReplacedTheirsHeading{
+    "Values another writer had written to the file since it was opened, replaced by this write:",
+    "文件打开后其他程序写入的参数值，已被本次写入覆盖："};
+// After the change report of a loader written without some of its components.
+inline constexpr LangText kDroppedComponentsLine{
+    "Not in the new loader (only the 471, 472, flash-data and flash-boot components are "
+    "packed): %1",
+    "新loader中没有以下组件（只打包471、472、flash-data和flash-boot组件）：%1"};
 inline constexpr LangText kUnkeptLine{
     "The file could not be recorded as kept (%2): copy %1 elsewhere before closing this "
     "window, or the next start removes it with the working folder.",

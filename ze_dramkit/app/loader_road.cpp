@@ -107,6 +107,7 @@ void Ui_login_ddrparam::take_loader(OpenResult& opened) {
         end_edit();
         return;
     }
+    tableWidget->scrollToTop();
     enable_pushbutton_dram_type(res_dict);
     show_status(text(editor_text::kLoaderOpened));
 

@@ -25,6 +25,9 @@ login::login() {
     setupUi(this);
     setWindowTitle(window_title_g);
     setWindowIcon(QIcon(logo_file_g));
+    // Enter presses a focused button as Space does, as in the editor window.
+    for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
+        button->setAutoDefault(true);
 }
 
 login::~login() = default;

@@ -110,7 +110,20 @@ void Ui_login_ddrparam::show_error_message(const QString& text) {
 void Ui_login_ddrparam::report_generated(const LangText& status, const LangText& box,
                                          const Written& written) {
     const caller_dir::Noted noted = caller_dir::note_written(written.path);
-    const QString report = report_with_invalid(written.report);
+    // The window's edits first, then what else the write did to the file.
+    QString report = written.report;
+    const auto add_lines = [&report](const QString& lines) {
+        if (!report.endsWith(QLatin1Char('\n')))
+            report += QLatin1Char('\n');
+        report += lines;
+    };
+    if (!written.replaced_theirs.isEmpty())
+        add_lines(text(editor_text::kReplacedTheirsHeading) + QLatin1Char('\n') +
+                  written.replaced_theirs);
+    if (!written.dropped.isEmpty())
+        add_lines(text(editor_text::kDroppedComponentsLine)
+                      .arg(written.dropped.join(QStringLiteral(", "))));
+    report = report_with_invalid(report);
     // The path stays on one line in the box, as the engineer copies it from there.
     if (noted.unkept_reason.isEmpty()) {
         show_status(text(status).arg(noted.shown));

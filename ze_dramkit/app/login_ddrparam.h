@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <optional>
+#include <utility>
 
 class CarryOver;
 class QCloseEvent;
@@ -168,6 +169,8 @@ private:
     CarryOver* carry_over_ = nullptr;
     // The set as it was last written; the discard question compares against it.
     DdrParamSet written_values_;
+    // The DDR-bin and loader fields' texts when the set was opened.
+    std::pair<QString, QString> opened_field_texts_;
     // Each shown row's value as last recorded, the "before" of its next edit.
     QVector<QString> shown_values_;
     QUndoStack* undo_stack_ = nullptr;

@@ -492,6 +492,7 @@ bool Ui_login_ddrparam::has_unwritten_edits() const {
 
 void Ui_login_ddrparam::remember_opened_file() {
     carry_over_->forget();
+    opened_field_texts_ = {lineEdit_ddrbin->text(), lineEdit_loader->text()};
     written_values_ = res_dict;
     undo_stack_->clear();
 }
@@ -591,8 +592,13 @@ bool Ui_login_ddrparam::confirm_discard() {
 }
 
 bool Ui_login_ddrparam::discard_opened_set() {
-    if (!confirm_discard())
+    if (!confirm_discard()) {
+        // The path given for the file not opened goes: the fields name the file the table
+        // and the next write belong to.
+        lineEdit_ddrbin->setText(opened_field_texts_.first);
+        lineEdit_loader->setText(opened_field_texts_.second);
         return false;
+    }
     end_edit();
     undo_stack_->clear();
     return true;

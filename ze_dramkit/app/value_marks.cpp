@@ -33,14 +33,17 @@ void show(QTableWidgetItem& cell, QComboBox* combo, Mark mark, const QString& to
     combo->setToolTip(tooltip);
     // The style draws a box's palette colour as a faint gradient; a flat background shows the
     // mark as strongly as on a plain cell. Only a marked box carries a style sheet.
+    // A style sheet set or taken away drops the font the box took from the table, so the box
+    // keeps it as its own.
+    const QFont font = combo->font();
     if (mark == Mark::None) {
-        if (!combo->styleSheet().isEmpty())
+        if (!combo->styleSheet().isEmpty()) {
             combo->setStyleSheet(QString());
+            combo->setFont(font);
+        }
         return;
     }
-    // A border of its own is what makes the style paint the background flat. A style sheet
-    // drops the font the box took from the table, so the box keeps it as its own.
-    const QFont font = combo->font();
+    // A border of its own is what makes the style paint the background flat.
     combo->setStyleSheet(
         QStringLiteral(
             "QComboBox { background-color: %1; border: 1px solid %2; padding-left: 3px; }")

@@ -45,6 +45,12 @@ QString release_line(const CarryEntry& entry) {
         .arg(entry.name, *entry.old_value, *entry.new_value);
 }
 
+QString conflict_prefix(CarryPrefer prefer) {
+    return prefer == CarryPrefer::Board     ? QStringLiteral("conflict, board's value taken: ")
+           : prefer == CarryPrefer::Release ? QStringLiteral("conflict, release's value kept: ")
+                                            : QStringLiteral("conflict: ");
+}
+
 QString as_text(const CarryMerge& merge, CarryPrefer prefer) {
     QString text;
     for (const CarryEntry& entry : merge.carried)
@@ -54,12 +60,8 @@ QString as_text(const CarryMerge& merge, CarryPrefer prefer) {
         text += QStringLiteral("already there: %1=%2\n").arg(entry.name, *entry.new_value);
     for (const CarryEntry& entry : merge.release_kept)
         text += release_line(entry);
-    const QString conflict =
-        prefer == CarryPrefer::Board     ? QStringLiteral("conflict, board's value taken: ")
-        : prefer == CarryPrefer::Release ? QStringLiteral("conflict, release's value kept: ")
-                                         : QStringLiteral("conflict: ");
     for (const CarryEntry& entry : merge.conflicts)
-        text += conflict + three_values(entry) + QLatin1Char('\n');
+        text += conflict_prefix(prefer) + three_values(entry) + QLatin1Char('\n');
     return text;
 }
 
@@ -99,23 +101,46 @@ int CarryCommand::run(const QCommandLineParser& parser) {
     const QStringList paths = positionals(parser, 3, 3);
     writer_.read_options(parser);
     const CarryPrefer prefer = prefer_choice(parser, prefer_);
+    const QString& board_path = paths.at(1);
     const QString& new_path = paths.at(2);
-    if (new_path == QLatin1String("-") && writer_.target().kind != WriteTarget::Kind::Path)
-        throw bad_input(QStringLiteral("NEW from standard input is written only to -o"));
+    const bool over_board = writer_.target().kind == WriteTarget::Kind::InPlace;
+    if (new_path == QLatin1String("-") && writer_.target().kind == WriteTarget::Kind::BesideInput)
+        throw bad_input(QStringLiteral("NEW from standard input is written only to -o or, with "
+                                       "--in-place, over BOARD"));
+    if (over_board && board_path == QLatin1String("-"))
+        throw bad_input(QStringLiteral("--in-place writes over BOARD, here standard input; name "
+                                       "the file to write with -o"));
     const ChosenChip chosen = chip_for(parser, new_path);
     const QString& chip = chosen.name;
 
     // Each dump is held in memory; NEW is opened last, as a loader's components stay in the
-    // work directory until it is packed again.
+    // work directory until it is packed again. Over BOARD, the board's file is locked before
+    // it is read, so that no other writer's change to it is undone.
     const DdrParamSet old_release = open_or_exit(input_path(paths.at(0)), chip, paths.at(0)).params;
-    const DdrParamSet board = open_or_exit(input_path(paths.at(1)), chip, paths.at(1)).params;
+    const QString board_input = input_path(board_path);
+    if (over_board && board_input != board_path) {
+        throw bad_input(QStringLiteral("%1: written only to a file named with -o, as zdk reaches "
+                                       "this input through a name of its own")
+                            .arg(board_path));
+    }
+    const std::unique_ptr<TargetLock> lock = writer_.lock_input(board_input);
+    const OpenedImage board = open_or_exit(board_input, chip, board_path);
     const QString new_input = input_path(new_path);
-    const std::unique_ptr<TargetLock> lock = writer_.lock_input(new_input);
     EditRun edit(chosen, new_input, new_path);
     edit.start(open_or_exit(new_input, chip, new_path));
     const OpenedImage& image = edit.edit().image();
+    const auto kind_name = [](const OpenedImage& opened) {
+        return opened.is_loader() ? QStringLiteral("a loader") : QStringLiteral("a DDR bin");
+    };
+    if (over_board && board.kind != image.kind) {
+        throw bad_input(QStringLiteral("%1 is %2 and %3 %4: --in-place writes NEW's kind over "
+                                       "BOARD only; write the carry with -o")
+                            .arg(board_path, kind_name(board), new_path, kind_name(image)));
+    }
+    if (over_board)
+        edit.write_over(board, board_path);
 
-    const CarryMerge merge = carry_merge(old_release, board, image.params);
+    const CarryMerge merge = carry_merge(old_release, board.params, image.params);
     const DdrParamSet values = merge.settled(prefer);
     const bool stopped = prefer == CarryPrefer::None && !merge.conflicts.isEmpty();
     // The board's own value stands as NEW's does: neither is refused as not listed.
@@ -133,12 +158,13 @@ int CarryCommand::run(const QCommandLineParser& parser) {
         edit.write(writer_);
     const QString target = edit.target(writer_);
     const QString& written = edit.written();
+    const QStringList& dropped = edit.dropped();
     edit.say_values_not_held(*this);
 
     if (json()) {
-        const QJsonObject fields{
+        QJsonObject fields{
             {QStringLiteral("old"), paths.at(0)},
-            {QStringLiteral("board"), paths.at(1)},
+            {QStringLiteral("board"), board_path},
             {QStringLiteral("carried"), json_entries(merge.carried)},
             {QStringLiteral("already_there"), json_entries(merge.already_there)},
             {QStringLiteral("release_kept"), json_entries(merge.release_kept)},
@@ -149,15 +175,27 @@ int CarryCommand::run(const QCommandLineParser& parser) {
             {QStringLiteral("dry_run"), writer_.dry_run()},
             {QStringLiteral("target"), target},
             {QStringLiteral("written"), written.isEmpty() ? QJsonValue() : QJsonValue(written)}};
-        print_json(new_path, image, chip, fields);
-    } else if (!quiet()) {
+        if (image.is_loader())
+            fields.insert(QStringLiteral("dropped"), QJsonArray::fromStringList(dropped));
+        print_after_write(written, [&] { print_json(new_path, image, chip, fields); });
+        // The result says it all: JSON on standard output, nothing else on either stream.
+        return stopped ? exit_status::kConflicts : exit_status::kOk;
+    }
+    if (!quiet()) {
         QString text = as_text(merge, prefer);
         if (!stopped)
             text += (written.isEmpty() ? QStringLiteral("would write: %1\n")
                                        : QStringLiteral("written: %1\n"))
                         .arg(target);
-        output::write(text);
+        print_after_write(written, [&text] { output::write(text); });
+    } else {
+        // Quiet drops the report, not the conflicts: each one still has its line.
+        for (const CarryEntry& entry : merge.conflicts)
+            output::write_error(QStringLiteral("zdk carry: %1%2\n")
+                                    .arg(conflict_prefix(prefer), three_values(entry)));
     }
+    if (!stopped)
+        note_dropped(*this, target, dropped, !written.isEmpty());
     for (const CarryEntry& entry : merge.conflicts) {
         if (prefer != CarryPrefer::None && !entry.new_value)
             output::write_error(QStringLiteral("zdk carry: %1 is not in %2; the board's value %3 "

@@ -15,7 +15,10 @@ protected:
     int run(const QCommandLineParser& parser) override;
 
 private:
-    WriteOptions writer_;
+    // NEW, the maker's release, is only read: the carry goes beside it, to -o or over BOARD.
+    WriteOptions writer_{QStringLiteral("Write over BOARD, the board's own file, which must be "
+                                        "of NEW's kind (DDR bin or loader); NEW is never "
+                                        "written.")};
     QCommandLineOption prefer_{QStringLiteral("prefer"),
                                QStringLiteral("Settle every conflict with the board's or the "
                                               "release's value."),

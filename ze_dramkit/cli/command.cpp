@@ -35,8 +35,13 @@ void Command::add_common_options(QCommandLineParser& parser) {
     parser.addOption(quiet_option_);
     if (!formats_.isEmpty())
         parser.addOption(format_option_);
-    if (uses_chip_)
-        parser.addOption(chip_);
+    // Every command takes --chip, so that one command line serves them all; one that neither
+    // checks values nor packs a loader only checks the name.
+    if (!uses_chip_)
+        chip_.setDescription(QStringLiteral("Chip platform, taken as by every command so that "
+                                            "one command line serves them all: a name the "
+                                            "chip table lacks is refused; no other effect."));
+    parser.addOption(chip_);
     add_options(parser);
 }
 
@@ -84,6 +89,8 @@ int Command::execute(const QStringList& arguments) {
         // An empty path from an unset variable would name the current folder or the input's.
         if (parser.isSet(resources_) && parser.value(resources_).isEmpty())
             throw bad_input(QStringLiteral("--resources: an empty folder name"));
+        if (parser.isSet(chip_))
+            chosen_chip_row(parser.value(chip_));
         // From here SIGINT, SIGTERM and SIGHUP stop the run rather than kill it, so that its
         // private folder and every temporary file beside a target still go.
         stop_request::catch_stop_signals();
@@ -98,8 +105,12 @@ int Command::execute(const QStringList& arguments) {
     session_.reset();
     // As a shell reports a process a signal ended: 128 and the signal's number.
     if (const int signal = stop_request::stop_signal()) {
-        output::write_error(QStringLiteral("zdk %1: stopped by %2\n")
-                                .arg(name_, stop_request::signal_name(signal)));
+        const QString stopped =
+            QStringLiteral("stopped by %1").arg(stop_request::signal_name(signal));
+        if (json())
+            print_error(ExitError{128 + signal, stopped}, file);
+        else
+            output::write_error(QStringLiteral("zdk %1: %2\n").arg(name_, stopped));
         return 128 + signal;
     }
     return status;
@@ -132,16 +143,19 @@ QStringList Command::positionals(const QCommandLineParser& parser, int least, in
     return given;
 }
 
+QString Command::chosen_chip_row(const QString& given) {
+    const std::optional<QString> row = chip_table::chip_row(given);
+    if (!row) {
+        throw bad_input(QStringLiteral("unknown chip %1; the chip table names %2")
+                            .arg(given, chip_table::chip_names().join(QStringLiteral(", "))));
+    }
+    return *row;
+}
+
 ChosenChip Command::chip_for(const QCommandLineParser& parser, const QString& path) const {
     ChosenChip chosen;
     if (uses_chip_ && parser.isSet(chip_)) {
-        const std::optional<QString> row = chip_table::chip_row(parser.value(chip_));
-        if (!row) {
-            throw bad_input(
-                QStringLiteral("unknown chip %1; the chip table names %2")
-                    .arg(parser.value(chip_), chip_table::chip_names().join(QStringLiteral(", "))));
-        }
-        chosen = {*row, QStringLiteral("--chip")};
+        chosen = {chosen_chip_row(parser.value(chip_)), QStringLiteral("--chip")};
     } else {
         // Only the file's own name counts: the folders it lies in name boards and builds.
         const QString file_name = QFileInfo(path).fileName();

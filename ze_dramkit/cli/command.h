@@ -19,9 +19,9 @@ struct ChosenChip {
 };
 
 // One zdk command. The base owns the option parsing, --help, the common options (--resources,
-// --verbose, --quiet, --format where the command prints results and, where it uses a chip,
-// --chip), the run's private session and the one shape of its JSON results and errors; a
-// command adds its own options and does its work in run().
+// --verbose, --quiet, --format where the command prints results, and --chip, used where the
+// command uses a chip), the run's private session and the one shape of its JSON results and errors;
+// a command adds its own options and does its work in run().
 class Command {
 public:
     virtual ~Command();
@@ -62,6 +62,7 @@ protected:
     void check_loader_chip(const OpenedImage& image, const ChosenChip& chip) const;
     // The file to open for FILE: "-" is standard input, copied into the run's private folder.
     QString input_path(const QString& argument) const;
+    const RunSession& session() const { return *session_; }
 
 private:
     QString name_;
@@ -91,5 +92,7 @@ private:
                              QStringLiteral("C")};
 
     void add_common_options(QCommandLineParser& parser);
+    // The chip table row --chip names; throws ExitError for a name the table lacks.
+    static QString chosen_chip_row(const QString& given);
     void print_error(const ExitError& error, const QString& file) const;
 };

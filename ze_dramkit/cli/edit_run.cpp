@@ -21,12 +21,17 @@ void EditRun::start(const OpenedImage& image) {
     edit_ = std::move(started.value());
 }
 
+void EditRun::write_over(const OpenedImage& board, QString board_shown) {
+    replaced_ = &board;
+    replaced_shown_ = std::move(board_shown);
+}
+
 QString EditRun::target(const WriteOptions& options) const {
-    return target_path(options.target(), shown_);
+    return replaced_ ? replaced_shown_ : target_path(options.target(), shown_);
 }
 
 void EditRun::write(const WriteOptions& options) {
-    const WriteTarget& target = options.target();
+    const WriteTarget target = replaced_ ? WriteTarget::to(replaced_->path) : options.target();
     const bool beside_or_over = target.kind != WriteTarget::Kind::Path;
     if (beside_or_over && path_ != shown_) {
         throw bad_input(QStringLiteral("%1: written only to a file named with -o, as zdk reaches "
@@ -40,6 +45,7 @@ void EditRun::write(const WriteOptions& options) {
     WriteRequest request{image.kind, target, QString(), options.read_back()};
     if (image.is_loader())
         request.pack_options = pack_options_for(image, chip_.name);
+    request.replaced = replaced_;
     WritePlan plan = plan_write(edit_, request);
     if (options.forced())
         plan.waived.append(Waiver::ValueQuestion);
@@ -67,13 +73,17 @@ void EditRun::write(const WriteOptions& options) {
                             .arg(shown_, chip_.name, refusals.join(QStringLiteral("\n  "))));
     }
     if (options.dry_run()) {
+        dry_target_ = shown_target;
         report_ = modify_ddr_bin::change_report(image.params, edit_.values());
+        if (image.is_loader())
+            dropped_ = modify_ddr_bin::components_left_out(*image.record);
         return;
     }
     Written written = write_or_exit(edit_, plan, shown_target);
     written_ = shown_target;
     report_ = written.report;
     held_ = written.held;
+    dropped_ = written.dropped;
 }
 
 void EditRun::say_values_not_held(const Command& command) const {
@@ -113,13 +123,17 @@ void EditRun::print(const Command& command, const QJsonObject& extra) const {
         fields.insert(QStringLiteral("written"),
                       written_.isEmpty() ? QJsonValue() : QJsonValue(written_));
         fields.insert(QStringLiteral("changes"), changes);
-        command.print_json(shown_, image, chip_.name, fields);
+        if (image.is_loader())
+            fields.insert(QStringLiteral("dropped"), QJsonArray::fromStringList(dropped_));
+        print_after_write(written_, [&] { command.print_json(shown_, image, chip_.name, fields); });
         return;
     }
+    note_dropped(command, written_.isEmpty() ? dry_target_ : written_, dropped_,
+                 !written_.isEmpty());
     if (command.quiet())
         return;
     QString report = report_;
     if (!report.endsWith(QLatin1Char('\n')))
         report += QLatin1Char('\n');
-    output::write(report);
+    print_after_write(written_, [&report] { output::write(report); });
 }

@@ -31,9 +31,15 @@ public:
     // target zdk cannot name; then writes the image, unless a dry run. Throws ExitError.
     void write(const WriteOptions& options);
 
+    // Writes over `board`, opened from the file the user named `board_shown`, in place of
+    // the options' target: the write refuses to follow a change made to it since it was opened.
+    void write_over(const OpenedImage& board, QString board_shown);
+
     // The file written, as the user names it; empty for a dry run.
     const QString& written() const { return written_; }
     QString target(const WriteOptions& options) const;
+    // A loader's components the new loader leaves out (or, for a dry run, would).
+    const QStringList& dropped() const { return dropped_; }
     // With the read-back waived, every value the written file holds other than asked, one
     // line each on standard error (never with JSON), for `command`.
     void say_values_not_held(const Command& command) const;
@@ -47,6 +53,11 @@ private:
     QString shown_;
     ImageEdit edit_;
     QString written_;
+    // For a dry run, the file that would be written.
+    QString dry_target_;
     QString report_;
     std::optional<DdrParamSet> held_;
+    QStringList dropped_;
+    const OpenedImage* replaced_ = nullptr;
+    QString replaced_shown_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine_failure.h"
 #include "image/work_dir.h"
+#include "output.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,6 +73,15 @@ Written write_or_exit(const ImageEdit& edit, const WritePlan& plan, const QStrin
     if (written.ok())
         return std::move(written.value());
     Failure failure = written.failure();
+    // A write or a tool that failed while the private folder had no room failed for that.
+    const bool disk_or_tool =
+        failure.kind == Failure::Kind::WriteFailed || failure.kind == Failure::Kind::ToolFailed;
+    if (disk_or_tool && !work_dir_has_room(edit.image().path)) {
+        // Which scratch file met the full disk is no concern of the user's.
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: not written: the temporary folder %2 has no room")
+                            .arg(target, QDir::tempPath())};
+    }
     // The apply text holds the values in the set's order, one a line.
     static const QRegularExpression line(QStringLiteral(": line (\\d+)"));
     const QString apply = work_dir::apply_file();
@@ -85,4 +95,26 @@ Written write_or_exit(const ImageEdit& edit, const WritePlan& plan, const QStrin
                                QStringLiteral("the value of %1").arg(name));
     }
     throw engine_failure::write_error(failure, target);
+}
+
+void note_dropped(const Command& command, const QString& target, const QStringList& dropped,
+                  bool written) {
+    if (dropped.isEmpty() || command.json())
+        return;
+    output::write_error(
+        QStringLiteral("zdk %1: %2: the new loader %3 %4 (only the 471, 472, "
+                       "flash-data and flash-boot components are packed)\n")
+            .arg(command.name(), target,
+                 written ? QStringLiteral("leaves out") : QStringLiteral("would leave out"),
+                 dropped.join(QStringLiteral(", "))));
+}
+
+void print_after_write(const QString& written, const std::function<void()>& print) {
+    try {
+        print();
+    } catch (ExitError& error) {
+        if (!written.isEmpty())
+            error.message = QStringLiteral("%1 written; %2").arg(written, error.message);
+        throw;
+    }
 }

@@ -4,7 +4,10 @@
 #include "image/work_dir.h"
 #include "image_access.h"
 #include "output.h"
+#include "run_session.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -45,6 +48,26 @@ int InfoCommand::run(const QCommandLineParser& parser) {
             .arg(image.params.size());
     QJsonObject result{{QStringLiteral("chip_reason"), chip.reason},
                        {QStringLiteral("parameters"), image.params.size()}};
+    // Which image this is and which programs read and write it, for a build log to record.
+    QFile bytes(image.path);
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    if (!bytes.open(QIODevice::ReadOnly) || !sha256.addData(&bytes))
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: cannot be read: %2").arg(shown, bytes.errorString())};
+    const QString checksum = QString::fromLatin1(sha256.result().toHex());
+    text += QStringLiteral("sha256: %1\n").arg(checksum);
+    result.insert(QStringLiteral("sha256"), checksum);
+    QJsonObject tools;
+    QStringList names{QStringLiteral("dramkit")};
+    if (image.is_loader())
+        names.append(QStringLiteral("ldrjoin"));
+    for (const QString& name : names) {
+        const RunSession::ToolInUse tool = session().tool_in_use(name);
+        text += QStringLiteral("tool %1: %2 (%3)\n").arg(name, tool.path, tool.origin);
+        tools.insert(name, QJsonObject{{QStringLiteral("path"), tool.path},
+                                       {QStringLiteral("origin"), tool.origin}});
+    }
+    result.insert(QStringLiteral("tools"), tools);
     if (image.is_loader()) {
         const LoaderHeader& header = *image.header;
         const QList<QPair<QString, QString>> fields = {

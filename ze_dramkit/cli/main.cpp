@@ -11,6 +11,8 @@
 #include "show_command.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <memory>
 #include <vector>
@@ -24,7 +26,7 @@ const QStringList kGlobalOptions = {QStringLiteral("--resources"), QStringLitera
 
 QString overview(const std::vector<std::unique_ptr<Command>>& commands) {
     QString text = QStringLiteral("Usage: zdk [--verbose] [--quiet] [--resources DIR] "
-                                  "[--format F] COMMAND [options] ARGUMENTS\n\n"
+                                  "[--format F] [--chip C] COMMAND [options] ARGUMENTS\n\n"
                                   "Reads, compares and changes the DRAM parameters of DDR bins "
                                   "and loader images.\n\nCommands:\n");
     for (const auto& command : commands)
@@ -45,6 +47,12 @@ QStringList arguments_of(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         arguments.append(ddr_param_file::param_text(QByteArray(argv[i])));
     return arguments;
+}
+
+bool asks_json(const QStringList& arguments) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--format"));
+    return arguments.contains(QStringLiteral("--format=json")) ||
+           (at >= 0 && arguments.value(at + 1) == QLatin1String("json"));
 }
 
 } // namespace
@@ -80,7 +88,7 @@ int main(int argc, char* argv[]) {
         } else if (kGlobalOptions.contains(first) && arguments.size() > 1) {
             global.append(arguments.takeFirst());
             global.append(arguments.takeFirst());
-        } else if (first.startsWith(QLatin1String("--")) &&
+        } else if (first.contains(QLatin1Char('=')) &&
                    kGlobalOptions.contains(first.section(QLatin1Char('='), 0, 0))) {
             global.append(arguments.takeFirst());
         } else {
@@ -106,9 +114,21 @@ int main(int argc, char* argv[]) {
         return command->execute(arguments.mid(1) + global);
     }
     const QString asked = first == QLatin1String("help") ? arguments.at(1) : first;
-    const QString problem = asked.isEmpty()
-                                ? QStringLiteral("zdk: no command given\n")
-                                : QStringLiteral("zdk: unknown command %1\n").arg(asked);
-    output::write_error(problem + overview(commands));
+    QString problem = QStringLiteral("unknown command %1").arg(asked);
+    if (asked.isEmpty())
+        problem = QStringLiteral("no command given");
+    else if (kGlobalOptions.contains(asked) && arguments.size() == 1)
+        problem = QStringLiteral("option %1 needs a value").arg(asked);
+    else if (asked.startsWith(QLatin1Char('-')))
+        problem = QStringLiteral("unknown option %1").arg(asked);
+    // A script that asked for JSON gets the refusal as JSON and nothing else.
+    if (asks_json(global + arguments)) {
+        const QJsonObject object{{QStringLiteral("error"), problem},
+                                 {QStringLiteral("file"), QJsonValue()},
+                                 {QStringLiteral("exit"), exit_status::kBadInput}};
+        output::write_error_bytes(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        return exit_status::kBadInput;
+    }
+    output::write_error(QStringLiteral("zdk: %1\n").arg(problem) + overview(commands));
     return exit_status::kBadInput;
 }

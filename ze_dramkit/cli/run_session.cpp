@@ -83,7 +83,8 @@ QString private_folder_template() {
 } // namespace
 
 RunSession::RunSession(const QString& resources, bool verbose)
-    : root_(private_folder_template()) {
+    : resources_given_(!resources.isEmpty())
+    , root_(private_folder_template()) {
     set_trace_stream(verbose ? stderr : nullptr);
     if (!resources.isEmpty() && !QFileInfo(resources).isDir())
         throw bad_input(QStringLiteral("%1: no such resource folder").arg(resources));
@@ -119,6 +120,20 @@ RunSession::RunSession(const QString& resources, bool verbose)
                             .arg(here)};
     }
     set_engine_context(context);
+}
+
+RunSession::ToolInUse RunSession::tool_in_use(const QString& name) const {
+    const QFileInfo tool(engine_context().tool_dir + QLatin1Char('/') + name);
+    // Installed, the private tools folder links to the tool chosen.
+    const QString path = tool.isSymLink() && tool.dir().absolutePath().startsWith(root_.path())
+                             ? tool.symLinkTarget()
+                             : tool.absoluteFilePath();
+    const QString own =
+        QFileInfo(data_home() + QStringLiteral("/ze_dramkit/tools")).absoluteFilePath();
+    if (QFileInfo(path).absolutePath() == own)
+        return {path, QStringLiteral("maker's")};
+    return {path,
+            resources_given_ ? QStringLiteral("from --resources") : QStringLiteral("stand-in")};
 }
 
 bool RunSession::holds_foreign_bytes(const QString& path) {

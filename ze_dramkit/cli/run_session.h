@@ -26,7 +26,17 @@ public:
     // as the user knows them: the file given, standard input, the tool installed.
     QString without_private_paths(QString message) const;
 
+    // The program a run starts as the tool `name` ("dramkit", "ldrjoin") and whose it is:
+    // "maker's" when the per-user tools folder holds it, "stand-in" when the installed or
+    // staged one runs, "from --resources" for a folder the user named.
+    struct ToolInUse {
+        QString path;
+        QString origin;
+    };
+    ToolInUse tool_in_use(const QString& name) const;
+
 private:
+    bool resources_given_ = false;
     QTemporaryDir root_;
     QHash<QString, QString> links_; // private link -> the path the user gave
 };

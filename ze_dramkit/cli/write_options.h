@@ -14,6 +14,11 @@
 // at all (--dry-run).
 class WriteOptions {
 public:
+    // `in_place_help`: what --in-place writes over, where that is not the input.
+    explicit WriteOptions(const QString& in_place_help = QStringLiteral("Write over the input "
+                                                                        "file."))
+        : in_place_(QStringLiteral("in-place"), in_place_help) {}
+
     void add_options(QCommandLineParser& parser);
     // Throws ExitError when -o and --in-place are both given, or -o names no file.
     void read_options(const QCommandLineParser& parser);
@@ -30,8 +35,7 @@ private:
     QCommandLineOption output_{{QStringLiteral("o"), QStringLiteral("output")},
                                QStringLiteral("Write the new image to OUT."),
                                QStringLiteral("OUT")};
-    QCommandLineOption in_place_{QStringLiteral("in-place"),
-                                 QStringLiteral("Write over the input file.")};
+    QCommandLineOption in_place_;
     QCommandLineOption force_{QStringLiteral("force"),
                               QStringLiteral("Store values outside a range or list, not in the "
                                              "tool's notation, or in a fixed row; never a word "

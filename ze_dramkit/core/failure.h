@@ -44,6 +44,9 @@ struct Failure {
     std::optional<int> exit_code; // what the tool exited with, when it ran to its end
     QString tool_line;            // the line of the tool's output that gives its reason
     QString parameter;            // the parameter concerned
+    // A tool that ran to its end without an error and yet wrote no file (a dump): the tool
+    // failed, the input is not judged.
+    bool tool_wrote_nothing = false;
 
     // One English sentence for the console trace and the command line: "SUBJECT: DETAIL".
     QString describe() const {

@@ -9,6 +9,7 @@
 #include "image/write_verify.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -65,6 +66,15 @@ std::optional<Failure> run_dump(const QString& ddr_bin_file_path) {
         // Whatever a failed tool left is no dump of this DDR bin.
         QFile::remove(work_dir::dump_file());
         return failed_dump(run.failure());
+    }
+    // A tool that says nothing is wrong and writes no dump has failed; it has not judged the
+    // DDR bin, so the DDR bin is not called bad.
+    if (!QFileInfo::exists(work_dir::dump_file())) {
+        Failure silent{Failure::Kind::ToolFailed, tool,
+                       QStringLiteral("it wrote no dump, though it exited with code 0")};
+        silent.exit_code = 0;
+        silent.tool_wrote_nothing = true;
+        return failed_dump(silent);
     }
     return std::nullopt;
 }

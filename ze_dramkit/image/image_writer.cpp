@@ -6,6 +6,7 @@
 #include "image/target_lock.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir_guard.h"
+#include "params/chip_table.h"
 
 #include <QFileInfo>
 
@@ -59,6 +60,26 @@ private:
     QString path_;
 };
 
+// A failure met on the way to `target`, told of the user's file: the temporary file beside it
+// and the scratch files of the work folder are the engine's, never named to the user.
+Failure of_user_file(Failure failure, const QString& temp, const QString& target) {
+    if (!temp.isEmpty()) {
+        if (failure.subject == temp)
+            failure.subject = target;
+        failure.detail.replace(temp, target);
+        failure.tool_line.replace(temp, target);
+    }
+    const bool on_a_file = failure.kind == Failure::Kind::WriteFailed ||
+                           failure.kind == Failure::Kind::ReadFailed ||
+                           failure.kind == Failure::Kind::VerifyMismatch;
+    if (on_a_file && !failure.subject.isEmpty() && failure.subject != target &&
+        work_dir::holds(failure.subject)) {
+        failure.subject = target;
+        failure.detail = QStringLiteral("in the work folder: ") + failure.detail;
+    }
+    return failure;
+}
+
 // The file a target names, as shown to the user.
 QString target_path(const QString& input, const WriteTarget& target) {
     switch (target.kind) {
@@ -102,7 +123,11 @@ Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& valu
     const Outcome<QString> written =
         modify_ddr_bin::update_ddr_bin(values, staged.value().path(), false, checks);
     if (!written.ok())
-        return written.failure();
+        return of_user_file(written.failure(), staged.value().path(), target.path);
+    if (checks.before_commit) {
+        if (std::optional<Failure> failure = checks.before_commit())
+            return *failure;
+    }
     if (std::optional<Failure> failure = staged.value().commit())
         return *failure;
     return target.path;
@@ -139,10 +164,29 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
     record.insert(loader_key::kFilePath, staged.value().path());
     const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, false, checks);
     if (!packed.ok())
-        return packed.failure();
+        return of_user_file(packed.failure(), staged.value().path(), request.target.path);
+    if (checks.before_commit) {
+        if (std::optional<Failure> failure = checks.before_commit())
+            return *failure;
+    }
     if (std::optional<Failure> failure = staged.value().commit())
         return *failure;
     return request.target.path;
+}
+
+// The values of the file as it now is that another writer changed since it was opened and
+// that `values` replace.
+QString theirs_replaced(const OpenedImage& image, const DdrParamSet& values) {
+    const Outcome<DdrParamSet> now = read_params_aside(image.path, chip_table::kGenericChip);
+    if (!now.ok())
+        return QString();
+    QString lines;
+    for (const DdrParamSet::Entry& entry : now.value().entries()) {
+        const QString written = values.value(entry.first);
+        if (entry.second != image.params.value(entry.first) && written != entry.second)
+            lines += QStringLiteral("%1: %2 => %3\n").arg(entry.first, entry.second, written);
+    }
+    return lines;
 }
 
 } // namespace
@@ -184,7 +228,7 @@ Outcome<Written> write_values(const OpenedImage& image, const DdrParamSet& value
     const bool over_input = request.target.kind == WriteTarget::Kind::InPlace ||
                             safe_file::resolved_target(target) == safe_file::resolved_target(input);
     TargetLock lock(safe_file::resolved_target(target));
-    if (over_input) {
+    if (over_input || request.replaced) {
         if (std::optional<Failure> busy =
                 lock.acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))
             return *busy;
@@ -192,17 +236,27 @@ Outcome<Written> write_values(const OpenedImage& image, const DdrParamSet& value
     // The user's own file is read and written here (a loader's DDR bin comes from the work
     // folder): nobody may have changed it since it was opened, up to the rename.
     WriteChecks checks{request.read_back, {}, values};
-    if ((loader || !image.is_loader()) && !request.over_changed_input) {
+    const bool own_file = loader || !image.is_loader();
+    if (request.replaced) {
+        if (std::optional<Failure> changed = refuse_changed(*request.replaced))
+            return *changed;
+        const OpenedImage* replaced = request.replaced;
+        checks.before_commit = [replaced] { return refuse_changed(*replaced); };
+    } else if (own_file && !request.over_changed_input) {
         if (std::optional<Failure> changed = refuse_changed(image))
             return *changed;
         checks.before_commit = [&image] { return refuse_changed(image); };
     }
+    const QString theirs =
+        own_file && request.over_changed_input ? theirs_replaced(image, values) : QString();
     const Outcome<QString> written = loader ? write_loader(image, values, request, checks)
                                             : write_ddr_bin(image, values, request.target, checks);
     if (!written.ok())
-        return written.failure();
+        return of_user_file(written.failure(), QString(), target);
     Written result{written.value(), modify_ddr_bin::change_report(image.params, values),
-                   std::nullopt, std::nullopt};
+                   std::nullopt, std::nullopt, theirs, QStringList()};
+    if (loader && image.record)
+        result.dropped = modify_ddr_bin::components_left_out(*image.record);
     if (request.target.kind == WriteTarget::Kind::InPlace ||
         safe_file::resolved_target(target) == safe_file::resolved_target(image.path)) {
         Outcome<FileFingerprint> now = FileFingerprint::of(image.path);

@@ -4,6 +4,7 @@
 #include "image/opened_image.h"
 
 #include <QString>
+#include <QStringList>
 
 // Where a write goes: beside the input by the <name>_new.bin rule, over the input, or to a
 // path of the caller's choice.
@@ -27,6 +28,10 @@ struct WriteRequest {
     ReadBack read_back = ReadBack::Required;
     // Set when the user chose to write over a file that changed since it was opened.
     bool over_changed_input = false;
+    // An image other than the input that the write to a path replaces (a carry written over
+    // the board's file): the write takes its lock and refuses to follow a change made to it
+    // since it was opened.
+    const OpenedImage* replaced = nullptr;
 };
 
 // A write that happened: the file written, as it is to be shown, and the change report of
@@ -38,6 +43,11 @@ struct Written {
     std::optional<FileFingerprint> input_now;
     // What the file holds, dumped after a write whose read-back was waived.
     std::optional<DdrParamSet> held;
+    // Written over a file changed since it was opened: the other writer's values that this
+    // write replaced, as change-report lines "name: theirs => written".
+    QString replaced_theirs;
+    // A loader's components that the pack does not carry into the new loader, by file name.
+    QStringList dropped;
 };
 
 // What a file written for the user may replace: nothing, or a regular file (or a link to one)

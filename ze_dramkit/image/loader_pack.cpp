@@ -78,3 +78,15 @@ Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool re
         return pack_failed(*failure);
     return shown;
 }
+
+QStringList modify_ddr_bin::components_left_out(const LoaderRecord& record) {
+    const QStringList packed = {record.value(loader_key::kFlashData, kNull),
+                                record.value(loader_key::kFlashBoot, kNull)};
+    QStringList left_out;
+    for (const QString& key : {loader_key::k473_1, loader_key::k473_2, loader_key::k473_3}) {
+        const QString path = record.value(key, kNull);
+        if (path != kNull && !packed.contains(path))
+            left_out.append(QFileInfo(path).fileName());
+    }
+    return left_out;
+}

@@ -6,6 +6,7 @@
 #include "params/csv_table.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -88,6 +89,9 @@ public:
     // loader's 471 component holds every value of the apply file.
     static Outcome<QString> loader_pack(const LoaderRecord& record, bool rename = true,
                                         const WriteChecks& checks = {});
+    // The file names of the unpacked components that a pack leaves out: it carries the 471,
+    // 472, flash-data and flash-boot components only.
+    static QStringList components_left_out(const LoaderRecord& record);
 
     // Description tables; missing file: console line and no table.
     static std::optional<CsvTable> get_cfg_file(const QString& file_path);

@@ -83,8 +83,13 @@ Outcome<DdrParamSet> read_params_aside(const QString& path, const QString& chip)
     set_engine_context(aside);
     OpenResult opened = open_image(path, chip);
     set_engine_context(editing);
-    if (!opened.image.ok())
-        return opened.image.failure();
+    if (!opened.image.ok()) {
+        // The scratch folder is gone with this call; the image read is what failed.
+        Failure failure = opened.image.failure();
+        if (failure.subject.startsWith(aside.work_dir + QLatin1Char('/')))
+            failure.subject = path;
+        return failure;
+    }
     return std::move(opened.image.value().params);
 }
 

@@ -122,6 +122,11 @@ keep_if_verified(const ToolRun& run, const Check& check, const QString& temp, co
         failure = before_commit();
     if (failure) {
         safe_file::discard(temp);
+        // The tool named the temporary file it was given; the user knows the file it becomes.
+        if (failure->subject == temp)
+            failure->subject = shown;
+        failure->detail.replace(temp, shown);
+        failure->tool_line.replace(temp, shown);
         return failure;
     }
     return safe_file::commit(temp, target);
