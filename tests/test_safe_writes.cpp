@@ -598,7 +598,7 @@ void TestSafeWrites::killedGenerationLeavesNoHalfFile() {
 
     // The next start, once it owns the work folder, clears what the killed run left.
     WorkFolderLock next_start;
-    QCOMPARE(next_start.claim(), WorkFolderLock::Claim::Taken);
+    QCOMPARE(next_start.claim().value(), WorkFolderLock::Claim::Taken);
     QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
     QVERIFY(!QFile::exists(QStringLiteral("samples/zu2600_ddr3_new.bin")));
     QCOMPARE(file_bytes(kBin), input_before);
@@ -625,7 +625,7 @@ void TestSafeWrites::startRemovesOnlyDeadRunsTemporaries() {
     ws.write_file(busy, "in flight");
 
     WorkFolderLock start;
-    QCOMPARE(start.claim(), WorkFolderLock::Claim::Taken);
+    QCOMPARE(start.claim().value(), WorkFolderLock::Claim::Taken);
     const QStringList kept = temp_files(QStringLiteral("."));
     working.kill();
     working.waitForFinished();

@@ -1411,8 +1411,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
                                 << "";
     QTest::newRow("the tool refuses a free value")
         << in + QStringList{"mem_test_pattern=hello"} << QByteArray() << 3 << "="
-        << "/tools/dramkit: the tool failed: exited with code 1: dramkit: the value of "
-           "mem_test_pattern: mem_test_pattern: 'hello' is not a whole number\n"
+        << "/tools/dramkit: the tool failed: exited with code 1: the value of mem_test_pattern: "
+           "dramkit: mem_test_pattern: 'hello' is not a whole number\n"
         << file_chip << "";
 
     QTest::newRow("a dump tool that crashed")

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -25,10 +24,12 @@ bool work_dir_has_room(const QString& path) {
     return room;
 }
 
-ExitError no_room(const QString& shown, const Failure& failure) {
+// The tool's own line is left out: it names a file of the private folder that is gone.
+ExitError no_room(const QString& shown, Failure failure) {
+    failure.tool_line.clear();
     return ExitError{exit_status::kToolFailure,
                      QStringLiteral("%1: not read: the temporary folder %2 has no room (%3)")
-                         .arg(shown, QDir::tempPath(), failure.describe())};
+                         .arg(shown, QDir::tempPath(), engine_failure::exit_error(failure).message)};
 }
 
 } // namespace
@@ -46,13 +47,13 @@ OpenedImage open_or_exit(const QString& path, const QString& chip, const QString
     case OpenStep::Unpack:
         if (!work_dir_has_room(path))
             throw no_room(shown, failure);
-        throw engine_failure::exit_error(engine_failure::unpack_failure(failure, shown));
+        throw engine_failure::unpack_error(failure, shown);
     case OpenStep::Dump:
         break;
     }
     if (!work_dir_has_room(path))
         throw no_room(shown, failure);
-    throw engine_failure::exit_error(engine_failure::dump_failure(failure, shown));
+    throw engine_failure::dump_error(failure, shown);
 }
 
 QString target_path(const WriteTarget& target, const QString& shown) {
@@ -72,18 +73,5 @@ Written write_or_exit(const OpenedImage& image, const DdrParamSet& values,
     Outcome<Written> written = write_image(image, values, request);
     if (written.ok())
         return std::move(written.value());
-    Failure failure = written.failure();
-    // The apply text holds the values in the set's order, one a line.
-    static const QRegularExpression line(QStringLiteral(": line (\\d+)"));
-    const QString apply = work_dir::apply_file();
-    const QRegularExpressionMatch at =
-        line.match(failure.detail, failure.detail.indexOf(apply) + apply.size());
-    if (failure.detail.contains(apply) && at.hasMatch() &&
-        at.capturedStart() == failure.detail.indexOf(apply) + apply.size()) {
-        const int index = at.captured(1).toInt() - 1;
-        const QString name = values.entries().value(index).first;
-        failure.detail.replace(failure.detail.indexOf(apply), apply.size() + at.capturedLength(),
-                               QStringLiteral("the value of %1").arg(name));
-    }
-    throw engine_failure::write_error(failure, target);
+    throw engine_failure::write_error(written.failure(), target);
 }

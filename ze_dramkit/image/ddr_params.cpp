@@ -23,6 +23,26 @@ Failure failed_write(const Failure& failure) {
     return failure;
 }
 
+// The DDR-bin tool names a value it refuses by its line in the apply file ("FILE: line N: "),
+// which holds the set one entry a line: the parameter is named in place of the scratch file.
+Failure with_refused_parameter(Failure failure, const DdrParamSet& values) {
+    const QString at = work_dir::apply_file() + QStringLiteral(": line ");
+    const qsizetype start = failure.tool_line.indexOf(at);
+    if (failure.kind != Failure::Kind::ToolFailed || start < 0)
+        return failure;
+    qsizetype end = start + at.size();
+    while (end < failure.tool_line.size() && failure.tool_line.at(end).isDigit())
+        ++end;
+    const int line = QStringView(failure.tool_line).sliced(start + at.size(), end - start - at.size()).toInt();
+    if (line < 1 || line > values.size())
+        return failure;
+    failure.parameter = values.entries().at(line - 1).first;
+    if (QStringView(failure.tool_line).sliced(end).startsWith(QLatin1String(": ")))
+        end += 2;
+    failure.tool_line.remove(start, end - start);
+    return failure;
+}
+
 Failure failed_dump(const Failure& failure) {
     trace_line(QStringLiteral("dramkit dump failed: ") + failure.describe());
     return failure;
@@ -33,7 +53,7 @@ Failure failed_dump(const Failure& failure) {
 std::optional<Failure> dump_file_writable() {
     QFile probe(work_dir::dump_file());
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Failure{Failure::Kind::WriteFailed, work_dir::dump_file(), probe.errorString()};
+        return Failure::of_file(Failure::Kind::WriteFailed, work_dir::dump_file(), probe);
     probe.close();
     probe.remove();
     return std::nullopt;
@@ -127,7 +147,7 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
     if (const std::optional<Failure> failure =
             write_verify::keep_if_verified(run, write_verify::ddr_bin, temp.value(), shown, target,
                                            checks.read_back, checks.before_commit))
-        return failed_write(*failure);
+        return failed_write(with_refused_parameter(*failure, res_dict));
     return shown;
 }
 

@@ -40,7 +40,7 @@ inline constexpr qint64 kLoaderEntryReadSize = 54;
 bool has_loader_magic(const QByteArray& first_bytes);
 
 // Reads the header and the data delays of the first 471 and 472 entries from a loader image
-// opened for reading. ReadFailed, without a subject, when the image is too short; the detail
+// opened for reading. ReadFailed, without a subject, when the image is too short; the cause
 // says where.
 Outcome<LoaderHeader> read_loader_header(QIODevice& image);
 

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 namespace {
 
 // What every open refuses before anything is read: a path with nothing there, a FIFO or
@@ -19,7 +21,7 @@ std::optional<Failure> refuse_before_open(const QString& path) {
     if (std::optional<Failure> refused = regular_file::refuse_special(path))
         return refused;
     if (!QFileInfo(path).isReadable())
-        return Failure{Failure::Kind::ReadFailed, path, QStringLiteral("permission denied")};
+        return Failure::system(Failure::Kind::ReadFailed, path, EACCES);
     return work_dir::prepare();
 }
 
