@@ -286,8 +286,8 @@ void HostileInputsTest::unusableDescriptionTable_data() {
     QTest::newRow("10,000-cell row") << header + "pd_idle,,0-15,,,idle,COMMON\n" + wide + "\n"
                                      << english << "row 2 has 10000 cells, 7 expected";
     QTest::newRow("10,000-cell row, Chinese")
-        << header + "pd_idle,,0-15,,,idle,COMMON\n" + wide + "\n" << chinese
-        << "第2行有10000个单元格，应为7个";
+        << header + "pd_idle,,0-15,,,idle,COMMON\n" + wide + "\n"
+        << chinese << "第2行有10000个单元格，应为7个";
     // Blank cells and types would find no generic row: the view would silently lose rows.
     const QByteArray unnamed =
         gbk.encode(QStringLiteral("名称,参数值,有效值,单位,参数说明,params description,DRAM类型\n"

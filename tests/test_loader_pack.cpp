@@ -113,10 +113,10 @@ void TestLoaderPack::pack_needs_both_flash_components_data() {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<int>("cause");
 
-    QTest::newRow("no flash data") << loader_key::kFlashData
-                                   << static_cast<int>(Failure::Cause::NoFlashData);
-    QTest::newRow("no flash boot") << loader_key::kFlashBoot
-                                   << static_cast<int>(Failure::Cause::NoFlashBoot);
+    QTest::newRow("no flash data")
+        << loader_key::kFlashData << static_cast<int>(Failure::Cause::NoFlashData);
+    QTest::newRow("no flash boot")
+        << loader_key::kFlashBoot << static_cast<int>(Failure::Cause::NoFlashBoot);
 }
 
 void TestLoaderPack::pack_needs_both_flash_components() {
@@ -134,7 +134,8 @@ void TestLoaderPack::pack_needs_both_flash_components() {
     QCOMPARE(static_cast<int>(outcome.failure().cause), cause);
     QVERIFY(!QFile::exists(QStringLiteral("ldrjoin_args.txt")));
     QCOMPARE(ws.read_file(QStringLiteral("output/FlashData.bin")), QByteArray("OLD DDR"));
-    QCOMPARE(trace.text(), QStringLiteral("ldrjoin pack failed: ") + outcome.failure().describe() + '\n');
+    QCOMPARE(trace.text(),
+             QStringLiteral("ldrjoin pack failed: ") + outcome.failure().describe() + '\n');
     QVERIFY(trace.text().contains(QStringLiteral(": the loader has no flash-")));
 }
 

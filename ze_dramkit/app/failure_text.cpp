@@ -201,9 +201,8 @@ QString reason_text(const Failure& failure, const QString& language) {
         parts << QString::number(failure.count);
         break;
     case Failure::Kind::LockedByOther: {
-        const QString program = failure.detail.isEmpty()
-                                    ? text(editor_text::kReasonOtherProgram)
-                                    : failure.detail;
+        const QString program =
+            failure.detail.isEmpty() ? text(editor_text::kReasonOtherProgram) : failure.detail;
         parts << (failure.count > 0 ? filled(text(editor_text::kReasonProcess),
                                              {program, QString::number(failure.count)})
                                     : program);

@@ -132,8 +132,8 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         if (failure.kind == Failure::Kind::TableMissing)
             show_status(text(editor_text::kTableMissing).arg(failure.subject));
         else
-            show_status(
-                text(editor_text::kTableUnusable).arg(failure.subject, reason_text(failure, language)));
+            show_status(text(editor_text::kTableUnusable)
+                            .arg(failure.subject, reason_text(failure, language)));
         return false;
     }
     const DescriptionView& view = result.value();

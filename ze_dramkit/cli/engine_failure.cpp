@@ -171,8 +171,8 @@ QString reason_of(const Failure& failure) {
     const QString pattern = cause_pattern(failure.cause);
     if (!pattern.isEmpty()) {
         parts << filled(pattern, {named(failure.other_path), QString::number(failure.line),
-                                  QString::number(failure.count),
-                                  QString::number(failure.expected), failure.detail});
+                                  QString::number(failure.count), QString::number(failure.expected),
+                                  failure.detail});
     }
     if (failure.exit_code)
         parts << QStringLiteral("exited with code %1").arg(*failure.exit_code);
@@ -225,7 +225,8 @@ ExitError exit_error(const Failure& failure) {
 }
 
 ExitError dump_error(const Failure& failure, const QString& file) {
-    const QString not_ddr_bin = file + QStringLiteral(": ") + kind_words(Failure::Kind::NoParameters);
+    const QString not_ddr_bin =
+        file + QStringLiteral(": ") + kind_words(Failure::Kind::NoParameters);
     if (refused_the_file(failure)) {
         return ExitError{exit_status::kBadInput,
                          not_ddr_bin + QStringLiteral(": the DDR-bin tool refused it: ") +

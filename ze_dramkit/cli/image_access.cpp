@@ -27,9 +27,10 @@ bool work_dir_has_room(const QString& path) {
 // The tool's own line is left out: it names a file of the private folder that is gone.
 ExitError no_room(const QString& shown, Failure failure) {
     failure.tool_line.clear();
-    return ExitError{exit_status::kToolFailure,
-                     QStringLiteral("%1: not read: the temporary folder %2 has no room (%3)")
-                         .arg(shown, QDir::tempPath(), engine_failure::exit_error(failure).message)};
+    return ExitError{
+        exit_status::kToolFailure,
+        QStringLiteral("%1: not read: the temporary folder %2 has no room (%3)")
+            .arg(shown, QDir::tempPath(), engine_failure::exit_error(failure).message)};
 }
 
 } // namespace

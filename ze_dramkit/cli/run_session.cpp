@@ -65,7 +65,8 @@ void remove_folders_of_dead_runs() {
          temp.entryInfoList({QStringLiteral("zdk-*-??????")}, QDir::Dirs | QDir::NoSymLinks)) {
         const QStringList parts = entry.fileName().split(QLatin1Char('-'));
         bool number = false;
-        const pid_t pid = parts.size() == 3 ? static_cast<pid_t>(parts.at(1).toLongLong(&number)) : 0;
+        const pid_t pid =
+            parts.size() == 3 ? static_cast<pid_t>(parts.at(1).toLongLong(&number)) : 0;
         if (!number || entry.ownerId() != ::geteuid())
             continue;
         if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)

@@ -61,10 +61,10 @@ struct Failure {
         NoGbkDecoder,
         WrongColumns, // count: the header's columns, expected
         HeaderNotGbk,
-        RowTooLong,     // line: the row, count: its cells, expected
-        RowNotGbk,      // line: the row
-        NoNameColumn,   // detail: the column's heading
-        Unreadable,     // the system's reason in system_error or detail
+        RowTooLong,   // line: the row, count: its cells, expected
+        RowNotGbk,    // line: the row
+        NoNameColumn, // detail: the column's heading
+        Unreadable,   // the system's reason in system_error or detail
         // A write.
         NoFileName,
         FolderMissing, // other_path: the folder

@@ -33,7 +33,8 @@ Failure with_refused_parameter(Failure failure, const DdrParamSet& values) {
     qsizetype end = start + at.size();
     while (end < failure.tool_line.size() && failure.tool_line.at(end).isDigit())
         ++end;
-    const int line = QStringView(failure.tool_line).sliced(start + at.size(), end - start - at.size()).toInt();
+    const int line =
+        QStringView(failure.tool_line).sliced(start + at.size(), end - start - at.size()).toInt();
     if (line < 1 || line > values.size())
         return failure;
     failure.parameter = values.entries().at(line - 1).first;

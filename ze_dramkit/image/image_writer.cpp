@@ -177,8 +177,7 @@ Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values
     // A file read, changed and written back has one writer at a time: a second window or a
     // build script's zdk waits its turn. A new file beside it needs no turn.
     const bool over_input = request.target.kind == WriteTarget::Kind::InPlace ||
-                            safe_file::resolved_target(target) ==
-                                safe_file::resolved_target(input);
+                            safe_file::resolved_target(target) == safe_file::resolved_target(input);
     TargetLock lock(safe_file::resolved_target(target));
     if (over_input) {
         if (std::optional<Failure> busy =
