@@ -114,7 +114,13 @@ Outcome<DdrDump> modify_ddr_bin::get_ddr_params(const QString& ddr_bin_file_path
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
     if (std::optional<Failure> failure = run_dump(ddr_bin_file_path))
         return *failure;
-    dump.params = read_param_file(work_dir::dump_file());
+    // A tool that wrote no dump gave no parameters; one whose dump cannot be read gave none
+    // that can be known.
+    const Outcome<QString> text = ddr_param_file::read_param_text(work_dir::dump_file());
+    if (!text.ok() && text.failure().kind != Failure::Kind::NotFound)
+        return failed_dump(text.failure());
+    if (text.ok())
+        dump.params = parse_param_text(text.value());
     if (dump.params.isEmpty())
         return Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
     return dump;
