@@ -105,13 +105,17 @@ Failure Failure::system(Kind kind, QString subject, int error) {
     return failure;
 }
 
-Failure Failure::of_file(Kind kind, QString subject, const QFileDevice& file) {
+Failure Failure::of_reason(Kind kind, QString subject, QString reason) {
     const int error = errno;
-    Failure failure{kind, std::move(subject), file.errorString()};
+    Failure failure{kind, std::move(subject), std::move(reason)};
     // Qt words an error number as qt_error_string does; any other text is Qt's own.
     if (error != 0 && failure.detail == system_error_text(error))
         failure.system_error = error;
     return failure;
+}
+
+Failure Failure::of_file(Kind kind, QString subject, const QFileDevice& file) {
+    return of_reason(kind, std::move(subject), file.errorString());
 }
 
 QString Failure::describe() const {

@@ -82,8 +82,10 @@ struct Failure {
 
     // A failure whose reason is the system's error number `error`.
     static Failure system(Kind kind, QString subject, int error);
-    // A failure of a call on `file` that just failed: its error number when the system gave
-    // one, else the file's own error text as the detail.
+    // A failure of a Qt call that just failed with `reason`, the error text it gives: the
+    // error number behind it when the reason is the system's text for it, else the reason as
+    // the detail. `of_file` takes the reason from a file.
+    static Failure of_reason(Kind kind, QString subject, QString reason);
     static Failure of_file(Kind kind, QString subject, const QFileDevice& file);
 
     Kind kind;

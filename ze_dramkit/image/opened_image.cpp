@@ -76,7 +76,8 @@ Outcome<DdrParamSet> read_params_aside(const QString& path, const QString& chip)
         return *unusable;
     const QTemporaryDir scratch(work_dir::dir() + QStringLiteral("/.aside-XXXXXX"));
     if (!scratch.isValid())
-        return Failure{Failure::Kind::WriteFailed, scratch.path(), scratch.errorString()};
+        return Failure::of_reason(Failure::Kind::WriteFailed, scratch.path(),
+                                  scratch.errorString());
     const EngineContext editing = engine_context();
     EngineContext aside = editing;
     aside.work_dir = scratch.path();

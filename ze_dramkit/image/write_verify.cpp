@@ -23,7 +23,8 @@ Outcome<QTemporaryDir> scratch_folder() {
         return *unusable;
     QTemporaryDir scratch(work_dir::dir() + QStringLiteral("/.verify-XXXXXX"));
     if (!scratch.isValid())
-        return Failure{Failure::Kind::WriteFailed, scratch.path(), scratch.errorString()};
+        return Failure::of_reason(Failure::Kind::WriteFailed, scratch.path(),
+                                  scratch.errorString());
     return Outcome<QTemporaryDir>(std::move(scratch));
 }
 
@@ -74,7 +75,7 @@ std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
     const QString copy = folder + QLatin1Char('/') + name;
     QFile source(written);
     if (!source.copy(copy))
-        return Failure{Failure::Kind::WriteFailed, copy, source.errorString()};
+        return Failure::of_file(Failure::Kind::WriteFailed, copy, source);
     return dump_and_compare(copy, folder, target);
 }
 
