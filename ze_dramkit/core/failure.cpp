@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -96,7 +97,12 @@ bool cause_holds_detail(Failure::Cause cause) {
 } // namespace
 
 QString system_error_text(int error) {
+#ifdef Q_OS_WIN
+    // Qt takes a number there for the system's own error code, not for an errno.
+    return QString::fromLocal8Bit(std::strerror(error));
+#else
     return qt_error_string(error);
+#endif
 }
 
 Failure Failure::system(Kind kind, QString subject, int error) {
@@ -109,7 +115,7 @@ Failure Failure::of_reason(Kind kind, QString subject, QString reason) {
     const int error = errno;
     Failure failure{kind, std::move(subject), std::move(reason)};
     // Qt words an error number as qt_error_string does; any other text is Qt's own.
-    if (error != 0 && failure.detail == system_error_text(error))
+    if (error != 0 && failure.detail == qt_error_string(error))
         failure.system_error = error;
     return failure;
 }
