@@ -114,9 +114,14 @@ Failure Failure::system(Kind kind, QString subject, int error) {
 Failure Failure::of_reason(Kind kind, QString subject, QString reason) {
     const int error = errno;
     Failure failure{kind, std::move(subject), std::move(reason)};
+#ifdef Q_OS_WIN
+    // Qt's reasons there come from the system's own error codes, which are no errno.
+    Q_UNUSED(error);
+#else
     // Qt words an error number as qt_error_string does; any other text is Qt's own.
     if (error != 0 && failure.detail == qt_error_string(error))
         failure.system_error = error;
+#endif
     return failure;
 }
 
