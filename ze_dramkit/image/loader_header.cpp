@@ -121,11 +121,19 @@ Outcome<LoaderHeader> parse_loader_header(const QByteArray& image) {
     return read_loader_header(buffer);
 }
 
-bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
+Outcome<bool> read_loader_magic(const QString& path) {
     QFile file(path);
-    if (regular_file::open_for_reading(file))
-        return false;
-    return has_loader_magic(file.read(5));
+    if (const std::optional<Failure> refused = regular_file::open_for_reading(file))
+        return *refused;
+    const QByteArray first = file.read(5);
+    if (file.error() != QFileDevice::NoError)
+        return Failure::of_file(Failure::Kind::ReadFailed, path, file);
+    return has_loader_magic(first);
+}
+
+bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
+    const Outcome<bool> loader = read_loader_magic(path);
+    return loader.ok() && loader.value();
 }
 
 Outcome<LoaderHeader> modify_ddr_bin::get_loader_param(const QString& path) {

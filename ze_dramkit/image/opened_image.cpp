@@ -42,7 +42,13 @@ OpenResult open_image(const QString& path, const QString& chip, OpenAs as) {
         return result;
     }
     image.fingerprint = fingerprint.value();
-    if (as == OpenAs::Loader || modify_ddr_bin::check_if_loadr_file(path)) {
+    const Outcome<bool> loader =
+        as == OpenAs::Loader ? Outcome<bool>(true) : read_loader_magic(path);
+    if (!loader.ok()) {
+        result.image = loader.failure();
+        return result;
+    }
+    if (loader.value()) {
         result.kind = image.kind = ImageKind::Loader;
         result.step = OpenStep::Unpack;
         Outcome<LoaderRecord> unpacked = modify_ddr_bin::loader_unpack(path, chip);
