@@ -20,9 +20,9 @@ struct Failure {
         ReadFailed,         // the system's reason in system_error or detail
         WriteFailed,        // the system's reason, such as ENOSPC
         SeveralNames,       // a file with more hard links than one; count: how many
-        LockedByOther,      // another writer holds the file; detail: that writer's program
+        LockedByOther,      // another writer holds it; detail: its program, count: its process
         ChangedSinceOpened, // the file on disk is no longer the one that was opened
-        VerifyMismatch,     // the written file does not hold what was asked; detail: NAME=VALUE
+        VerifyMismatch,     // the new file does not hold what was asked; detail: the values
         NoParameters,       // a dump that ran but gave no parameter
         BadListing,         // the unpack listing names no usable component
         LoaderInWorkDir,
