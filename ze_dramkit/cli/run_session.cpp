@@ -13,6 +13,7 @@
 
 #include "image/ddr_param_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -187,11 +188,17 @@ QString RunSession::shown_path(const QString& path) const {
             inside = inside.mid(5);
         return QStringLiteral("zdk's work file ") + inside;
     }
-    // A temporary file beside a target, ".NAME.tmp-...", is the target to the user.
+    // A temporary file beside a target, ".NAME.tmp-XXXXXX" (the tools') or
+    // ".NAME.tmp-PID-XXXXXX.SUFFIX" (the engine's), is the target to the user.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = path.mid(slash + 1);
     const qsizetype temp = name.indexOf(QLatin1String(".tmp-"));
-    if (name.startsWith(QLatin1Char('.')) && temp > 1)
-        return path.left(slash + 1) + name.mid(1, temp - 1);
-    return path;
+    if (!name.startsWith(QLatin1Char('.')) || temp <= 1)
+        return path;
+    const QString tail = name.mid(temp + 5);
+    const bool ours =
+        tail.size() >= 6 && std::all_of(tail.begin(), tail.end(), [](QChar c) {
+            return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.');
+        });
+    return ours ? path.left(slash + 1) + name.mid(1, temp - 1) : path;
 }
