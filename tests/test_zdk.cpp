@@ -1425,6 +1425,12 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
            "with code 1: not a DDR bin"
         << ""
         << "";
+    QTest::newRow("an unpack listing too short to name the components")
+        << QStringList{"info", "@boot.bin", "--resources", "@short"} << QByteArray() << 2 << "="
+        << "=zdk info: @boot.bin: not a loader image the boot-image tool can unpack: the unpack "
+           "listing has 2 lines, too few to name the components\n"
+        << "Other (no chip in the file name)"
+        << "";
     QTest::newRow("export to a file and as JSON")
         << QStringList{"export", "@ze7560_in.bin", "-o", "@p.txt", "--format", "json"}
         << QByteArray() << 2 << "="
@@ -1522,7 +1528,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
         QVERIFY(!copy_of(copy.section(QLatin1Char(':'), 0, 0), copy.section(QLatin1Char(':'), 1))
                      .isEmpty());
     ws_->write_file(QStringLiteral("spaced.txt"), "uart_baud = 115200\n");
-    for (const QString& folder : {QStringLiteral("crash"), QStringLiteral("refuse")}) {
+    for (const QString& folder :
+         {QStringLiteral("crash"), QStringLiteral("refuse"), QStringLiteral("short")}) {
         QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
         for (const QString& table :
              QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
@@ -1531,6 +1538,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
     }
     ws_->write_script(QStringLiteral("crash/tools/dramkit"), "kill -SEGV $$\n");
     ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
+    ws_->write_script(QStringLiteral("short/tools/ldrjoin"), "printf 'unpacking\\ndone\\n'\n");
     const auto at = [this](QString text) {
         return text.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
     };
