@@ -195,7 +195,11 @@ void CallerDirTest::unrecordedKeepIsReported() {
     QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
     const QString written = QDir::current().absoluteFilePath(QStringLiteral("mine_new.bin"));
     QVERIFY(QFile::exists(written));
-    const QString reason = disk_full ? QStringLiteral("No space left on device") : QString();
+    // The system's reason in the window's language.
+    const QString full = language == QLatin1String("English")
+                             ? QStringLiteral("No space left on device")
+                             : QStringLiteral("磁盘空间不足");
+    const QString reason = disk_full ? full : QString();
     QVERIFY2(session.status().startsWith(status_start.arg(written) + reason),
              qPrintable(session.status()));
     QCOMPARE(answerer.seen().size(), 1);

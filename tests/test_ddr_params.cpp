@@ -198,7 +198,8 @@ void TestDdrParams::dump_leaves_no_stale_parameters() {
                                                                  QStringLiteral("ZE7560/ZE7561"));
     QVERIFY(!dump.ok());
     QCOMPARE(dump.failure().kind, Failure::Kind::ToolFailed);
-    QCOMPARE(dump.failure().detail, QStringLiteral("exited with code 1: refused"));
+    QCOMPARE(dump.failure().exit_code, std::optional<int>(1));
+    QCOMPARE(dump.failure().tool_line, QStringLiteral("refused"));
     QVERIFY(!QFile::exists(QStringLiteral("output/gen_param.txt")));
 }
 

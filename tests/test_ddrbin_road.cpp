@@ -558,22 +558,32 @@ void DdrbinRoadTest::failingApplyIsNoSuccess_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("box");
+    QTest::addColumn<QByteArray>("tool_says");
     const QString reason =
         QStringLiteral("resource/tools/dramkit exited with code 2: unknown parameter");
     // The tool's own words as it printed them, after our reason in the box's language.
     const QString reason_zh = QStringLiteral("resource/tools/dramkit 退出码为2：unknown parameter");
+    const QByteArray unknown = "unknown parameter";
     QTest::newRow("Chinese") << "中文"
                              << "Error：生成ddr bin，失败：" + reason_zh
-                             << "生成ddr bin，失败：" + reason_zh;
+                             << "生成ddr bin，失败：" + reason_zh << unknown;
     QTest::newRow("English") << "English"
                              << "Error: Create ddr bin fail: " + reason
-                             << "Create ddr bin fail: " + reason;
+                             << "Create ddr bin fail: " + reason << unknown;
+    // A value the tool refuses by its line in the apply file is named by its parameter.
+    const QString named_zh =
+        QStringLiteral("resource/tools/dramkit 退出码为2：参数lp4_freq的值：dramkit: too high");
+    QTest::newRow("Chinese, a line of the apply file named")
+        << "中文"
+        << "Error：生成ddr bin，失败：" + named_zh << "生成ddr bin，失败：" + named_zh
+        << QByteArray("dramkit: output/gen_param_new.txt: line 2: too high");
 }
 
 void DdrbinRoadTest::failingApplyIsNoSuccess() {
     QFETCH(QString, language);
     QFETCH(QString, status);
     QFETCH(QString, box);
+    QFETCH(QByteArray, tool_says);
     EditorSession session(kChip, language);
     ModalAnswerer answerer;
     session.confirm_ddr_bin(kBin);
@@ -584,7 +594,8 @@ void DdrbinRoadTest::failingApplyIsNoSuccess() {
     workspace_->write_script(
         QStringLiteral("resource/tools/dramkit"),
         "if [ \"$1\" = -g ]; then exec resource/tools/dramkit.real \"$@\"; fi\n"
-        "echo 'unknown parameter'; exit 2\n");
+        "echo '" +
+            tool_says + "'; exit 2\n");
     answerer.clear();
     QTest::mouseClick(session.editor().pushButton_db_gen, Qt::LeftButton);
     QCOMPARE(session.status(), status);

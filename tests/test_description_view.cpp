@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -397,7 +398,7 @@ void TestDescriptionView::unusable_table() {
     QVERIFY(!result.ok());
     QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
     QCOMPARE(result.failure().subject, path);
-    QCOMPARE(result.failure().detail, problem);
+    QCOMPARE(result.failure().describe(), path + QStringLiteral(": ") + problem);
 }
 
 // A table the user may not read is named with the system's reason.
@@ -411,7 +412,8 @@ void TestDescriptionView::unreadable_table() {
     QVERIFY(!result.ok());
     QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
     QCOMPARE(result.failure().subject, kChipPath);
-    QCOMPARE(result.failure().detail, QStringLiteral("it cannot be read: Permission denied"));
+    QCOMPARE(result.failure().cause, Failure::Cause::Unreadable);
+    QCOMPARE(result.failure().system_error, EACCES);
     // The generic table alone still gives every type's view.
     QVERIFY(get_description_view(kChipPath, "DRAM_TYPE_ALL", "English").ok());
 }
@@ -445,8 +447,8 @@ void TestDescriptionView::chip_name_header_not_in_generic() {
     QVERIFY(!result.ok());
     QCOMPARE(result.failure().kind, Failure::Kind::TableUnusable);
     QCOMPARE(result.failure().subject, kChipPath);
-    QCOMPARE(result.failure().detail,
-             QStringLiteral("the generic description table has no column \"名称\""));
+    QCOMPARE(result.failure().cause, Failure::Cause::NoNameColumn);
+    QCOMPARE(result.failure().detail, QStringLiteral("名称"));
 }
 
 QTEST_GUILESS_MAIN(TestDescriptionView)

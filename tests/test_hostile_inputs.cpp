@@ -275,22 +275,27 @@ void HostileInputsTest::unusableDescriptionTable_data() {
     for (int i = 1; i < 10000; ++i)
         wide += ",x";
     const QString english = QStringLiteral("English");
-    QTest::newRow("three columns") << QByteArray("name,value,type\nbus_width,,COMMON\n") << english
-                                   << "it has 3 columns, 7 expected";
+    const QString chinese = QStringLiteral("中文");
+    const QByteArray three = "name,value,type\nbus_width,,COMMON\n";
+    QTest::newRow("three columns") << three << english << "it has 3 columns, 7 expected";
+    // Each reason in the window's language: no English sentence of the engine's in Chinese.
+    QTest::newRow("three columns, Chinese") << three << chinese << "它有3列，应为7列";
     QTest::newRow("invalid GBK") << header +
                                         "bus_width,,8|16|32,bit,\x81\x7f\xff,bus width,COMMON\n"
                                  << english << "row 1 holds bytes that are not GBK";
     QTest::newRow("10,000-cell row") << header + "pd_idle,,0-15,,,idle,COMMON\n" + wide + "\n"
                                      << english << "row 2 has 10000 cells, 7 expected";
+    QTest::newRow("10,000-cell row, Chinese")
+        << header + "pd_idle,,0-15,,,idle,COMMON\n" + wide + "\n"
+        << chinese << "第2行有10000个单元格，应为7个";
     // Blank cells and types would find no generic row: the view would silently lose rows.
     const QByteArray unnamed =
         gbk.encode(QStringLiteral("名称,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
                                   "bus_width,,,,,,\n"));
-    const QString no_name_column =
-        QStringLiteral("the generic description table has no column \"名称\"");
-    QTest::newRow("first header not in generic table") << unnamed << english << no_name_column;
+    QTest::newRow("first header not in generic table")
+        << unnamed << english << "the generic description table has no column \"名称\"";
     QTest::newRow("first header not in generic table, Chinese")
-        << unnamed << QStringLiteral("中文") << no_name_column;
+        << unnamed << chinese << "通用参数描述表中没有“名称”列";
 }
 
 void HostileInputsTest::unusableDescriptionTable() {

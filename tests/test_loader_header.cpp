@@ -220,7 +220,7 @@ void TestLoaderHeader::short_images_give_no_header() {
     const Outcome<LoaderHeader> header = parse_loader_header(image);
     QVERIFY(!header.ok());
     QCOMPARE(header.failure().kind, Failure::Kind::ReadFailed);
-    QCOMPARE(header.failure().detail, failure);
+    QCOMPARE(header.failure().describe(), failure);
 }
 
 void TestLoaderHeader::pack_parameter_string_data() {

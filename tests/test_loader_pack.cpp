@@ -111,17 +111,17 @@ void TestLoaderPack::flash_data_shared_with_471_is_left_alone() {
 
 void TestLoaderPack::pack_needs_both_flash_components_data() {
     QTest::addColumn<QString>("missing");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("cause");
 
     QTest::newRow("no flash data")
-        << loader_key::kFlashData << "the loader has no flash-data component";
+        << loader_key::kFlashData << static_cast<int>(Failure::Cause::NoFlashData);
     QTest::newRow("no flash boot")
-        << loader_key::kFlashBoot << "the loader has no flash-boot component";
+        << loader_key::kFlashBoot << static_cast<int>(Failure::Cause::NoFlashBoot);
 }
 
 void TestLoaderPack::pack_needs_both_flash_components() {
     QFETCH(QString, missing);
-    QFETCH(QString, reason);
+    QFETCH(int, cause);
     Workspace ws;
     QVERIFY(ws.isValid());
     ws.write_script(QStringLiteral("resource/tools/ldrjoin"), kRecordingLdrjoin);
@@ -131,10 +131,12 @@ void TestLoaderPack::pack_needs_both_flash_components() {
     TraceCapture trace;
     const Outcome<QString> outcome = modify_ddr_bin::loader_pack(record);
     QVERIFY(!outcome.ok());
-    QCOMPARE(outcome.failure().detail, reason);
+    QCOMPARE(static_cast<int>(outcome.failure().cause), cause);
     QVERIFY(!QFile::exists(QStringLiteral("ldrjoin_args.txt")));
     QCOMPARE(ws.read_file(QStringLiteral("output/FlashData.bin")), QByteArray("OLD DDR"));
-    QCOMPARE(trace.text(), QStringLiteral("ldrjoin pack failed: ldr.bin: ") + reason + '\n');
+    QCOMPARE(trace.text(),
+             QStringLiteral("ldrjoin pack failed: ") + outcome.failure().describe() + '\n');
+    QVERIFY(trace.text().contains(QStringLiteral(": the loader has no flash-")));
 }
 
 void TestLoaderPack::failed_pack_is_a_failure_data() {

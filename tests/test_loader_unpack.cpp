@@ -103,7 +103,7 @@ void TestLoaderUnpack::listing_layouts() {
     if (components.isEmpty()) {
         QVERIFY(!parsed.ok());
         QCOMPARE(parsed.failure().kind, Failure::Kind::BadListing);
-        QVERIFY(!parsed.failure().detail.isEmpty());
+        QVERIFY(parsed.failure().cause != Failure::Cause::None);
         return;
     }
     QVERIFY2(parsed.ok(), qPrintable(parsed.ok() ? QString() : parsed.failure().describe()));

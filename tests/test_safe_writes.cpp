@@ -5,6 +5,7 @@
 #include "workspace.h"
 
 #include "core/engine_context.h"
+#include "image/modify_ddr_bin.h"
 #include "image/safe_file.h"
 #include "image/work_folder_lock.h"
 
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -57,7 +59,12 @@ enum class Fault {
     ToolChangesNothing,
     ReadOnlyInput,
     ReadOnlyTarget,
+    NameTooLong, // a name the file system takes, too long for the temporary file beside it
 };
+
+// A DDR bin of 241 characters, whose new file's temporary name passes the 255 of ext4 and tmpfs.
+const QString kLongBin =
+    QStringLiteral("samples/zu2600_") + QString(226, QLatin1Char('x')) + QStringLiteral(".bin");
 
 // How a dump is made to go wrong.
 enum class DumpFault { PartialThenExit, PartialThenCrash, FullDisk, UnwritableWorkFolder };
@@ -303,6 +310,13 @@ void TestSafeWrites::generationFaults_data() {
         << Road::Loader << Fault::FailingTool << true
         << ldr_fail_zh + "resource/tools/ldrjoin 退出码为1：ldrjoin: Error: half written"
         << chinese;
+    // A system error without Chinese words of the window's own is the system's text, framed
+    // in Chinese: no sentence of the engine's in English.
+    QTest::newRow("name too long for the temporary file, Chinese")
+        << Road::DdrBin << Fault::NameTooLong << false
+        << bin_fail_zh + qt_error_string(ENAMETOOLONG) + "：" +
+               modify_ddr_bin::output_path(kLongBin)
+        << chinese;
 }
 
 void TestSafeWrites::generationFaults() {
@@ -329,6 +343,10 @@ void TestSafeWrites::generationFaults() {
             return;
         }
         input = kDisk + QStringLiteral("/zu2600_ddr3.bin");
+        QVERIFY(QFile::copy(kBin, input));
+    }
+    if (fault == Fault::NameTooLong) {
+        input = kLongBin;
         QVERIFY(QFile::copy(kBin, input));
     }
     const QString made = QString(input).replace(QStringLiteral(".bin"), QStringLiteral("_new.bin"));
@@ -598,7 +616,7 @@ void TestSafeWrites::killedGenerationLeavesNoHalfFile() {
 
     // The next start, once it owns the work folder, clears what the killed run left.
     WorkFolderLock next_start;
-    QCOMPARE(next_start.claim(), WorkFolderLock::Claim::Taken);
+    QCOMPARE(next_start.claim().value(), WorkFolderLock::Claim::Taken);
     QCOMPARE(temp_files(QStringLiteral("samples")), QStringList());
     QVERIFY(!QFile::exists(QStringLiteral("samples/zu2600_ddr3_new.bin")));
     QCOMPARE(file_bytes(kBin), input_before);
@@ -625,7 +643,7 @@ void TestSafeWrites::startRemovesOnlyDeadRunsTemporaries() {
     ws.write_file(busy, "in flight");
 
     WorkFolderLock start;
-    QCOMPARE(start.claim(), WorkFolderLock::Claim::Taken);
+    QCOMPARE(start.claim().value(), WorkFolderLock::Claim::Taken);
     const QStringList kept = temp_files(QStringLiteral("."));
     working.kill();
     working.waitForFinished();

@@ -103,8 +103,9 @@ void ToolRunsTest::endlessOutputIsCut() {
     QVERIFY(!run.succeeded());
     QVERIFY(!run.timed_out);
     QCOMPARE(run.failure().kind, Failure::Kind::ToolFailed);
-    QCOMPARE(run.failure().detail,
-             QStringLiteral("the tool printed more than %1 MB").arg(kToolOutputLimitMB));
+    QCOMPARE(run.failure().cause, Failure::Cause::PrintedTooMuch);
+    QCOMPARE(run.failure().count, kToolOutputLimitMB);
+    QVERIFY(!run.failure().exit_code);
     QCOMPARE(run.output.size(), kToolOutputLimitMB * 1024 * 1024);
 }
 

@@ -1,3 +1,4 @@
+#include "app/failure_text.h"
 #include "app/login.h"
 #include "app/login_ddrparam.h"
 #include "modal_answerer.h"
@@ -10,6 +11,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
 
 // The start window and a fresh editor window as the program builds them, run inside a
 // workspace so the images resolve as they do from the staged folder.
@@ -28,6 +31,7 @@ private slots:
     void closingEditorEndsProgram();
     void messageBoxes_data();
     void messageBoxes();
+    void everyCauseHasChineseWords();
 
 private:
     Workspace workspace_;
@@ -370,6 +374,35 @@ void WindowsTest::messageBoxes() {
     QCOMPARE(box.text, text);
     QCOMPARE(box.icon, icon);
     QCOMPARE(box.buttons.size(), 1);
+}
+
+// Every cause of a failure, its fields filled, is worded in Chinese: none of the English
+// words of its English text reach the Chinese window, save the names both languages share.
+void WindowsTest::everyCauseHasChineseWords() {
+    const QStringList shared = {"loader", "flash", "data", "boot", "GBK", "Qt", "MB"};
+    // From the first cause after None to the last one of the enumeration.
+    for (int c = int(Failure::Cause::IsFolder); c <= int(Failure::Cause::LockFileNotMade); ++c) {
+        Failure failure{Failure::Kind::BadListing, Failure::Cause(c), QStringLiteral("a.bin")};
+        failure.other_path = QStringLiteral("/w");
+        failure.detail = QStringLiteral("471");
+        failure.line = 3;
+        failure.count = 9;
+        failure.expected = 7;
+        const QString english = reason_text(failure, QStringLiteral("English"));
+        const QString chinese = reason_text(failure, QStringLiteral("中文"));
+        QVERIFY2(!chinese.isEmpty() && chinese != english, qPrintable(english));
+        for (const QString& word :
+             english.split(QRegularExpression(QStringLiteral("[^A-Za-z]+")), Qt::SkipEmptyParts)) {
+            if (word.size() > 1 && !shared.contains(word))
+                QVERIFY2(!chinese.contains(word), qPrintable(english + " / " + chinese));
+        }
+    }
+    // A system error without words of the window's own is the system's text.
+    const Failure loop = Failure::system(Failure::Kind::ReadFailed, QStringLiteral("a.bin"), ELOOP);
+    QCOMPARE(reason_text(loop, QStringLiteral("中文")), qt_error_string(ELOOP));
+    const Failure full =
+        Failure::system(Failure::Kind::WriteFailed, QStringLiteral("a.bin"), ENOSPC);
+    QCOMPARE(reason_text(full, QStringLiteral("中文")), QStringLiteral("磁盘空间不足"));
 }
 
 QTEST_MAIN(WindowsTest)

@@ -449,7 +449,8 @@ void WorkFolderTest::killedInstancesLateToolCannotMixIntoTheNextLoader() {
     QVERIFY(killed.waitForFinished(kPatienceMs));
 
     WorkFolderLock lock;
-    QCOMPARE(lock.claim(std::chrono::milliseconds(kPatienceMs)), WorkFolderLock::Claim::Taken);
+    QCOMPARE(lock.claim(std::chrono::milliseconds(kPatienceMs)).value(),
+             WorkFolderLock::Claim::Taken);
     EditorSession session(kSecondChip, QStringLiteral("English"));
     ModalAnswerer answerer;
     session.confirm_loader(kSecondLoader);
@@ -543,7 +544,9 @@ void WorkFolderTest::workFolderThatIsALinkIsRefused() {
         QVERIFY(session.editor().res_dict.isEmpty());
     }
     WorkFolderLock lock;
-    QCOMPARE(lock.claim(), WorkFolderLock::Claim::Unusable);
+    const Outcome<WorkFolderLock::Claim> claim = lock.claim();
+    QVERIFY(!claim.ok());
+    QCOMPARE(claim.failure().kind, Failure::Kind::WorkDirUnusable);
     QCOMPARE(tree(QStringLiteral("outside")), outside);
 }
 
@@ -829,7 +832,8 @@ int main(int argc, char** argv) {
     // as the program does and opens a loader, whose unpack it never sees end.
     if (qEnvironmentVariableIsSet("ZE_OPEN_LOADER")) {
         WorkFolderLock lock;
-        if (lock.claim() != WorkFolderLock::Claim::Taken)
+        const Outcome<WorkFolderLock::Claim> claim = lock.claim();
+        if (!claim.ok() || claim.value() != WorkFolderLock::Claim::Taken)
             return 2;
         EditorSession session(kChip, QStringLiteral("English"));
         ModalAnswerer answerer;

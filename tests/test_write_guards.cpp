@@ -128,10 +128,8 @@ void WriteGuardsTest::lockHeldByAnotherProcessIsWaitedForThenNamed() {
     QVERIFY(refused);
     QCOMPARE(refused->kind, Failure::Kind::LockedByOther);
     QCOMPARE(refused->subject, kTarget);
-    QCOMPARE(refused->detail,
-             QStringLiteral("%1 (process %2)")
-                 .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
-                 .arg(holder->processId()));
+    QCOMPARE(refused->detail, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QCOMPARE(refused->count, holder->processId());
     QVERIFY(QFile::exists(TargetLock::lock_file(kTarget)));
     QCOMPARE(TargetLock::lock_file(QStringLiteral("boards/x.bin")),
              QStringLiteral("boards/.x.bin.lock"));

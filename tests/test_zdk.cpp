@@ -1482,8 +1482,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
                                 << "";
     QTest::newRow("the tool refuses a free value")
         << in + QStringList{"mem_test_pattern=hello"} << QByteArray() << 3 << "="
-        << "/tools/dramkit: the tool failed: exited with code 1: dramkit: the value of "
-           "mem_test_pattern: mem_test_pattern: 'hello' is not a whole number\n"
+        << "/tools/dramkit: the tool failed: exited with code 1: the value of mem_test_pattern: "
+           "dramkit: mem_test_pattern: 'hello' is not a whole number\n"
         << file_chip << "";
 
     QTest::newRow("a dump tool that crashed")
@@ -1499,9 +1499,15 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
     QTest::newRow("a dump tool that wrote no dump is the tool's failure")
         << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@silent"}
         << QByteArray() << 3 << "="
-        << "=zdk get: @silent/tools/dramkit: the tool failed: it wrote no dump, though it exited "
-           "with code 0\n"
+        << "=zdk get: @silent/tools/dramkit: the tool failed: it wrote no dump: exited with "
+           "code 0\n"
         << ""
+        << "";
+    QTest::newRow("an unpack listing too short to name the components")
+        << QStringList{"info", "@boot.bin", "--resources", "@short"} << QByteArray() << 2 << "="
+        << "=zdk info: @boot.bin: not a loader image the boot-image tool can unpack: the unpack "
+           "listing has 2 lines, too few to name the components\n"
+        << "Other (no chip in the file name)"
         << "";
     QTest::newRow("export to a file and as JSON")
         << QStringList{"export", "@ze7560_in.bin", "-o", "@p.txt", "--format", "json"}
@@ -1630,8 +1636,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
         QVERIFY(!copy_of(copy.section(QLatin1Char(':'), 0, 0), copy.section(QLatin1Char(':'), 1))
                      .isEmpty());
     ws_->write_file(QStringLiteral("spaced.txt"), "uart_baud = 115200\n");
-    for (const QString& folder :
-         {QStringLiteral("crash"), QStringLiteral("refuse"), QStringLiteral("silent")}) {
+    for (const QString& folder : {QStringLiteral("crash"), QStringLiteral("refuse"),
+                                  QStringLiteral("silent"), QStringLiteral("short")}) {
         QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
         for (const QString& table :
              QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
@@ -1641,6 +1647,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
     ws_->write_script(QStringLiteral("crash/tools/dramkit"), "kill -SEGV $$\n");
     ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
     ws_->write_script(QStringLiteral("silent/tools/dramkit"), "exit 0\n");
+    ws_->write_script(QStringLiteral("short/tools/ldrjoin"), "printf 'unpacking\\ndone\\n'\n");
     const auto at = [this](QString text) {
         return text.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
     };

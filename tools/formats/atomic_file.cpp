@@ -83,8 +83,10 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
         if (out.error() != QFileDevice::NoError)
             reason = out.errorString();
     }
-    if (reason.isEmpty())
-        reason = file_write::rename_over(out.fileName(), path).value_or(QString());
+    if (reason.isEmpty()) {
+        if (const int failed = file_write::rename_over(out.fileName(), path))
+            reason = file_write::system_reason(failed);
+    }
     if (!reason.isEmpty()) {
         out.close();
         QFile::remove(out.fileName());

@@ -32,18 +32,18 @@ QString ddr_bin_beside_loader(const QString& loader, bool overwrite) {
 
 Noted note_written(const QString& written) {
     if (path().isEmpty())
-        return {written, QString()};
+        return {written, std::nullopt};
     const QString absolute = QFileInfo(written).absoluteFilePath();
     const QString folder = QDir::current().canonicalPath() + QLatin1Char('/');
     if (!QFileInfo(absolute).canonicalFilePath().startsWith(folder))
-        return {absolute, QString()};
+        return {absolute, std::nullopt};
     // A line that never reached the disk would let the next start remove the folder.
     QFile kept(kKeptList);
     const QByteArray line = absolute.toUtf8() + '\n';
     if (!kept.open(QIODevice::Append | QIODevice::Text) || kept.write(line) != line.size() ||
         !kept.flush())
-        return {absolute, kept.errorString()};
-    return {absolute, QString()};
+        return {absolute, Failure::of_file(Failure::Kind::WriteFailed, kKeptList, kept)};
+    return {absolute, std::nullopt};
 }
 
 } // namespace caller_dir

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/failure.h"
+
 #include <QString>
+#include <optional>
 
 // The directory the launcher was started from. The installed launcher runs each window in a
 // working folder of its own and names the caller's directory in ZE_DRAMKIT_CALLER_DIR, so that
@@ -14,10 +17,10 @@ inline constexpr char kVariable[] = "ZE_DRAMKIT_CALLER_DIR";
 inline const QString kKeptList = QStringLiteral(ZE_KEPT_LIST);
 
 // A file just written for the user: the name to show, and why it could not be listed as kept
-// (empty when it was, or needed no listing).
+// (none when it was, or needed no listing).
 struct Noted {
     QString shown;
-    QString unkept_reason;
+    std::optional<Failure> unkept;
 };
 
 // The caller's directory; empty when the program was not started by the launcher.

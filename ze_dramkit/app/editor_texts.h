@@ -230,7 +230,7 @@ inline constexpr LangText kUnkeptLine{
     "工作目录一起被删除。"};
 
 // Why a step failed, the reason inside the failure texts above. %1 is the file, folder or tool
-// concerned, %2 the detail: the system's or the tool's own words, or NAME=VALUE.
+// concerned, %2 the reason: the words below, the system's or the tool's own, or NAME=VALUE.
 inline constexpr LangText kReasonToolUnrunnable{"cannot run %1", "无法运行%1"};
 inline constexpr LangText kReasonToolFailed{"%1 %2", "%1 %2"};
 inline constexpr LangText kReasonToolTimedOut{"%1 did not finish within %3 s", "%1未在%3秒内完成"};
@@ -259,5 +259,76 @@ inline constexpr LangText kReasonTableUnusable{"description table %1 cannot be u
                                                "参数描述表%1无法使用：%2"};
 inline constexpr LangText kReasonValuesRefused{"%1 is not written: it would hold %2",
                                                "%1未写入：其中将含有%2"};
+
+// The parts of a reason. %1 is the tool's exit code or the parameter.
+inline constexpr LangText kReasonExitCode{"exited with code %1", "退出码为%1"};
+inline constexpr LangText kReasonParameter{"the value of %1", "参数%1的值"};
+// The holder of a lock: %1 its program, %2 its process.
+inline constexpr LangText kReasonOtherProgram{"another program", "另一个程序"};
+inline constexpr LangText kReasonProcess{"%1 (process %2)", "%1（进程%2）"};
+
+// What exactly was found. %1 is a second path (a link's target, a folder), %2 a line or row,
+// %3 a count, %4 the count expected, %5 the data found (a listing's line, a name, a signal).
+namespace cause {
+inline constexpr LangText kIsFolder{"is a folder", "是文件夹"};
+inline constexpr LangText kNotFolder{"is not a folder", "不是文件夹"};
+inline constexpr LangText kIsLink{"is a link to %1", "是指向%1的链接"};
+inline constexpr LangText kNotCreated{"could not be created", "无法创建"};
+inline constexpr LangText kNotDirectlyIn{"does not lie directly in %1", "不直接位于%1中"};
+inline constexpr LangText kMissing{"does not exist", "不存在"};
+inline constexpr LangText kNotRegular{"is not a regular file", "不是普通文件"};
+inline constexpr LangText kNoFlashData{"the loader has no flash-data component",
+                                       "loader中没有flash-data组件"};
+inline constexpr LangText kNoFlashBoot{"the loader has no flash-boot component",
+                                       "loader中没有flash-boot组件"};
+inline constexpr LangText kNoLoaderOpened{"no loader image was opened", "没有打开loader文件"};
+inline constexpr LangText kNothingOpened{"no image was opened", "没有打开文件"};
+inline constexpr LangText kListingReportsError{"the unpack listing reports: %5",
+                                               "解包清单报告：%5"};
+inline constexpr LangText kListingTooShort{
+    "the unpack listing has %3 lines, too few to name the components",
+    "解包清单只有%3行，不足以列出各组件"};
+inline constexpr LangText kListingLineNamesNone{"line %2 of the unpack listing names no file: %5",
+                                                "解包清单第%2行未指明文件：%5"};
+inline constexpr LangText kListingNameOutside{
+    "line %2 of the unpack listing names no file directly in %1: %5",
+    "解包清单第%2行的文件不直接位于%1中：%5"};
+inline constexpr LangText kHeaderCutShort{"the loader header needs %4 bytes, the file holds %3",
+                                          "loader文件头需要%4字节，文件只有%3字节"};
+inline constexpr LangText kEntryCutShort{"the %5 entry at offset %3 is cut short",
+                                         "偏移%3处的%5条目不完整"};
+inline constexpr LangText kCrashed{"crashed", "已崩溃"};
+inline constexpr LangText kPrintedTooMuch{"the tool printed more than %3 MB",
+                                          "工具的输出超过%3 MB"};
+inline constexpr LangText kStopped{"stopped by %5", "被%5中止"};
+inline constexpr LangText kWroteNoDump{"it wrote no dump", "它没有写出参数文件"};
+inline constexpr LangText kNoGbkDecoder{"this Qt has no GBK decoder", "此Qt没有GBK解码器"};
+inline constexpr LangText kWrongColumns{"it has %3 columns, %4 expected", "它有%3列，应为%4列"};
+inline constexpr LangText kHeaderNotGbk{"its header row holds bytes that are not GBK",
+                                        "其表头行含有非GBK字节"};
+inline constexpr LangText kRowTooLong{"row %2 has %3 cells, %4 expected",
+                                      "第%2行有%3个单元格，应为%4个"};
+inline constexpr LangText kRowNotGbk{"row %2 holds bytes that are not GBK", "第%2行含有非GBK字节"};
+inline constexpr LangText kNoNameColumn{"the generic description table has no column \"%5\"",
+                                        "通用参数描述表中没有“%5”列"};
+inline constexpr LangText kUnreadable{"it cannot be read", "无法读取"};
+inline constexpr LangText kNoFileName{"no file name given", "未指定文件名"};
+inline constexpr LangText kFolderMissing{"the folder %1 does not exist", "文件夹%1不存在"};
+inline constexpr LangText kLockFileNotMade{"the lock file could not be made", "无法创建锁文件"};
+} // namespace cause
+
+// The system's errors that a write or a read meets most, in Chinese; English, and every other
+// error, in the system's own words.
+namespace system_error {
+inline constexpr const char* kPermissionDenied = "权限不足";
+inline constexpr const char* kNoSpace = "磁盘空间不足";
+inline constexpr const char* kFileTooLarge = "文件过大";
+inline constexpr const char* kReadOnly = "文件系统只读";
+inline constexpr const char* kQuotaExceeded = "超出磁盘配额";
+inline constexpr const char* kNoSuchFile = "文件或目录不存在";
+inline constexpr const char* kIsFolder = "是文件夹";
+inline constexpr const char* kNotFolder = "不是文件夹";
+inline constexpr const char* kInputOutput = "输入/输出错误";
+} // namespace system_error
 
 } // namespace editor_text

@@ -2,11 +2,14 @@
 
 #include "core/engine_context.h"
 #include "editor_texts.h"
-#include "reason_words.h"
+
+#include <QStringList>
+
+#include <cerrno>
 
 namespace {
 
-const LangText& reason_text(Failure::Kind kind) {
+const LangText& kind_text(Failure::Kind kind) {
     using Kind = Failure::Kind;
     switch (kind) {
     case Kind::ToolUnrunnable:
@@ -49,24 +52,184 @@ const LangText& reason_text(Failure::Kind kind) {
     return editor_text::kReasonBadListing;
 }
 
-} // namespace
+// The words of a cause; nullptr for none.
+const LangText* cause_text(Failure::Cause cause) {
+    using Cause = Failure::Cause;
+    namespace c = editor_text::cause;
+    switch (cause) {
+    case Cause::None:
+        return nullptr;
+    case Cause::IsFolder:
+        return &c::kIsFolder;
+    case Cause::NotFolder:
+        return &c::kNotFolder;
+    case Cause::IsLink:
+        return &c::kIsLink;
+    case Cause::NotCreated:
+        return &c::kNotCreated;
+    case Cause::NotDirectlyIn:
+        return &c::kNotDirectlyIn;
+    case Cause::Missing:
+        return &c::kMissing;
+    case Cause::NotRegular:
+        return &c::kNotRegular;
+    case Cause::NoFlashData:
+        return &c::kNoFlashData;
+    case Cause::NoFlashBoot:
+        return &c::kNoFlashBoot;
+    case Cause::NoLoaderOpened:
+        return &c::kNoLoaderOpened;
+    case Cause::NothingOpened:
+        return &c::kNothingOpened;
+    case Cause::ListingReportsError:
+        return &c::kListingReportsError;
+    case Cause::ListingTooShort:
+        return &c::kListingTooShort;
+    case Cause::ListingLineNamesNone:
+        return &c::kListingLineNamesNone;
+    case Cause::ListingNameOutside:
+        return &c::kListingNameOutside;
+    case Cause::HeaderCutShort:
+        return &c::kHeaderCutShort;
+    case Cause::EntryCutShort:
+        return &c::kEntryCutShort;
+    case Cause::Crashed:
+        return &c::kCrashed;
+    case Cause::PrintedTooMuch:
+        return &c::kPrintedTooMuch;
+    case Cause::Stopped:
+        return &c::kStopped;
+    case Cause::WroteNoDump:
+        return &c::kWroteNoDump;
+    case Cause::NoGbkDecoder:
+        return &c::kNoGbkDecoder;
+    case Cause::WrongColumns:
+        return &c::kWrongColumns;
+    case Cause::HeaderNotGbk:
+        return &c::kHeaderNotGbk;
+    case Cause::RowTooLong:
+        return &c::kRowTooLong;
+    case Cause::RowNotGbk:
+        return &c::kRowNotGbk;
+    case Cause::NoNameColumn:
+        return &c::kNoNameColumn;
+    case Cause::Unreadable:
+        return &c::kUnreadable;
+    case Cause::NoFileName:
+        return &c::kNoFileName;
+    case Cause::FolderMissing:
+        return &c::kFolderMissing;
+    case Cause::LockFileNotMade:
+        return &c::kLockFileNotMade;
+    }
+    return nullptr;
+}
 
-QString failure_text(const Failure& failure, const QString& language) {
-    // Each marker by its own number and in one pass: not every text uses all three, and a
-    // path or a tool's words holding "%2" stay as they are.
-    const QString pattern = pick_text(language, reason_text(failure.kind));
-    const QString values[] = {failure.subject, reason_words(failure.detail, language),
-                              QString::number(engine_context().tool_time_limit_seconds)};
+// Whether the cause's words show the detail themselves.
+bool cause_shows_detail(const LangText& text) {
+    return QByteArray(text.en).contains("%5");
+}
+
+// Each marker %1..%9 by its own number and in one pass: a path or a tool's words holding "%2"
+// stay as they are.
+QString filled(const QString& pattern, const QStringList& values) {
     QString text;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar digit = i + 1 < pattern.size() ? pattern.at(i + 1) : QChar();
-        if (pattern.at(i) == QLatin1Char('%') && digit >= QLatin1Char('1') &&
-            digit <= QLatin1Char('3')) {
-            text += values[digit.unicode() - '1'];
+        const int index = digit.digitValue() - 1;
+        if (pattern.at(i) == QLatin1Char('%') && index >= 0 && index < values.size()) {
+            text += values.at(index);
             ++i;
         } else {
             text += pattern.at(i);
         }
     }
     return text;
+}
+
+QString system_words(int error, const QString& language) {
+    namespace s = editor_text::system_error;
+    const char* chinese = nullptr;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        chinese = s::kPermissionDenied;
+        break;
+    case ENOSPC:
+        chinese = s::kNoSpace;
+        break;
+    case EFBIG:
+        chinese = s::kFileTooLarge;
+        break;
+    case EROFS:
+        chinese = s::kReadOnly;
+        break;
+#ifdef EDQUOT
+    case EDQUOT:
+        chinese = s::kQuotaExceeded;
+        break;
+#endif
+    case ENOENT:
+        chinese = s::kNoSuchFile;
+        break;
+    case EISDIR:
+        chinese = s::kIsFolder;
+        break;
+    case ENOTDIR:
+        chinese = s::kNotFolder;
+        break;
+    case EIO:
+        chinese = s::kInputOutput;
+        break;
+    default:
+        break;
+    }
+    if (chinese && !is_english(language))
+        return QString::fromUtf8(chinese);
+    return system_error_text(error);
+}
+
+} // namespace
+
+QString reason_text(const Failure& failure, const QString& language) {
+    const auto text = [&language](const LangText& words) { return pick_text(language, words); };
+    QStringList parts;
+    const LangText* cause = cause_text(failure.cause);
+    if (cause) {
+        parts << filled(text(*cause), {failure.other_path, QString::number(failure.line),
+                                       QString::number(failure.count),
+                                       QString::number(failure.expected), failure.detail});
+    }
+    if (failure.exit_code)
+        parts << text(editor_text::kReasonExitCode).arg(*failure.exit_code);
+    switch (failure.kind) {
+    case Failure::Kind::SeveralNames:
+        parts << QString::number(failure.count);
+        break;
+    case Failure::Kind::LockedByOther: {
+        const QString program =
+            failure.detail.isEmpty() ? text(editor_text::kReasonOtherProgram) : failure.detail;
+        parts << (failure.count > 0 ? filled(text(editor_text::kReasonProcess),
+                                             {program, QString::number(failure.count)})
+                                    : program);
+        break;
+    }
+    default:
+        if (failure.system_error != 0)
+            parts << system_words(failure.system_error, language);
+        else if (!failure.detail.isEmpty() && !(cause && cause_shows_detail(*cause)))
+            parts << failure.detail;
+        break;
+    }
+    if (!failure.parameter.isEmpty())
+        parts << filled(text(editor_text::kReasonParameter), {failure.parameter});
+    if (!failure.tool_line.isEmpty())
+        parts << failure.tool_line;
+    return parts.join(is_english(language) ? QStringLiteral(": ") : QStringLiteral("："));
+}
+
+QString failure_text(const Failure& failure, const QString& language) {
+    return filled(pick_text(language, kind_text(failure.kind)),
+                  {failure.subject, reason_text(failure, language),
+                   QString::number(engine_context().tool_time_limit_seconds)});
 }

@@ -7,6 +7,7 @@
 #include "drop_path.h"
 #include "editor_texts.h"
 #include "empty_delegate.h"
+#include "failure_text.h"
 #include "image/work_dir.h"
 #include "report_box.h"
 
@@ -125,15 +126,16 @@ void Ui_login_ddrparam::report_generated(const LangText& status, const LangText&
                       .arg(written.dropped.join(QStringLiteral(", "))));
     report = report_with_invalid(report);
     // The path stays on one line in the box, as the engineer copies it from there.
-    if (noted.unkept_reason.isEmpty()) {
+    if (!noted.unkept) {
         show_status(text(status).arg(noted.shown));
         ReportBox(QMessageBox::Information, QStringLiteral("Information"),
                   text(box).arg(noted.shown, report), this)
             .exec();
         return;
     }
-    show_status(text(editor_text::kUnkeptStatus).arg(noted.shown, noted.unkept_reason));
-    const QString unkept = text(editor_text::kUnkeptLine).arg(noted.shown, noted.unkept_reason);
+    const QString reason = reason_text(*noted.unkept, language);
+    show_status(text(editor_text::kUnkeptStatus).arg(noted.shown, reason));
+    const QString unkept = text(editor_text::kUnkeptLine).arg(noted.shown, reason);
     ReportBox(QMessageBox::Warning, QStringLiteral("Warning"),
               text(box).arg(noted.shown, unkept + QStringLiteral("\n\n") + report), this)
         .exec();

@@ -3,6 +3,7 @@
 #include "core/console_trace.h"
 #include "editor_texts.h"
 #include "empty_delegate.h"
+#include "failure_text.h"
 #include "find_bar.h"
 #include "login_ddrparam.h"
 #include "params/chip_table.h"
@@ -131,7 +132,8 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         if (failure.kind == Failure::Kind::TableMissing)
             show_status(text(editor_text::kTableMissing).arg(failure.subject));
         else
-            show_status(text(editor_text::kTableUnusable).arg(failure.subject, failure.detail));
+            show_status(text(editor_text::kTableUnusable)
+                            .arg(failure.subject, reason_text(failure, language)));
         return false;
     }
     const DescriptionView& view = result.value();

@@ -1,7 +1,6 @@
 #include "editor_texts.h"
 #include "failure_text.h"
 #include "login_ddrparam.h"
-#include "reason_words.h"
 
 void Ui_login_ddrparam::show_refusal(const Failure& failure) {
     QString message;
@@ -14,7 +13,7 @@ void Ui_login_ddrparam::show_refusal(const Failure& failure) {
         break;
     case Failure::Kind::WorkDirUnusable:
         message = text(editor_text::kWorkDirUnusable)
-                      .arg(failure.subject, reason_words(failure.detail, language));
+                      .arg(failure.subject, reason_text(failure, language));
         break;
     default:
         message = failure_text(failure, language);

@@ -7,15 +7,13 @@
 #include <QMessageBox>
 
 bool claim_work_folder(WorkFolderLock& lock) {
-    switch (lock.claim()) {
-    case WorkFolderLock::Claim::Taken:
+    const Outcome<WorkFolderLock::Claim> claim = lock.claim();
+    if (!claim.ok()) {
+        trace_line(QStringLiteral("work folder not locked: ") + claim.failure().describe());
         return true;
-    case WorkFolderLock::Claim::Unusable:
-        trace_line(QStringLiteral("work folder not locked: ") + lock.failure().describe());
-        return true;
-    case WorkFolderLock::Claim::InUse:
-        break;
     }
+    if (claim.value() == WorkFolderLock::Claim::Taken)
+        return true;
     const QString folder = WorkFolderLock::folder();
     const QString text = QString::fromUtf8(login_text::kFolderInUse.en).arg(folder) +
                          QLatin1Char('\n') +

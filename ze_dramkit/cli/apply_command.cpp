@@ -76,7 +76,7 @@ int ApplyCommand::run(const QCommandLineParser& parser) {
     QFile params_file(params_path);
     if (!params_file.open(QIODevice::ReadOnly)) {
         throw engine_failure::exit_error(
-            Failure{Failure::Kind::ReadFailed, params_shown, params_file.errorString()});
+            Failure::of_file(Failure::Kind::ReadFailed, params_shown, params_file));
     }
     const DdrParamSet saved = saved_set(params_file.readAll(), params_shown);
 

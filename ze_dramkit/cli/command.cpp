@@ -117,8 +117,7 @@ int Command::execute(const QStringList& arguments) {
 }
 
 void Command::print_error(const ExitError& error, const QString& file) const {
-    const QString message =
-        session_ ? session_->without_private_paths(error.message) : error.message;
+    const QString& message = error.message;
     if (!json()) {
         output::write_error(QStringLiteral("zdk %1: %2\n").arg(name_, message));
         return;

@@ -1,8 +1,19 @@
 #include "engine_failure.h"
 
+#include <QStringList>
+
 namespace engine_failure {
 
 namespace {
+
+std::function<QString(const QString&)>& path_names() {
+    static std::function<QString(const QString&)> names;
+    return names;
+}
+
+QString named(const QString& path) {
+    return path_names() && !path.isEmpty() ? path_names()(path) : path;
+}
 
 int status_of(Failure::Kind kind) {
     switch (kind) {
@@ -30,7 +41,7 @@ int status_of(Failure::Kind kind) {
     return exit_status::kToolFailure;
 }
 
-QString reason_of(Failure::Kind kind) {
+QString kind_words(Failure::Kind kind) {
     switch (kind) {
     case Failure::Kind::ToolUnrunnable:
         return QStringLiteral("the tool is missing or cannot be started");
@@ -72,59 +83,184 @@ QString reason_of(Failure::Kind kind) {
     return QString();
 }
 
+// What was found; %1 a second path, %2 a line or row, %3 a count, %4 the count expected, %5
+// the data found. Empty for no cause.
+QString cause_pattern(Failure::Cause cause) {
+    using Cause = Failure::Cause;
+    switch (cause) {
+    case Cause::None:
+        return QString();
+    case Cause::IsFolder:
+        return QStringLiteral("is a folder");
+    case Cause::NotFolder:
+        return QStringLiteral("is not a folder");
+    case Cause::IsLink:
+        return QStringLiteral("is a link to %1");
+    case Cause::NotCreated:
+        return QStringLiteral("could not be created");
+    case Cause::NotDirectlyIn:
+        return QStringLiteral("does not lie directly in %1");
+    case Cause::Missing:
+        return QStringLiteral("does not exist");
+    case Cause::NotRegular:
+        return QStringLiteral("is not a regular file");
+    case Cause::NoFlashData:
+        return QStringLiteral("the loader has no flash-data component");
+    case Cause::NoFlashBoot:
+        return QStringLiteral("the loader has no flash-boot component");
+    case Cause::NoLoaderOpened:
+        return QStringLiteral("no loader image was opened");
+    case Cause::NothingOpened:
+        return QStringLiteral("no image was opened");
+    case Cause::ListingReportsError:
+        return QStringLiteral("the unpack listing reports: %5");
+    case Cause::ListingTooShort:
+        return QStringLiteral("the unpack listing has %3 lines, too few to name the components");
+    case Cause::ListingLineNamesNone:
+        return QStringLiteral("line %2 of the unpack listing names no file: %5");
+    case Cause::ListingNameOutside:
+        return QStringLiteral("line %2 of the unpack listing names no file directly in %1: %5");
+    case Cause::HeaderCutShort:
+        return QStringLiteral("the loader header needs %4 bytes, the file holds %3");
+    case Cause::EntryCutShort:
+        return QStringLiteral("the %5 entry at offset %3 is cut short");
+    case Cause::Crashed:
+        return QStringLiteral("crashed");
+    case Cause::PrintedTooMuch:
+        return QStringLiteral("the tool printed more than %3 MB");
+    case Cause::Stopped:
+        return QStringLiteral("stopped by %5");
+    case Cause::WroteNoDump:
+        return QStringLiteral("it wrote no dump");
+    case Cause::NoGbkDecoder:
+        return QStringLiteral("this Qt has no GBK decoder");
+    case Cause::WrongColumns:
+        return QStringLiteral("it has %3 columns, %4 expected");
+    case Cause::HeaderNotGbk:
+        return QStringLiteral("its header row holds bytes that are not GBK");
+    case Cause::RowTooLong:
+        return QStringLiteral("row %2 has %3 cells, %4 expected");
+    case Cause::RowNotGbk:
+        return QStringLiteral("row %2 holds bytes that are not GBK");
+    case Cause::NoNameColumn:
+        return QStringLiteral("the generic description table has no column \"%5\"");
+    case Cause::Unreadable:
+        return QStringLiteral("it cannot be read");
+    case Cause::NoFileName:
+        return QStringLiteral("no file name given");
+    case Cause::FolderMissing:
+        return QStringLiteral("the folder %1 does not exist");
+    case Cause::LockFileNotMade:
+        return QStringLiteral("the lock file could not be made");
+    }
+    return QString();
+}
+
+// Each marker by its own number and in one pass, so a path holding "%2" stays as it is.
+QString filled(const QString& pattern, const QStringList& values) {
+    QString text;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const int index = i + 1 < pattern.size() ? pattern.at(i + 1).digitValue() - 1 : -1;
+        if (pattern.at(i) == QLatin1Char('%') && index >= 0 && index < values.size()) {
+            text += values.at(index);
+            ++i;
+        } else {
+            text += pattern.at(i);
+        }
+    }
+    return text;
+}
+
+// The reason after the kind's words: what was found, the tool's exit, the system's error or
+// the data, the parameter and the tool's own line.
+QString reason_of(const Failure& failure) {
+    QStringList parts;
+    const QString pattern = cause_pattern(failure.cause);
+    if (!pattern.isEmpty()) {
+        parts << filled(pattern, {named(failure.other_path), QString::number(failure.line),
+                                  QString::number(failure.count), QString::number(failure.expected),
+                                  failure.detail});
+    }
+    if (failure.exit_code)
+        parts << QStringLiteral("exited with code %1").arg(*failure.exit_code);
+    if (failure.kind == Failure::Kind::LockedByOther) {
+        parts << (failure.detail.isEmpty() ? QStringLiteral("another program") : failure.detail) +
+                     (failure.count > 0 ? QStringLiteral(" (process %1)").arg(failure.count)
+                                        : QString());
+    } else if (failure.system_error != 0) {
+        parts << system_error_text(failure.system_error);
+    } else if (!failure.detail.isEmpty() && !pattern.contains(QLatin1String("%5")) &&
+               failure.kind != Failure::Kind::VerifyMismatch) {
+        parts << failure.detail;
+    }
+    if (!failure.parameter.isEmpty())
+        parts << QStringLiteral("the value of ") + failure.parameter;
+    if (!failure.tool_line.isEmpty())
+        parts << failure.tool_line;
+    return parts.join(QStringLiteral(": "));
+}
+
+// A tool that ran to its end and said no judged the file; one that crashed judged nothing.
+bool refused_the_file(const Failure& failure) {
+    return failure.kind == Failure::Kind::ToolFailed && failure.exit_code.has_value() &&
+           failure.cause != Failure::Cause::WroteNoDump;
+}
+
 } // namespace
 
+void set_path_names(std::function<QString(const QString&)> names) {
+    path_names() = std::move(names);
+}
+
 ExitError exit_error(const Failure& failure) {
+    const QString subject = named(failure.subject);
     if (failure.kind == Failure::Kind::SeveralNames) {
         return ExitError{status_of(failure.kind),
                          QStringLiteral("%1 has %2 names; write a new file instead")
-                             .arg(failure.subject, failure.detail)};
+                             .arg(subject)
+                             .arg(failure.count)};
     }
-    QString message = failure.subject.isEmpty()
-                          ? reason_of(failure.kind)
-                          : failure.subject + QStringLiteral(": ") + reason_of(failure.kind);
+    QString message = subject.isEmpty() ? kind_words(failure.kind)
+                                        : subject + QStringLiteral(": ") + kind_words(failure.kind);
+    const QString reason = reason_of(failure);
+    if (!reason.isEmpty())
+        message += QStringLiteral(": ") + reason;
     // Every value the read-back missed, one a line under the file's.
     if (failure.kind == Failure::Kind::VerifyMismatch)
         message += QStringLiteral(" (asked => read back):\n  ") +
                    QString(failure.detail).replace(QLatin1Char('\n'), QStringLiteral("\n  "));
-    else if (!failure.detail.isEmpty())
-        message += QStringLiteral(": ") + failure.detail;
     return ExitError{status_of(failure.kind), message};
 }
 
-namespace {
-
-// A tool that ran to its end and said no judged the file; one that crashed judged nothing.
-bool refused_the_file(const Failure& failure) {
-    return failure.kind == Failure::Kind::ToolFailed &&
-           failure.detail.startsWith(QLatin1String("exited with code"));
-}
-
-} // namespace
-
-Failure dump_failure(const Failure& failure, const QString& file) {
+ExitError dump_error(const Failure& failure, const QString& file) {
+    const QString not_ddr_bin =
+        file + QStringLiteral(": ") + kind_words(Failure::Kind::NoParameters);
     if (refused_the_file(failure)) {
-        return Failure{Failure::Kind::NoParameters, file,
-                       QStringLiteral("the DDR-bin tool refused it: ") + failure.detail};
+        return ExitError{exit_status::kBadInput,
+                         not_ddr_bin + QStringLiteral(": the DDR-bin tool refused it: ") +
+                             reason_of(failure)};
     }
     if (failure.kind == Failure::Kind::NoParameters) {
-        return Failure{Failure::Kind::NoParameters, file,
-                       QStringLiteral("the DDR-bin tool found no parameters in it")};
+        return ExitError{exit_status::kBadInput,
+                         not_ddr_bin +
+                             QStringLiteral(": the DDR-bin tool found no parameters in it")};
     }
-    return failure;
+    return exit_error(failure);
 }
 
-Failure unpack_failure(const Failure& failure, const QString& loader) {
+ExitError unpack_error(const Failure& failure, const QString& loader) {
     if (refused_the_file(failure)) {
-        return Failure{Failure::Kind::BadListing, loader,
-                       QStringLiteral("the boot-image tool refused it: ") + failure.detail};
+        return ExitError{exit_status::kBadInput,
+                         loader + QStringLiteral(": ") + kind_words(Failure::Kind::BadListing) +
+                             QStringLiteral(": the boot-image tool refused it: ") +
+                             reason_of(failure)};
     }
-    return failure;
+    return exit_error(failure);
 }
 
 ExitError write_error(const Failure& failure, const QString& target) {
     ExitError error = exit_error(failure);
-    if (failure.subject != target)
+    if (named(failure.subject) != target)
         error.message = target + QStringLiteral(": not written: ") + error.message;
     return error;
 }

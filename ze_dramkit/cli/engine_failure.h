@@ -2,19 +2,26 @@
 
 #include "core/failure.h"
 #include "exit_error.h"
-#include "image/modify_ddr_bin.h"
 
-// The one place where the engine's failures become zdk's English messages and exit statuses.
+#include <QString>
+#include <functional>
+
+// The one place where the engine's failures become zdk's English messages and exit statuses,
+// worded from their fields.
 namespace engine_failure {
+
+// How a path of the engine's is named to the user: the run's session names the files of its
+// private folder as the user knows them. Unset, a path is named as it stands.
+void set_path_names(std::function<QString(const QString&)> names);
 
 ExitError exit_error(const Failure& failure);
 
 // Why a dump gave no parameters, named after `file`, the image the caller gave: a DDR-bin
 // tool that ran and refused it says that it is no DDR bin, which is bad input.
-Failure dump_failure(const Failure& failure, const QString& file);
+ExitError dump_error(const Failure& failure, const QString& file);
 // An unpack that gave no record, named after `loader`: a boot-image tool that ran and refused
 // the file says that it is no loader image it can read, which is bad input.
-Failure unpack_failure(const Failure& failure, const QString& loader);
+ExitError unpack_error(const Failure& failure, const QString& loader);
 // A write that did not happen, named after the file it was to write.
 ExitError write_error(const Failure& failure, const QString& target);
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -26,10 +25,13 @@ bool work_dir_has_room(const QString& path) {
     return room;
 }
 
-ExitError no_room(const QString& shown, const Failure& failure) {
-    return ExitError{exit_status::kToolFailure,
-                     QStringLiteral("%1: not read: the temporary folder %2 has no room (%3)")
-                         .arg(shown, QDir::tempPath(), failure.describe())};
+// The tool's own line is left out: it names a file of the private folder that is gone.
+ExitError no_room(const QString& shown, Failure failure) {
+    failure.tool_line.clear();
+    return ExitError{
+        exit_status::kToolFailure,
+        QStringLiteral("%1: not read: the temporary folder %2 has no room (%3)")
+            .arg(shown, QDir::tempPath(), engine_failure::exit_error(failure).message)};
 }
 
 } // namespace
@@ -47,13 +49,13 @@ OpenedImage open_or_exit(const QString& path, const QString& chip, const QString
     case OpenStep::Unpack:
         if (!work_dir_has_room(path))
             throw no_room(shown, failure);
-        throw engine_failure::exit_error(engine_failure::unpack_failure(failure, shown));
+        throw engine_failure::unpack_error(failure, shown);
     case OpenStep::Dump:
         break;
     }
     if (!work_dir_has_room(path))
         throw no_room(shown, failure);
-    throw engine_failure::exit_error(engine_failure::dump_failure(failure, shown));
+    throw engine_failure::dump_error(failure, shown);
 }
 
 QString target_path(const WriteTarget& target, const QString& shown) {
@@ -72,7 +74,7 @@ Written write_or_exit(const ImageEdit& edit, const WritePlan& plan, const QStrin
     Outcome<Written> written = write_image(edit, plan);
     if (written.ok())
         return std::move(written.value());
-    Failure failure = written.failure();
+    const Failure& failure = written.failure();
     // A write or a tool that failed while the private folder had no room failed for that.
     const bool disk_or_tool =
         failure.kind == Failure::Kind::WriteFailed || failure.kind == Failure::Kind::ToolFailed;
@@ -81,18 +83,6 @@ Written write_or_exit(const ImageEdit& edit, const WritePlan& plan, const QStrin
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: not written: the temporary folder %2 has no room")
                             .arg(target, QDir::tempPath())};
-    }
-    // The apply text holds the values in the set's order, one a line.
-    static const QRegularExpression line(QStringLiteral(": line (\\d+)"));
-    const QString apply = work_dir::apply_file();
-    const QRegularExpressionMatch at =
-        line.match(failure.detail, failure.detail.indexOf(apply) + apply.size());
-    if (failure.detail.contains(apply) && at.hasMatch() &&
-        at.capturedStart() == failure.detail.indexOf(apply) + apply.size()) {
-        const int index = at.captured(1).toInt() - 1;
-        const QString name = plan.values.entries().value(index).first;
-        failure.detail.replace(failure.detail.indexOf(apply), apply.size() + at.capturedLength(),
-                               QStringLiteral("the value of %1").arg(name));
     }
     throw engine_failure::write_error(failure, target);
 }

@@ -2,17 +2,18 @@
 
 #include "core/console_trace.h"
 #include "core/engine_context.h"
+#include "engine_failure.h"
 #include "exit_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "image/ddr_param_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -60,14 +61,15 @@ QString linked_tools(const QString& into, const QString& installed) {
 // A run killed outright leaves its private folder; this user's folders whose run is gone go.
 // A process that reuses the id keeps the folder until it ends too.
 void remove_folders_of_dead_runs() {
-    static const QRegularExpression ours(QStringLiteral("^zdk-([0-9]+)-[A-Za-z0-9]{6}$"));
     const QDir temp(QDir::tempPath());
     for (const QFileInfo& entry :
-         temp.entryInfoList({QStringLiteral("zdk-*")}, QDir::Dirs | QDir::NoSymLinks)) {
-        const QRegularExpressionMatch match = ours.match(entry.fileName());
-        if (!match.hasMatch() || entry.ownerId() != ::geteuid())
+         temp.entryInfoList({QStringLiteral("zdk-*-??????")}, QDir::Dirs | QDir::NoSymLinks)) {
+        const QStringList parts = entry.fileName().split(QLatin1Char('-'));
+        bool number = false;
+        const pid_t pid =
+            parts.size() == 3 ? static_cast<pid_t>(parts.at(1).toLongLong(&number)) : 0;
+        if (!number || entry.ownerId() != ::geteuid())
             continue;
-        const pid_t pid = static_cast<pid_t>(match.captured(1).toLongLong());
         if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
             QDir(entry.filePath()).removeRecursively();
     }
@@ -120,6 +122,11 @@ RunSession::RunSession(const QString& resources, bool verbose)
                             .arg(here)};
     }
     set_engine_context(context);
+    engine_failure::set_path_names([this](const QString& path) { return shown_path(path); });
+}
+
+RunSession::~RunSession() {
+    engine_failure::set_path_names({});
 }
 
 RunSession::ToolInUse RunSession::tool_in_use(const QString& name) const {
@@ -177,23 +184,36 @@ QString RunSession::standard_input_copy() {
     return copy;
 }
 
-QString RunSession::without_private_paths(QString message) const {
-    for (auto link = links_.begin(); link != links_.end(); ++link)
-        message.replace(link.key(), link.value());
-    const QString root = root_.path() + QLatin1Char('/');
-    message.replace(root + QStringLiteral("stdin"), QStringLiteral("standard input"));
-    for (const QString& tool : kTools) {
-        const QString linked = root + QStringLiteral("tools/") + tool;
-        const QString installed = QFileInfo(linked).symLinkTarget();
-        if (!installed.isEmpty())
-            message.replace(linked, installed);
+QString RunSession::shown_path(const QString& path) const {
+    for (auto link = links_.begin(); link != links_.end(); ++link) {
+        if (path == link.key() || path.startsWith(link.key() + QLatin1Char('_')))
+            return link.value() + path.mid(link.key().size());
     }
-    // A tool's temporary file beside a target, ".NAME.tmp-XXXXXX", is the target to the user.
-    static const QRegularExpression beside(
-        QStringLiteral("(/|^|\\s)\\.([^/\\s:]+)\\.tmp-[A-Za-z0-9]{6}"));
-    message.replace(beside, QStringLiteral("\\1\\2"));
-    message.replace(QRegularExpression(QRegularExpression::escape(root) +
-                                       QStringLiteral("(?:work/)?([^\\s:]+)")),
-                    QStringLiteral("zdk's work file \\1"));
-    return message;
+    const QString root = root_.path() + QLatin1Char('/');
+    if (path == root + QStringLiteral("stdin"))
+        return QStringLiteral("standard input");
+    if (path.startsWith(root + QStringLiteral("tools/"))) {
+        const QString installed = QFileInfo(path).symLinkTarget();
+        if (!installed.isEmpty())
+            return installed;
+    }
+    if (path.startsWith(root)) {
+        QString inside = path.mid(root.size());
+        if (inside.startsWith(QStringLiteral("work/")))
+            inside = inside.mid(5);
+        return QStringLiteral("zdk's work file ") + inside;
+    }
+    // A temporary file beside a target, ".NAME.tmp-XXXXXX" (the tools') or
+    // ".NAME.tmp-PID-XXXXXX.SUFFIX" (the engine's), is the target to the user.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    const qsizetype temp = name.indexOf(QLatin1String(".tmp-"));
+    if (!name.startsWith(QLatin1Char('.')) || temp <= 1)
+        return path;
+    const QString tail = name.mid(temp + 5);
+    const bool ours =
+        tail.size() >= 6 && std::all_of(tail.begin(), tail.end(), [](QChar c) {
+            return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.');
+        });
+    return ours ? path.left(slash + 1) + name.mid(1, temp - 1) : path;
 }

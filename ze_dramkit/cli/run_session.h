@@ -12,6 +12,7 @@ class RunSession {
 public:
     // `resources`: the --resources folder, or empty to look beside the program.
     RunSession(const QString& resources, bool verbose);
+    ~RunSession();
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
@@ -22,9 +23,10 @@ public:
     static bool holds_foreign_bytes(const QString& path);
     // Standard input, copied into the private folder; throws ExitError when it cannot be.
     QString standard_input_copy();
-    // `message` with the private folder's paths and the temporary files beside targets named
-    // as the user knows them: the file given, standard input, the tool installed.
-    QString without_private_paths(QString message) const;
+    // A path of the private folder, or a temporary file beside a target, named as the user
+    // knows it: the file given, standard input, the tool installed, zdk's work file; any other
+    // path as it stands. The engine's failures name their files by it.
+    QString shown_path(const QString& path) const;
 
     // The program a run starts as the tool `name` ("dramkit", "ldrjoin") and whose it is:
     // "maker's" when the per-user tools folder holds it, "stand-in" when the installed or

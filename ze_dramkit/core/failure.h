@@ -5,23 +5,24 @@
 #include <utility>
 #include <variant>
 
+class QFileDevice;
+
 // Why an engine operation did not do its work. The engine only fills it in; each front end
-// turns the kind into its own words (the windows in both languages, zdk in English), inserting
-// `subject` (the file, folder or tool concerned) and `detail` (the tool's own words, the
-// system's reason, the name and value that did not match) as they stand.
+// words the kind, the cause and the fields in its own language: nothing of it is a sentence
+// to be read back.
 struct Failure {
     enum class Kind {
         ToolUnrunnable,     // the tool is missing or cannot be started
-        ToolFailed,         // it crashed or exited non-zero; detail: its reason
+        ToolFailed,         // it crashed or exited non-zero
         ToolTimedOut,       // killed after the time limit
         NotFound,           // nothing exists at the path
         NotRegularFile,     // a FIFO, device, socket or directory where a file belongs
-        ReadFailed,         // detail: the system's reason
-        WriteFailed,        // detail: the system's reason, such as "No space left on device"
-        SeveralNames,       // a file with more hard links than one; detail: how many
-        LockedByOther,      // another writer holds the file; detail: that writer
+        ReadFailed,         // the system's reason in system_error or detail
+        WriteFailed,        // the system's reason, such as ENOSPC
+        SeveralNames,       // a file with more hard links than one; count: how many
+        LockedByOther,      // another writer holds it; detail: its program, count: its process
         ChangedSinceOpened, // the file on disk is no longer the one that was opened
-        VerifyMismatch,     // the written file does not hold what was asked; detail: NAME=VALUE
+        VerifyMismatch,     // the new file does not hold what was asked; detail: the values
         NoParameters,       // a dump that ran but gave no parameter
         BadListing,         // the unpack listing names no usable component
         LoaderInWorkDir,
@@ -31,32 +32,86 @@ struct Failure {
         ValuesRefused, // a write whose values hold a problem nobody waived; parameter: the name
     };
 
+    // What exactly was found, where a kind has more than one cause. The fields each cause
+    // uses are named beside it.
+    enum class Cause {
+        None,
+        // A path in the work folder or of an unpacked component.
+        IsFolder,
+        NotFolder,
+        IsLink, // other_path: where the link leads
+        NotCreated,
+        NotDirectlyIn, // other_path: the folder it belongs in
+        Missing,
+        NotRegular,
+        // A loader and the boot-image tool's unpack listing.
+        NoFlashData,
+        NoFlashBoot,
+        NoLoaderOpened,
+        NothingOpened,
+        ListingReportsError,  // detail: the listing's line that reports it
+        ListingTooShort,      // count: the listing's lines
+        ListingLineNamesNone, // line, detail: that line
+        ListingNameOutside,   // line, other_path: the folder, detail: the name
+        HeaderCutShort,       // expected: the header's bytes, count: the file's
+        EntryCutShort,        // detail: "471" or "472", count: the entry's offset
+        // A tool run.
+        Crashed,
+        PrintedTooMuch, // count: the most kept, in MB
+        Stopped,        // detail: the signal's name
+        WroteNoDump,    // exited with 0 and wrote no dump: the tool failed, the input is not judged
+        // A description table.
+        NoGbkDecoder,
+        WrongColumns, // count: the header's columns, expected
+        HeaderNotGbk,
+        RowTooLong,   // line: the row, count: its cells, expected
+        RowNotGbk,    // line: the row
+        NoNameColumn, // detail: the column's heading
+        Unreadable,   // the system's reason in system_error or detail
+        // A write.
+        NoFileName,
+        FolderMissing, // other_path: the folder
+        LockFileNotMade,
+    };
+
     Failure(Kind kind, QString subject = QString(), QString detail = QString())
         : kind(kind)
         , subject(std::move(subject))
         , detail(std::move(detail)) {}
+    Failure(Kind kind, Cause cause, QString subject)
+        : kind(kind)
+        , cause(cause)
+        , subject(std::move(subject)) {}
+
+    // A failure whose reason is the system's error number `error`.
+    static Failure system(Kind kind, QString subject, int error);
+    // A failure of a Qt call that just failed with `reason`, the error text it gives: the
+    // error number behind it when the reason is the system's text for it, else the reason as
+    // the detail. `of_file` takes the reason from a file.
+    static Failure of_reason(Kind kind, QString subject, QString reason);
+    static Failure of_file(Kind kind, QString subject, const QFileDevice& file);
 
     Kind kind;
+    Cause cause = Cause::None;
     QString subject; // the path of the file, folder or tool concerned
+    // Data, never words: the tool's or the system's own text, a NAME=VALUE list, a name.
     QString detail;
-    // The fields a front end words a failure from, each empty where it does not apply.
-    int system_error = 0;         // the errno (or the Windows error) behind it
+    int system_error = 0;         // the errno behind it; 0 with the system's text in detail
     std::optional<int> exit_code; // what the tool exited with, when it ran to its end
     QString tool_line;            // the line of the tool's output that gives its reason
     QString parameter;            // the parameter concerned
-    // A tool that ran to its end without an error and yet wrote no file (a dump): the tool
-    // failed, the input is not judged.
-    bool tool_wrote_nothing = false;
+    QString other_path;           // a second path: a link's target, a folder
+    int line = 0;                 // a line of a listing, a row of a table (from 1)
+    qint64 count = 0;             // how many: lines, columns, cells, bytes, names
+    qint64 expected = 0;          // how many there should have been
 
-    // One English sentence for the console trace and the command line: "SUBJECT: DETAIL".
-    QString describe() const {
-        if (detail.isEmpty())
-            return subject;
-        if (subject.isEmpty())
-            return detail;
-        return subject + QStringLiteral(": ") + detail;
-    }
+    // One English sentence for the console trace: "SUBJECT: REASON".
+    QString describe() const;
 };
+
+// The words of a system error number as the system gives them, such as "No space left on
+// device".
+QString system_error_text(int error);
 
 // A value or the failure that prevented it.
 template <typename T> class Outcome {

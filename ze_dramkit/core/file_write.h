@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QString>
 
-#include <optional>
-
 // The low-level steps of writing a file that replaces another in one go, shared by the
 // program's safe writes and the stand-in tools' own: a temporary name beside the target,
 // checked writes, a sync and a rename over the target.
@@ -30,7 +28,8 @@ bool write_all(QFile& file, const QByteArray& bytes);
 // size), not its times.
 bool sync(QFile& file);
 
-// Renames `from` over `to` in one step; the reason when it could not.
-std::optional<QString> rename_over(const QString& from, const QString& to);
+// Renames `from` over `to` in one step: 0, or the error number when it could not (on Windows
+// the system's error taken to its errno).
+int rename_over(const QString& from, const QString& to);
 
 } // namespace file_write

@@ -57,18 +57,21 @@ QString ToolRun::last_output_line() const {
 
 Failure ToolRun::failure() const {
     if (!started)
-        return Failure{Failure::Kind::ToolUnrunnable, program, QString()};
+        return Failure{Failure::Kind::ToolUnrunnable, program};
     if (timed_out)
-        return Failure{Failure::Kind::ToolTimedOut, program, QString()};
-    if (printed_too_much)
-        return Failure{Failure::Kind::ToolFailed, program,
-                       QStringLiteral("the tool printed more than %1 MB").arg(kToolOutputLimitMB)};
-    QString detail =
-        crashed ? QStringLiteral("crashed") : QStringLiteral("exited with code %1").arg(exit_code);
-    const QString line = last_output_line();
-    if (!line.isEmpty())
-        detail += QStringLiteral(": ") + line;
-    return Failure{Failure::Kind::ToolFailed, program, detail};
+        return Failure{Failure::Kind::ToolTimedOut, program};
+    if (printed_too_much) {
+        Failure failure{Failure::Kind::ToolFailed, Failure::Cause::PrintedTooMuch, program};
+        failure.count = kToolOutputLimitMB;
+        return failure;
+    }
+    Failure failure{Failure::Kind::ToolFailed, program};
+    if (crashed)
+        failure.cause = Failure::Cause::Crashed;
+    else
+        failure.exit_code = exit_code;
+    failure.tool_line = last_output_line();
+    return failure;
 }
 
 ToolRun run_tool(const QString& program, const QStringList& arguments) {

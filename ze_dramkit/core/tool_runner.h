@@ -25,7 +25,7 @@ struct ToolRun {
     // The last non-empty output line, which is where the tools put their reason.
     QString last_output_line() const;
     // Why the run failed: ToolUnrunnable, ToolTimedOut or ToolFailed with the tool as the
-    // subject and its reason (exit code or crash, and its last line) as the detail.
+    // subject, its exit code (or the crash) and its last line.
     Failure failure() const;
 };
 

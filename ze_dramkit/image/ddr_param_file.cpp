@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+
 DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
     DdrParamSet params;
     ddr_param_file::for_each_param_line(text, [&params](QStringView name, QStringView value) {
@@ -14,7 +16,8 @@ DdrParamSet modify_ddr_bin::parse_param_text(const QString& text) {
 }
 
 DdrParamSet modify_ddr_bin::read_param_file(const QString& path) {
-    return parse_param_text(ddr_param_file::read_param_text(path));
+    const Outcome<QString> text = ddr_param_file::read_param_text(path);
+    return text.ok() ? parse_param_text(text.value()) : DdrParamSet();
 }
 
 namespace ddr_param_file {
@@ -104,12 +107,19 @@ QByteArray param_bytes(QStringView text) {
     return bytes;
 }
 
-QString read_param_text(const QString& path) {
+Outcome<QString> read_param_text(const QString& path) {
     // Binary read: Qt's text mode drops every CR, which would glue lines ended by a lone CR.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return param_text(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) {
+        Failure failure = Failure::of_file(Failure::Kind::ReadFailed, path, file);
+        if (failure.system_error == ENOENT)
+            failure.kind = Failure::Kind::NotFound;
+        return failure;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Failure::of_file(Failure::Kind::ReadFailed, path, file);
+    return param_text(bytes);
 }
 
 QString param_lines(const DdrParamSet& params) {

@@ -31,9 +31,9 @@ template <typename Line> void for_each_param_line(QStringView text, Line&& line)
     }
 }
 
-// The text of a parameter file; empty when unreadable. Bytes that are not UTF-8 become the
+// The text of a parameter file, or NotFound or ReadFailed. Bytes that are not UTF-8 become the
 // reserved code points U+DC80..U+DCFF, which param_bytes turns back into the same bytes.
-QString read_param_text(const QString& path);
+Outcome<QString> read_param_text(const QString& path);
 QString param_text(const QByteArray& bytes);
 QByteArray param_bytes(QStringView text);
 

@@ -24,6 +24,27 @@ Failure failed_write(const Failure& failure) {
     return failure;
 }
 
+// The DDR-bin tool names a value it refuses by its line in the apply file ("FILE: line N: "),
+// which holds the set one entry a line: the parameter is named in place of the scratch file.
+Failure with_refused_parameter(Failure failure, const DdrParamSet& values) {
+    const QString at = work_dir::apply_file() + QStringLiteral(": line ");
+    const qsizetype start = failure.tool_line.indexOf(at);
+    if (failure.kind != Failure::Kind::ToolFailed || start < 0)
+        return failure;
+    qsizetype end = start + at.size();
+    while (end < failure.tool_line.size() && failure.tool_line.at(end).isDigit())
+        ++end;
+    const int line =
+        QStringView(failure.tool_line).sliced(start + at.size(), end - start - at.size()).toInt();
+    if (line < 1 || line > values.size())
+        return failure;
+    failure.parameter = values.entries().at(line - 1).first;
+    if (QStringView(failure.tool_line).sliced(end).startsWith(QLatin1String(": ")))
+        end += 2;
+    failure.tool_line.remove(start, end - start);
+    return failure;
+}
+
 Failure failed_dump(const Failure& failure) {
     trace_line(QStringLiteral("dramkit dump failed: ") + failure.describe());
     return failure;
@@ -34,7 +55,7 @@ Failure failed_dump(const Failure& failure) {
 std::optional<Failure> dump_file_writable() {
     QFile probe(work_dir::dump_file());
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return Failure{Failure::Kind::WriteFailed, work_dir::dump_file(), probe.errorString()};
+        return Failure::of_file(Failure::Kind::WriteFailed, work_dir::dump_file(), probe);
     probe.close();
     probe.remove();
     return std::nullopt;
@@ -70,10 +91,9 @@ std::optional<Failure> run_dump(const QString& ddr_bin_file_path) {
     // A tool that says nothing is wrong and writes no dump has failed; it has not judged the
     // DDR bin, so the DDR bin is not called bad.
     if (!QFileInfo::exists(work_dir::dump_file())) {
-        Failure silent{Failure::Kind::ToolFailed, tool,
-                       QStringLiteral("it wrote no dump, though it exited with code 0")};
+        Failure silent{Failure::Kind::ToolFailed, tool};
+        silent.cause = Failure::Cause::WroteNoDump;
         silent.exit_code = 0;
-        silent.tool_wrote_nothing = true;
         return failed_dump(silent);
     }
     return std::nullopt;
@@ -101,7 +121,11 @@ Outcome<DdrParamSet> ddr_param_file::dump_params(const QString& ddr_bin_file_pat
     trace_line(chip_name + QLatin1Char(' ') + ddr_bin_file_path);
     if (std::optional<Failure> failure = run_dump(ddr_bin_file_path))
         return *failure;
-    DdrParamSet params = modify_ddr_bin::read_param_file(work_dir::dump_file());
+    // A dump that cannot be read gave no parameters that can be known.
+    const Outcome<QString> text = ddr_param_file::read_param_text(work_dir::dump_file());
+    if (!text.ok())
+        return failed_dump(text.failure());
+    DdrParamSet params = modify_ddr_bin::parse_param_text(text.value());
     if (params.isEmpty())
         return Failure{Failure::Kind::NoParameters, ddr_bin_file_path, QString()};
     return params;
@@ -149,7 +173,7 @@ Outcome<QString> modify_ddr_bin::update_ddr_bin(const DdrParamSet& res_dict,
     };
     if (const std::optional<Failure> failure = write_verify::keep_if_verified(
             run, check, temp.value(), shown, target, checks.read_back, checks.before_commit))
-        return failed_write(*failure);
+        return failed_write(with_refused_parameter(*failure, res_dict));
     return shown;
 }
 

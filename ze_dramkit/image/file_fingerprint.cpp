@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 
 #ifndef Q_OS_WIN
+#include <cerrno>
 #include <sys/stat.h>
 #endif
 
@@ -18,7 +19,7 @@ Outcome<FileFingerprint> FileFingerprint::of(const QString& path) {
 #ifndef Q_OS_WIN
     struct stat info {};
     if (::fstat(file.handle(), &info) != 0)
-        return Failure{Failure::Kind::ReadFailed, path, file.errorString()};
+        return Failure::system(Failure::Kind::ReadFailed, path, errno);
     print.size = info.st_size;
     print.modified_ns = qint64{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
 #else
@@ -28,7 +29,7 @@ Outcome<FileFingerprint> FileFingerprint::of(const QString& path) {
 #endif
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return Failure{Failure::Kind::ReadFailed, path, file.errorString()};
+        return Failure::of_file(Failure::Kind::ReadFailed, path, file);
     print.hash = qHashBits(bytes.constData(), static_cast<size_t>(bytes.size()), 0);
     return print;
 }

@@ -198,7 +198,7 @@ WritePlan plan_write(const ImageEdit& edit, const WriteRequest& request) {
     plan.problems = edit.problems();
     if (!edit.is_open()) {
         plan.refusals.append(
-            Failure{Failure::Kind::NotFound, QString(), QStringLiteral("no image was opened")});
+            Failure{Failure::Kind::NotFound, Failure::Cause::NothingOpened, QString()});
         return plan;
     }
     if (request.as == ImageKind::Loader && !edit.image().record) {

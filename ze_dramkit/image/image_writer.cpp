@@ -75,7 +75,6 @@ Failure of_user_file(Failure failure, const QString& temp, const QString& target
     if (on_a_file && !failure.subject.isEmpty() && failure.subject != target &&
         work_dir::holds(failure.subject)) {
         failure.subject = target;
-        failure.detail = QStringLiteral("in the work folder: ") + failure.detail;
     }
     return failure;
 }
@@ -136,8 +135,7 @@ Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& valu
 Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& values,
                               const WriteRequest& request, const WriteChecks& checks) {
     if (!image.record)
-        return Failure{Failure::Kind::BadListing, image.path,
-                       QStringLiteral("no loader image was opened")};
+        return Failure{Failure::Kind::BadListing, Failure::Cause::NoLoaderOpened, image.path};
     LoaderRecord record = *image.record;
     // The components are written in place: one swapped for a link since the unpack would
     // carry the write outside the work folder.
@@ -193,15 +191,17 @@ QString theirs_replaced(const OpenedImage& image, const DdrParamSet& values) {
 
 std::optional<Failure> refuse_write_target(const QString& path) {
     if (path.isEmpty())
-        return Failure{Failure::Kind::NotFound, QString(), QStringLiteral("no file name given")};
+        return Failure{Failure::Kind::NotFound, Failure::Cause::NoFileName, QString()};
     // A link is followed: the file it points to is the one that would be replaced.
     const QFileInfo info(safe_file::resolved_target(path));
     if (info.exists() && !info.isFile())
         return Failure{Failure::Kind::NotRegularFile, path, QString()};
     const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir())
-        return Failure{Failure::Kind::NotFound, path,
-                       QStringLiteral("the folder %1 does not exist").arg(folder.filePath())};
+    if (!folder.isDir()) {
+        Failure missing{Failure::Kind::NotFound, Failure::Cause::FolderMissing, path};
+        missing.other_path = folder.filePath();
+        return missing;
+    }
     return safe_file::refuse_several_names(info.filePath());
 }
 
@@ -254,7 +254,8 @@ Outcome<Written> write_values(const OpenedImage& image, const DdrParamSet& value
     if (!written.ok())
         return of_user_file(written.failure(), QString(), target);
     Written result{written.value(), modify_ddr_bin::change_report(image.params, values),
-                   std::nullopt, std::nullopt, theirs, QStringList()};
+                   std::nullopt,    std::nullopt,
+                   theirs,          QStringList()};
     if (loader && image.record)
         result.dropped = modify_ddr_bin::components_left_out(*image.record);
     if (request.target.kind == WriteTarget::Kind::InPlace ||

@@ -38,8 +38,10 @@ QStringList byte_texts(const QByteArray& bytes) {
 }
 
 // An image too short for what its header says; the caller names the file.
-Failure cut_short(const QString& detail) {
-    return Failure{Failure::Kind::ReadFailed, QString(), detail};
+Failure cut_short(Failure::Cause cause, qint64 count) {
+    Failure failure{Failure::Kind::ReadFailed, cause, QString()};
+    failure.count = count;
+    return failure;
 }
 
 QString rc4_flag(quint8 first, quint8 second) {
@@ -58,9 +60,9 @@ Outcome<QString> data_delay(QIODevice& image, quint32 offset, const char* entry)
     if (image.size() - offset >= kLoaderEntryReadSize && image.seek(offset))
         bytes = image.read(kLoaderEntryReadSize);
     if (bytes.size() < kLoaderEntryReadSize) {
-        return cut_short(QStringLiteral("the %1 entry at offset %2 is cut short")
-                             .arg(QLatin1String(entry))
-                             .arg(offset));
+        Failure failure = cut_short(Failure::Cause::EntryCutShort, offset);
+        failure.detail = QLatin1String(entry);
+        return failure;
     }
     return QString::number(byte_at(bytes, kLoaderEntryReadSize - 1));
 }
@@ -74,9 +76,9 @@ bool has_loader_magic(const QByteArray& first_bytes) {
 Outcome<LoaderHeader> read_loader_header(QIODevice& image) {
     const QByteArray bytes = image.read(kLoaderHeaderSize);
     if (bytes.size() < kLoaderHeaderSize) {
-        return cut_short(QStringLiteral("the loader header needs %1 bytes, the file holds %2")
-                             .arg(kLoaderHeaderSize)
-                             .arg(bytes.size()));
+        Failure failure = cut_short(Failure::Cause::HeaderCutShort, bytes.size());
+        failure.expected = kLoaderHeaderSize;
+        return failure;
     }
 
     LoaderHeader header;
@@ -119,11 +121,19 @@ Outcome<LoaderHeader> parse_loader_header(const QByteArray& image) {
     return read_loader_header(buffer);
 }
 
-bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
+Outcome<bool> read_loader_magic(const QString& path) {
     QFile file(path);
-    if (regular_file::open_for_reading(file))
-        return false;
-    return has_loader_magic(file.read(5));
+    if (const std::optional<Failure> refused = regular_file::open_for_reading(file))
+        return *refused;
+    const QByteArray first = file.read(5);
+    if (file.error() != QFileDevice::NoError)
+        return Failure::of_file(Failure::Kind::ReadFailed, path, file);
+    return has_loader_magic(first);
+}
+
+bool modify_ddr_bin::check_if_loadr_file(const QString& path) {
+    const Outcome<bool> loader = read_loader_magic(path);
+    return loader.ok() && loader.value();
 }
 
 Outcome<LoaderHeader> modify_ddr_bin::get_loader_param(const QString& path) {
@@ -131,7 +141,10 @@ Outcome<LoaderHeader> modify_ddr_bin::get_loader_param(const QString& path) {
     if (const std::optional<Failure> refused = regular_file::open_for_reading(file))
         return *refused;
     Outcome<LoaderHeader> header = read_loader_header(file);
-    if (!header.ok())
-        return Failure{Failure::Kind::ReadFailed, path, header.failure().detail};
+    if (!header.ok()) {
+        Failure failure = header.failure();
+        failure.subject = path;
+        return failure;
+    }
     return header;
 }

@@ -39,8 +39,11 @@ inline constexpr qint64 kLoaderEntryReadSize = 54;
 // True for the first five bytes "LDR f" or "BOOTf": a known tag and a 102-byte header.
 bool has_loader_magic(const QByteArray& first_bytes);
 
+// The loader test of the file at `path`, or why the file could not be read for it.
+Outcome<bool> read_loader_magic(const QString& path);
+
 // Reads the header and the data delays of the first 471 and 472 entries from a loader image
-// opened for reading. ReadFailed, without a subject, when the image is too short; the detail
+// opened for reading. ReadFailed, without a subject, when the image is too short; the cause
 // says where.
 Outcome<LoaderHeader> read_loader_header(QIODevice& image);
 

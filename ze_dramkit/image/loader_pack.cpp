@@ -39,11 +39,11 @@ Outcome<QString> modify_ddr_bin::loader_pack(const LoaderRecord& record, bool re
     const QString flash_data = record.value(loader_key::kFlashData, kNull);
     const QString flash_boot = record.value(loader_key::kFlashBoot, kNull);
     if (flash_data == kNull)
-        return pack_failed(Failure{Failure::Kind::BadListing, loader_path,
-                                   QStringLiteral("the loader has no flash-data component")});
+        return pack_failed(
+            Failure{Failure::Kind::BadListing, Failure::Cause::NoFlashData, loader_path});
     if (flash_boot == kNull)
-        return pack_failed(Failure{Failure::Kind::BadListing, loader_path,
-                                   QStringLiteral("the loader has no flash-boot component")});
+        return pack_failed(
+            Failure{Failure::Kind::BadListing, Failure::Cause::NoFlashBoot, loader_path});
 
     // A component replaced by a link since the unpack would be written through it.
     if (const std::optional<Failure> stray = check_unpacked_components(record))

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 namespace {
 
 // What every open refuses before anything is read: a path with nothing there, a FIFO or
@@ -20,7 +22,7 @@ std::optional<Failure> refuse_before_open(const QString& path) {
     if (std::optional<Failure> refused = regular_file::refuse_special(path))
         return refused;
     if (!QFileInfo(path).isReadable())
-        return Failure{Failure::Kind::ReadFailed, path, QStringLiteral("permission denied")};
+        return Failure::system(Failure::Kind::ReadFailed, path, EACCES);
     return work_dir::prepare();
 }
 
@@ -41,7 +43,13 @@ OpenResult open_image(const QString& path, const QString& chip, OpenAs as) {
         return result;
     }
     image.fingerprint = fingerprint.value();
-    if (as == OpenAs::Loader || modify_ddr_bin::check_if_loadr_file(path)) {
+    const Outcome<bool> loader =
+        as == OpenAs::Loader ? Outcome<bool>(true) : read_loader_magic(path);
+    if (!loader.ok()) {
+        result.image = loader.failure();
+        return result;
+    }
+    if (loader.value()) {
         result.kind = image.kind = ImageKind::Loader;
         result.step = OpenStep::Unpack;
         Outcome<LoaderRecord> unpacked = modify_ddr_bin::loader_unpack(path, chip);
@@ -76,7 +84,8 @@ Outcome<DdrParamSet> read_params_aside(const QString& path, const QString& chip)
         return *unusable;
     const QTemporaryDir scratch(work_dir::dir() + QStringLiteral("/.aside-XXXXXX"));
     if (!scratch.isValid())
-        return Failure{Failure::Kind::WriteFailed, scratch.path(), scratch.errorString()};
+        return Failure::of_reason(Failure::Kind::WriteFailed, scratch.path(),
+                                  scratch.errorString());
     const EngineContext editing = engine_context();
     EngineContext aside = editing;
     aside.work_dir = scratch.path();

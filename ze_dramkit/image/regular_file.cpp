@@ -5,7 +5,6 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +28,8 @@ std::optional<Failure> open_for_reading(QFile& file) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        return Failure{error == ENOENT ? Failure::Kind::NotFound : Failure::Kind::ReadFailed, path,
-                       QString::fromLocal8Bit(std::strerror(error))};
+        return Failure::system(
+            error == ENOENT ? Failure::Kind::NotFound : Failure::Kind::ReadFailed, path, error);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -39,15 +38,16 @@ std::optional<Failure> open_for_reading(QFile& file) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        Failure failure = Failure::of_file(Failure::Kind::ReadFailed, path, file);
         ::close(fd);
-        return Failure{Failure::Kind::ReadFailed, path, file.errorString()};
+        return failure;
     }
     return std::nullopt;
 #else
     if (const std::optional<Failure> refused = refuse_special(path))
         return refused;
     if (!file.open(QIODevice::ReadOnly))
-        return Failure{Failure::Kind::ReadFailed, path, file.errorString()};
+        return Failure::of_file(Failure::Kind::ReadFailed, path, file);
     return std::nullopt;
 #endif
 }

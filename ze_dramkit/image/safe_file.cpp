@@ -45,8 +45,17 @@ QString journal_path() {
     return work_dir::dir() + QStringLiteral("/" ZE_PENDING_LIST);
 }
 
-Failure write_failure(const QString& subject, const QString& detail) {
-    return Failure{Failure::Kind::WriteFailed, subject, detail};
+Failure write_failure(const QString& subject, int error) {
+    return Failure::system(Failure::Kind::WriteFailed, subject, error);
+}
+
+// After a failed write, sync or close of `file`: Qt's reason, or the system's where Qt saw none.
+Failure write_failure(const QString& subject, const QFile& file) {
+    const int error = errno;
+    if (file.error() == QFileDevice::NoError)
+        return write_failure(subject, error);
+    errno = error;
+    return Failure::of_file(Failure::Kind::WriteFailed, subject, file);
 }
 
 // `folder`: empty for the current folder, else ending in '/'.
@@ -84,10 +93,10 @@ std::optional<Failure> sync_folder(const QString& path) {
     if (fd < 0 && errno == EACCES)
         return std::nullopt;
     if (fd < 0 || ::fsync(fd) != 0) {
-        const QString reason = file_write::system_reason(errno);
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        return write_failure(folder, reason);
+        return write_failure(folder, error);
     }
     ::close(fd);
 #else
@@ -123,23 +132,26 @@ std::optional<Failure> note_pending(const QString& temp) {
     if (fd < 0) {
         const int error = errno;
         const QFileInfo entry(journal_path());
-        if (entry.isSymLink())
-            return Failure{Failure::Kind::NotRegularFile, journal_path(),
-                           QStringLiteral("is a link to %1").arg(entry.symLinkTarget())};
-        return write_failure(journal_path(), file_write::system_reason(error));
+        if (entry.isSymLink()) {
+            Failure link{Failure::Kind::NotRegularFile, Failure::Cause::IsLink, journal_path()};
+            link.other_path = entry.symLinkTarget();
+            return link;
+        }
+        return write_failure(journal_path(), error);
     }
     if (!journal.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
                       QFileDevice::AutoCloseHandle)) {
+        Failure failure = write_failure(journal_path(), journal);
         ::close(fd);
-        return write_failure(journal_path(), journal.errorString());
+        return failure;
     }
 #else
     if (!journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return write_failure(journal_path(), journal.errorString());
+        return write_failure(journal_path(), journal);
 #endif
     const QByteArray line = QFile::encodeName(QFileInfo(temp).absoluteFilePath()) + '\n';
     if (!file_write::write_all(journal, line) || !close_checked(journal))
-        return write_failure(journal_path(), journal.errorString());
+        return write_failure(journal_path(), journal);
     return std::nullopt;
 }
 
@@ -226,7 +238,7 @@ Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
             continue;
         }
 #endif
-        return write_failure(target, file.errorString());
+        return write_failure(target, file);
     }
     if (const std::optional<Failure> noted = note_pending(file.fileName())) {
         file.close();
@@ -234,10 +246,10 @@ Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
         return *noted;
     }
     if (!set_mode(file, mode)) {
-        const QString reason = file_write::system_reason(errno);
+        const int error = errno;
         file.close();
         discard(file.fileName());
-        return write_failure(target, reason);
+        return write_failure(target, error);
     }
     return file.fileName();
 }
@@ -301,9 +313,9 @@ void keep_identity(QFile& temp, const QString& target) {
 std::optional<Failure> write_into(const QString& temp, const QString& target) {
     QFile source(temp);
     if (!source.open(QIODevice::ReadOnly)) {
-        const QString reason = source.errorString();
+        Failure failure = Failure::of_file(Failure::Kind::ReadFailed, temp, source);
         discard(temp);
-        return Failure{Failure::Kind::ReadFailed, temp, reason};
+        return failure;
     }
     const QByteArray bytes = source.readAll();
     source.close();
@@ -315,12 +327,10 @@ std::optional<Failure> write_into(const QString& temp, const QString& target) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         !file_write::write_all(file, bytes) || !file.resize(bytes.size()) ||
         !file_write::sync(file)) {
-        failure = write_failure(target, file.error() == QFileDevice::NoError
-                                            ? file_write::system_reason(errno)
-                                            : file.errorString());
+        failure = write_failure(target, file);
     }
     if (!failure && !close_checked(file))
-        failure = write_failure(target, file.errorString());
+        failure = write_failure(target, file);
     discard(temp);
     return failure;
 }
@@ -339,11 +349,11 @@ std::optional<Failure> refuse_unwritable(const QString& path) {
 #ifndef Q_OS_WIN
     const QByteArray name = QFile::encodeName(path);
     if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
-        return write_failure(path, file_write::system_reason(errno));
+        return write_failure(path, errno);
 #else
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable())
-        return write_failure(path, QStringLiteral("Permission denied"));
+        return write_failure(path, EACCES);
 #endif
     return std::nullopt;
 }
@@ -352,8 +362,11 @@ std::optional<Failure> refuse_several_names(const QString& path) {
 #ifndef Q_OS_WIN
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_nlink > 1)
-        return Failure{Failure::Kind::SeveralNames, path, QString::number(info.st_nlink)};
+        info.st_nlink > 1) {
+        Failure several{Failure::Kind::SeveralNames, path};
+        several.count = static_cast<qint64>(info.st_nlink);
+        return several;
+    }
 #else
     Q_UNUSED(path);
 #endif
@@ -368,14 +381,12 @@ std::optional<Failure> write_file(const QString& path, const QByteArray& bytes, 
     if (text_mode)
         open_mode |= QIODevice::Text;
     if (!file.open(open_mode))
-        return write_failure(path, file.errorString());
+        return write_failure(path, file);
     if (!file_write::write_all(file, bytes) || !close_checked(file)) {
-        const QString reason = file.error() == QFileDevice::NoError
-                                   ? file_write::system_reason(errno)
-                                   : file.errorString();
+        Failure failure = write_failure(path, file);
         file.close();
         QFile::remove(path);
-        return write_failure(path, reason);
+        return failure;
     }
     return std::nullopt;
 }
@@ -394,14 +405,14 @@ Outcome<QString> temp_copy(const QString& from, const QString& target, int mode)
         const QByteArray chunk = source.read(kChunk);
         if (chunk.isEmpty()) {
             if (!source.atEnd())
-                failure = Failure{Failure::Kind::ReadFailed, from, source.errorString()};
+                failure = Failure::of_file(Failure::Kind::ReadFailed, from, source);
             break;
         }
         if (!file_write::write_all(file, chunk))
-            failure = write_failure(target, file.errorString());
+            failure = write_failure(target, file);
     }
     if (!failure && !close_checked(file))
-        failure = write_failure(target, file.errorString());
+        failure = write_failure(target, file);
     if (failure) {
         file.close();
         discard(temp.value());
@@ -414,8 +425,9 @@ Outcome<QString> temp_file(const QString& target, int mode) {
     QFile file;
     Outcome<QString> temp = open_temp(target, mode, file);
     if (temp.ok() && !close_checked(file)) {
+        Failure failure = write_failure(target, file);
         discard(temp.value());
-        return write_failure(target, file.errorString());
+        return failure;
     }
     return temp;
 }
@@ -435,12 +447,10 @@ std::optional<Failure> replace_with(const QString& path, const QByteArray& bytes
     if (!temp.ok())
         return temp.failure();
     if (!file_write::write_all(file, bytes) || !close_checked(file)) {
-        const QString reason = file.error() == QFileDevice::NoError
-                                   ? file_write::system_reason(errno)
-                                   : file.errorString();
+        Failure failure = write_failure(path, file);
         file.close();
         discard(temp.value());
-        return write_failure(path, reason);
+        return failure;
     }
     return commit(temp.value(), target);
 }
@@ -449,8 +459,9 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
     // A run asked to stop replaces nothing more.
     if (const int signal = stop_request::stop_signal()) {
         discard(temp);
-        return write_failure(target,
-                             QStringLiteral("stopped by ") + stop_request::signal_name(signal));
+        Failure stopped{Failure::Kind::WriteFailed, Failure::Cause::Stopped, target};
+        stopped.detail = stop_request::signal_name(signal);
+        return stopped;
     }
     if (!beside(temp, target))
         return write_into(temp, target);
@@ -462,20 +473,20 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
     }
     QFile file(temp);
     if (!file.open(QIODevice::ReadOnly)) {
-        const QString reason = file.errorString();
+        Failure failure = write_failure(target, file);
         discard(temp);
-        return write_failure(target, reason);
+        return failure;
     }
     keep_identity(file, target);
     if (!file_write::sync(file)) {
-        const QString reason = file_write::system_reason(errno);
+        const int error = errno;
         discard(temp);
-        return write_failure(target, reason);
+        return write_failure(target, error);
     }
     file.close();
-    if (const std::optional<QString> reason = file_write::rename_over(temp, target)) {
+    if (const int error = file_write::rename_over(temp, target)) {
         discard(temp);
-        return write_failure(target, *reason);
+        return write_failure(target, error);
     }
     forget_pending(temp);
     return sync_folder(target);

@@ -1,7 +1,5 @@
 #include "image/target_lock.h"
 
-#include "core/file_write.h"
-
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +7,9 @@
 #include <QLockFile>
 #include <QThread>
 
-#ifndef Q_OS_WIN
 #include <cerrno>
+
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -75,10 +74,9 @@ std::optional<Failure> TargetLock::take(std::chrono::milliseconds wait) {
         QString program;
         lock_->getLockInfo(&pid, &host, &program);
         lock_.reset();
-        return Failure{Failure::Kind::LockedByOther, target_,
-                       QStringLiteral("%1 (process %2)")
-                           .arg(program.isEmpty() ? QStringLiteral("another program") : program)
-                           .arg(pid)};
+        Failure locked{Failure::Kind::LockedByOther, target_, program};
+        locked.count = pid;
+        return locked;
     }
     lock_.reset();
     // No lock file can be made beside it (a folder the user may not write, a full disk): an
@@ -93,7 +91,7 @@ std::optional<Failure> TargetLock::lock_target_itself(std::chrono::milliseconds 
 #ifndef Q_OS_WIN
     target_fd_ = ::open(QFile::encodeName(target_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (target_fd_ < 0)
-        return Failure{Failure::Kind::WriteFailed, target_, file_write::system_reason(errno)};
+        return Failure::system(Failure::Kind::WriteFailed, target_, errno);
     const QDeadlineTimer deadline(wait);
     while (::flock(target_fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK || deadline.hasExpired()) {
@@ -101,17 +99,15 @@ std::optional<Failure> TargetLock::lock_target_itself(std::chrono::milliseconds 
             ::close(target_fd_);
             target_fd_ = -1;
             if (error == EWOULDBLOCK)
-                return Failure{Failure::Kind::LockedByOther, target_,
-                               QStringLiteral("another program")};
-            return Failure{Failure::Kind::WriteFailed, target_, file_write::system_reason(error)};
+                return Failure{Failure::Kind::LockedByOther, target_};
+            return Failure::system(Failure::Kind::WriteFailed, target_, error);
         }
         QThread::msleep(20);
     }
     return std::nullopt;
 #else
     Q_UNUSED(wait);
-    return Failure{Failure::Kind::WriteFailed, lock_file(target_),
-                   QStringLiteral("Permission denied")};
+    return Failure::system(Failure::Kind::WriteFailed, lock_file(target_), EACCES);
 #endif
 }
 

@@ -21,8 +21,8 @@ public:
     TargetLock& operator=(const TargetLock&) = delete;
 
     // Waits up to `wait` for another holder to finish; a target this process holds already is
-    // taken again at once. LockedByOther names that holder
-    // (program and process) when it is still there after the wait.
+    // taken again at once. LockedByOther when that holder is still there after the wait: its
+    // program as the detail and its process id as the count, where the lock names them.
     std::optional<Failure> acquire(std::chrono::milliseconds wait);
     void release();
 

@@ -8,8 +8,8 @@ namespace {
 
 const QString kNull = QStringLiteral("null");
 
-Failure bad_listing(const QString& detail) {
-    return Failure{Failure::Kind::BadListing, QString(), detail};
+Failure bad_listing(Failure::Cause cause) {
+    return Failure{Failure::Kind::BadListing, cause, QString()};
 }
 
 // The tool writes each component directly into output/: a name that leads elsewhere or
@@ -44,8 +44,9 @@ Outcome<LoaderRecord> parse_unpack_listing(const QString& listing, const QString
     const qsizetype error_at = listing.indexOf(QLatin1String("Error"));
     if (error_at >= 0) {
         const qsizetype line_start = listing.lastIndexOf(QLatin1Char('\n'), error_at) + 1;
-        return bad_listing(QStringLiteral("the unpack listing reports: ") +
-                           listing.mid(line_start).section(QLatin1Char('\n'), 0, 0));
+        Failure reported = bad_listing(Failure::Cause::ListingReportsError);
+        reported.detail = listing.mid(line_start).section(QLatin1Char('\n'), 0, 0);
+        return reported;
     }
 
     const QStringList lines = split_lines(listing);
@@ -57,9 +58,9 @@ Outcome<LoaderRecord> parse_unpack_listing(const QString& listing, const QString
         keys.append(loader_key::k473_3);
         first = 4;
         if (lines.size() < 9) {
-            return bad_listing(QStringLiteral("the unpack listing has %1 lines, too few to "
-                                              "name the components")
-                                   .arg(lines.size()));
+            Failure short_listing = bad_listing(Failure::Cause::ListingTooShort);
+            short_listing.count = lines.size();
+            return short_listing;
         }
     }
 
@@ -69,16 +70,18 @@ Outcome<LoaderRecord> parse_unpack_listing(const QString& listing, const QString
         const QString& line = lines.at(first + i);
         const qsizetype at = line.indexOf(marker);
         if (at < 0) {
-            return bad_listing(QStringLiteral("line %1 of the unpack listing names no file: %2")
-                                   .arg(first + i)
-                                   .arg(line));
+            Failure no_file = bad_listing(Failure::Cause::ListingLineNamesNone);
+            no_file.line = static_cast<int>(first + i);
+            no_file.detail = line;
+            return no_file;
         }
         const QString name = line.mid(at + marker.size());
         if (!plain_file_name(name)) {
-            return bad_listing(
-                QStringLiteral("line %1 of the unpack listing names no file directly in %2: %3")
-                    .arg(first + i)
-                    .arg(dir, name));
+            Failure outside = bad_listing(Failure::Cause::ListingNameOutside);
+            outside.line = static_cast<int>(first + i);
+            outside.other_path = dir;
+            outside.detail = name;
+            return outside;
         }
         record.insert(keys.at(i), dir + QLatin1Char('/') + name);
     }
@@ -99,8 +102,10 @@ std::optional<Failure> check_unpacked_components(const LoaderRecord& record, con
         const QString path = record.value(key, kNull);
         if (path == kNull)
             continue;
-        if (const std::optional<Failure> refused = work_dir::require_own_file(path, dir))
-            return Failure{Failure::Kind::BadListing, path, refused->detail};
+        if (std::optional<Failure> refused = work_dir::require_own_file(path, dir)) {
+            refused->kind = Failure::Kind::BadListing;
+            return refused;
+        }
     }
     return std::nullopt;
 }

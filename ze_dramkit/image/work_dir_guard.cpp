@@ -10,8 +10,8 @@ namespace work_dir {
 
 namespace {
 
-Failure unusable(const QString& detail) {
-    return Failure{Failure::Kind::WorkDirUnusable, work_dir::dir(), detail};
+Failure unusable(Failure::Cause cause) {
+    return Failure{Failure::Kind::WorkDirUnusable, cause, work_dir::dir()};
 }
 
 bool directly_inside(const QFileInfo& entry, const QString& dir) {
@@ -22,12 +22,15 @@ bool directly_inside(const QFileInfo& entry, const QString& dir) {
 
 std::optional<Failure> prepare() {
     const QFileInfo dir(work_dir::dir());
-    if (dir.isSymLink())
-        return unusable(QStringLiteral("is a link to %1").arg(dir.symLinkTarget()));
+    if (dir.isSymLink()) {
+        Failure link = unusable(Failure::Cause::IsLink);
+        link.other_path = dir.symLinkTarget();
+        return link;
+    }
     if (dir.exists() && !dir.isDir())
-        return unusable(QStringLiteral("is not a folder"));
+        return unusable(Failure::Cause::NotFolder);
     if (!dir.exists() && !QDir().mkdir(work_dir::dir()))
-        return unusable(QStringLiteral("could not be created"));
+        return unusable(Failure::Cause::NotCreated);
     return std::nullopt;
 }
 
@@ -37,10 +40,10 @@ std::optional<Failure> clear_name(const QString& path) {
     if (!entry.isSymLink() && !entry.exists())
         return std::nullopt;
     if (entry.isDir() && !entry.isSymLink())
-        return Failure{Failure::Kind::NotRegularFile, path, QStringLiteral("is a folder")};
+        return Failure{Failure::Kind::NotRegularFile, Failure::Cause::IsFolder, path};
     QFile file(path);
     if (!file.remove())
-        return Failure{Failure::Kind::WriteFailed, path, file.errorString()};
+        return Failure::of_file(Failure::Kind::WriteFailed, path, file);
     return std::nullopt;
 }
 
@@ -53,7 +56,7 @@ std::optional<Failure> remove_links() {
             continue;
         QFile link(entry.filePath());
         if (!link.remove())
-            return Failure{Failure::Kind::WriteFailed, entry.filePath(), link.errorString()};
+            return Failure::of_file(Failure::Kind::WriteFailed, entry.filePath(), link);
     }
     return std::nullopt;
 }
@@ -66,17 +69,19 @@ bool holds(const QString& path) {
 
 std::optional<Failure> require_own_file(const QString& path, const QString& dir) {
     const QFileInfo entry(path);
-    const auto refused = [&](const QString& detail) {
-        return Failure{Failure::Kind::NotRegularFile, path, detail};
+    const auto refused = [&](Failure::Cause cause, const QString& other_path = QString()) {
+        Failure failure{Failure::Kind::NotRegularFile, cause, path};
+        failure.other_path = other_path;
+        return failure;
     };
     if (!directly_inside(entry, dir))
-        return refused(QStringLiteral("does not lie directly in %1").arg(dir));
+        return refused(Failure::Cause::NotDirectlyIn, dir);
     if (entry.isSymLink())
-        return refused(QStringLiteral("is a link to %1").arg(entry.symLinkTarget()));
+        return refused(Failure::Cause::IsLink, entry.symLinkTarget());
     if (!entry.exists())
-        return refused(QStringLiteral("does not exist"));
+        return refused(Failure::Cause::Missing);
     if (!entry.isFile())
-        return refused(QStringLiteral("is not a regular file"));
+        return refused(Failure::Cause::NotRegular);
     return std::nullopt;
 }
 

@@ -24,7 +24,7 @@ std::optional<Failure> remove_links();
 bool holds(const QString& path);
 
 // A path that names an entry directly inside `dir` must be a regular file there, not a
-// link; nothing when it is one. NotRegularFile otherwise, `detail` saying what it is.
+// link; nothing when it is one. NotRegularFile otherwise, its cause saying what it is.
 std::optional<Failure> require_own_file(const QString& path, const QString& dir = work_dir::dir());
 
 // A DDR bin about to be written in place: when it lies directly in output/ (a component of an

@@ -12,6 +12,8 @@
 #include <QLockFile>
 #include <QThread>
 
+#include <cerrno>
+
 namespace {
 
 // Waits for the tool groups a killed instance left running; false when one outlives the wait.
@@ -55,11 +57,9 @@ WorkFolderLock::WorkFolderLock() = default;
 
 WorkFolderLock::~WorkFolderLock() = default;
 
-WorkFolderLock::Claim WorkFolderLock::claim(std::chrono::milliseconds leftover_wait) {
-    if (const std::optional<Failure> unusable = work_dir::prepare()) {
-        failure_ = *unusable;
-        return Claim::Unusable;
-    }
+Outcome<WorkFolderLock::Claim> WorkFolderLock::claim(std::chrono::milliseconds leftover_wait) {
+    if (const std::optional<Failure> unusable = work_dir::prepare())
+        return *unusable;
     // A lock file that is there before the claim was left by a killed instance, or is held.
     const bool left_behind = QFileInfo::exists(lock_file());
     lock_ = std::make_unique<QLockFile>(lock_file());
@@ -82,11 +82,9 @@ WorkFolderLock::Claim WorkFolderLock::claim(std::chrono::milliseconds leftover_w
     }
     if (lock_->error() == QLockFile::LockFailedError)
         return Claim::InUse;
-    failure_ = Failure{Failure::Kind::WorkDirUnusable, lock_file(),
-                       lock_->error() == QLockFile::PermissionError
-                           ? QStringLiteral("Permission denied")
-                           : QStringLiteral("the lock file could not be made")};
-    return Claim::Unusable;
+    if (lock_->error() == QLockFile::PermissionError)
+        return Failure::system(Failure::Kind::WorkDirUnusable, lock_file(), EACCES);
+    return Failure{Failure::Kind::WorkDirUnusable, Failure::Cause::LockFileNotMade, lock_file()};
 }
 
 QString WorkFolderLock::folder() {

@@ -14,9 +14,8 @@ class QLockFile;
 class WorkFolderLock {
 public:
     enum class Claim {
-        Taken,    // this instance owns the folder until the lock is destroyed
-        InUse,    // another running instance owns it
-        Unusable, // output/ cannot hold a lock; failure() says why
+        Taken, // this instance owns the folder until the lock is destroyed
+        InUse, // another running instance owns it
     };
 
     WorkFolderLock();
@@ -29,9 +28,9 @@ public:
     // tool group the killed instance noted must have ended (waited for up to `leftover_wait`,
     // InUse while one still runs), and then the scratch files it left are removed, so
     // nothing of its loader mixes with the next one's. Taking the folder removes the temporary
-    // files that a killed run left beside their targets.
-    Claim claim(std::chrono::milliseconds leftover_wait = std::chrono::seconds(10));
-    const Failure& failure() const { return failure_; }
+    // files that a killed run left beside their targets. WorkDirUnusable when output/ cannot
+    // hold a lock.
+    Outcome<Claim> claim(std::chrono::milliseconds leftover_wait = std::chrono::seconds(10));
 
     // The working folder as the messages name it.
     static QString folder();
@@ -40,5 +39,4 @@ public:
 
 private:
     std::unique_ptr<QLockFile> lock_;
-    Failure failure_{Failure::Kind::WorkDirUnusable, QString(), QString()};
 };

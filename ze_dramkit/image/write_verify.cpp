@@ -18,18 +18,14 @@ namespace {
 
 // A folder of its own inside the work directory, so the dump file and the components of the
 // open loader stay as they are.
-std::optional<QTemporaryDir> scratch_folder(Failure* failure) {
-    if (std::optional<Failure> unusable = work_dir::prepare()) {
-        *failure = *unusable;
-        return std::nullopt;
-    }
-    std::optional<QTemporaryDir> scratch(std::in_place,
-                                         work_dir::dir() + QStringLiteral("/.verify-XXXXXX"));
-    if (!scratch->isValid()) {
-        *failure = Failure{Failure::Kind::WriteFailed, scratch->path(), scratch->errorString()};
-        return std::nullopt;
-    }
-    return scratch;
+Outcome<QTemporaryDir> scratch_folder() {
+    if (std::optional<Failure> unusable = work_dir::prepare())
+        return *unusable;
+    QTemporaryDir scratch(work_dir::dir() + QStringLiteral("/.verify-XXXXXX"));
+    if (!scratch.isValid())
+        return Failure::of_reason(Failure::Kind::WriteFailed, scratch.path(),
+                                  scratch.errorString());
+    return Outcome<QTemporaryDir>(std::move(scratch));
 }
 
 // The scratch folder as the tools are given every path of the work directory: output/...
@@ -68,42 +64,45 @@ std::optional<Failure> compare(const DdrParamSet& asked, const DdrParamSet& held
 std::optional<Failure> ddr_bin(const QString& written, const QString& target,
                                const DdrParamSet& asked) {
     trace_line(QStringLiteral("verify: ") + written);
-    Failure failure{Failure::Kind::WriteFailed};
-    const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
-    if (!scratch)
-        return failure;
+    const Outcome<QTemporaryDir> scratch = scratch_folder();
+    if (!scratch.ok())
+        return scratch.failure();
     // Dumped as every DDR bin is: from the work directory, under a name ending in .bin.
     QString name = QFileInfo(target).fileName();
     if (!name.endsWith(QLatin1String(".bin")))
         name += QStringLiteral(".bin");
-    const QString folder = tool_path_of(*scratch);
+    const QString folder = tool_path_of(scratch.value());
     const QString copy = folder + QLatin1Char('/') + name;
     QFile source(written);
     if (!source.copy(copy))
-        return Failure{Failure::Kind::WriteFailed, copy, source.errorString()};
+        return Failure::of_file(Failure::Kind::WriteFailed, copy, source);
     return dump_and_compare(copy, folder, target, asked);
 }
 
 std::optional<Failure> loader(const QString& written, const QString& target,
                               const DdrParamSet& asked) {
     trace_line(QStringLiteral("verify: ") + written);
-    Failure failure{Failure::Kind::WriteFailed};
-    const std::optional<QTemporaryDir> scratch = scratch_folder(&failure);
-    if (!scratch)
-        return failure;
-    const QString components = tool_path_of(*scratch);
+    const Outcome<QTemporaryDir> scratch = scratch_folder();
+    if (!scratch.ok())
+        return scratch.failure();
+    const QString components = tool_path_of(scratch.value());
     const ToolRun run = run_tool(work_dir::tool_path(QStringLiteral("ldrjoin")),
                                  {QStringLiteral("unpack"), QStringLiteral("-i"), written,
                                   QStringLiteral("-o"), components});
     if (!run.succeeded())
         return run.failure();
     const Outcome<LoaderRecord> record = parse_unpack_listing(run.output, components);
-    if (!record.ok())
-        return Failure{Failure::Kind::BadListing, written, record.failure().describe()};
+    if (!record.ok()) {
+        Failure failure = record.failure();
+        failure.subject = written;
+        return failure;
+    }
     // Only the 471 component is read back; it must be a file of the read-back folder's own.
     const QString ddr = record.value().value(loader_key::k471);
-    if (std::optional<Failure> stray = work_dir::require_own_file(ddr, components))
-        return Failure{Failure::Kind::BadListing, ddr, stray->detail};
+    if (std::optional<Failure> stray = work_dir::require_own_file(ddr, components)) {
+        stray->kind = Failure::Kind::BadListing;
+        return stray;
+    }
     return dump_and_compare(ddr, components, target, asked);
 }
 

@@ -15,11 +15,12 @@ Outcome<CsvTable> read_description_table(const QString& file_path) {
     // A Qt without any GBK codec would read every table as empty.
     const csv_reader::GbkCodec codec = csv_reader::available_gbk_codec();
     if (codec == csv_reader::GbkCodec::None)
-        return Failure{Failure::Kind::TableUnusable, file_path,
-                       QStringLiteral("this Qt has no GBK decoder")};
+        return Failure{Failure::Kind::TableUnusable, Failure::Cause::NoGbkDecoder, file_path};
     QFile file(file_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure{Failure::Kind::TableUnusable, file_path,
-                       QStringLiteral("it cannot be read: ") + file.errorString()};
+    if (!file.open(QIODevice::ReadOnly)) {
+        Failure failure = Failure::of_file(Failure::Kind::TableUnusable, file_path, file);
+        failure.cause = Failure::Cause::Unreadable;
+        return failure;
+    }
     return csv_reader::parse(csv_reader::decode_gbk(file.readAll(), codec));
 }

@@ -181,26 +181,24 @@ Outcome<CsvTable> usable_table(const QString& path) {
 } // namespace
 
 std::optional<Failure> description_table_problem(const CsvTable& table, const QString& path) {
-    const auto unusable = [&path](const QString& reason) {
-        return Failure{Failure::Kind::TableUnusable, path, reason};
+    const auto unusable = [&path](Failure::Cause cause, qsizetype row = 0, qsizetype count = 0) {
+        Failure failure{Failure::Kind::TableUnusable, cause, path};
+        failure.line = static_cast<int>(row);
+        failure.count = count;
+        if (count > 0)
+            failure.expected = kColumnCount;
+        return failure;
     };
-    if (table.header.size() != kColumnCount) {
-        return unusable(QStringLiteral("it has %1 columns, %2 expected")
-                            .arg(table.header.size())
-                            .arg(int{kColumnCount}));
-    }
+    if (table.header.size() != kColumnCount)
+        return unusable(Failure::Cause::WrongColumns, 0, table.header.size());
     if (!decoded_cleanly(table.header))
-        return unusable(QStringLiteral("its header row holds bytes that are not GBK"));
+        return unusable(Failure::Cause::HeaderNotGbk);
     for (qsizetype row = 0; row < table.rows.size(); ++row) {
         const QStringList& cells = table.rows.at(row);
-        if (cells.size() > kColumnCount) {
-            return unusable(QStringLiteral("row %1 has %2 cells, %3 expected")
-                                .arg(row + 1)
-                                .arg(cells.size())
-                                .arg(int{kColumnCount}));
-        }
+        if (cells.size() > kColumnCount)
+            return unusable(Failure::Cause::RowTooLong, row + 1, cells.size());
         if (!decoded_cleanly(cells))
-            return unusable(QStringLiteral("row %1 holds bytes that are not GBK").arg(row + 1));
+            return unusable(Failure::Cause::RowNotGbk, row + 1);
     }
     return std::nullopt;
 }
@@ -246,9 +244,10 @@ Outcome<DescriptionTables> read_description_tables(const QString& chip_table_pat
     // table's name column; without one no blank could ever be filled.
     const QString& name_header = chip.value().header.at(kName);
     if (!generic.value().header.contains(name_header)) {
-        return Failure{
-            Failure::Kind::TableUnusable, chip_table_path,
-            QStringLiteral("the generic description table has no column \"%1\"").arg(name_header)};
+        Failure failure{Failure::Kind::TableUnusable, Failure::Cause::NoNameColumn,
+                        chip_table_path};
+        failure.detail = name_header;
+        return failure;
     }
     return DescriptionTables{std::move(generic.value()), std::move(chip.value())};
 }

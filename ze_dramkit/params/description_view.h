@@ -31,7 +31,7 @@ struct DescriptionTables {
 Outcome<DescriptionTables> read_description_tables(const QString& chip_table_path);
 
 // Why the table read from `path` cannot describe parameters: not seven columns, a row longer
-// than the header, or bytes that were not GBK; TableUnusable with the reason as its detail.
+// than the header, or bytes that were not GBK; TableUnusable with that cause.
 std::optional<Failure> description_table_problem(const CsvTable& table, const QString& path);
 
 // The view from tables already read; `chip` is not looked at under "DRAM_TYPE_ALL". Any
