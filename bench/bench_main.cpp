@@ -1,7 +1,7 @@
 // Times every editing path of the program beside its floor, prints the table and, with
 // --markdown=<file>, writes it there, keeping the file's closing note. --only=<text> runs the
 // case groups whose name holds the text ("editing/2000" also runs "xcb/editing/2000", the same
-// cases on X; "passes/2000", "startup", "memory"...; several texts separated by commas,
+// cases on X; "growth", "startup", "memory"...; several texts separated by commas,
 // "editing/8000,growth"), and --pairs=<n> runs n pairs per case instead of 15.
 // --profile-product=<case> and --profile-floor=<case> run one side of the cases whose name
 // begins so (see set_profile), offscreen, after one run that is not counted.
@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
 
     BenchPlan plan;
     add_editing_cases(plan);
-    add_measuring_cases(plan);
     add_xcb_cases(plan);
     add_user_path_cases(plan);
     add_startup_cases(plan);
