@@ -115,6 +115,8 @@ void size_columns(QTableWidget& table) {
     // Asking for the length runs the resize the mode has just asked for.
     columns.length();
     columns.setSectionResizeMode(QHeaderView::Fixed);
+    // The list boxes stand on their cells when the display returns, not after a later layout.
+    table.doItemsLayout();
 }
 
 bool same_values(const DdrParamSet& a, const DdrParamSet& b) {
