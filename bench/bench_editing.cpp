@@ -235,36 +235,48 @@ QList<CaseResult> growth_case(int n) {
     EditingFixture f(n);
     if (!f.ok())
         return {failed(name, size, f.error())};
-    // The ALL button's handler, read-back included, timed to the window's last paint.
     const auto display_all = [](EditingFixture& fixture) {
         fixture.space().enter();
         Ui_login_ddrparam& editor = fixture.editor();
-        const auto seconds =
-            bench_app().time_to_last_paint(editor, [&] { editor.clicked_button_all(); });
-        return expecting(seconds, editor.tableWidget->rowCount() == fixture.all_rows.size());
+        QTableWidget& table = *editor.tableWidget;
+        const auto seconds = bench_app().time_to_last_paint(
+            table, [&] { editor.show_ddr_params_tableWidget(bench_description_table(), kAll); });
+        return expecting(seconds, table.rowCount() == fixture.all_rows.size());
     };
     // The floor side is the display at 8,000 scaled to n rows: the time that growing linearly
     // from 8,000 would give.
     const double scale = static_cast<double>(n) / kBaselineSize;
-    double longest_gap = 0;
     QList<CaseResult> results{run_pairs(
-        name, size, 1.3, kGrowthRuns,
-        [&] {
-            const std::optional<double> seconds = display_all(f);
-            longest_gap = std::max(longest_gap, bench_app().longest_gap().value_or(0));
-            return seconds;
-        },
+        name, size, 1.3, kGrowthRuns, [&] { return display_all(f); },
         [&]() -> std::optional<double> {
             const std::optional<double> seconds = display_all(baseline);
             return seconds ? std::optional<double>(*seconds * scale) : std::nullopt;
         })};
-    // What a person sees of it: the longest the window stays as it was, or half-painted.
+
+    // What a person sees of a click on ALL with every row shown: the longest the window stays
+    // as it was, or half-painted, from the click's handler, read-back included, to its last
+    // paint. A figure to know, with no target: a user meets a few thousand rows.
+    f.space().enter();
+    Ui_login_ddrparam& editor = f.editor();
+    double longest_gap = 0;
+    int runs = 0;
+    for (int run = 0; run < kGrowthRuns; ++run) {
+        const auto seconds =
+            bench_app().time_to_last_paint(editor, [&] { editor.clicked_button_all(); });
+        drop_deferred();
+        if (!seconds || editor.tableWidget->rowCount() != f.all_rows.size())
+            break;
+        longest_gap = std::max(longest_gap, bench_app().longest_gap().value_or(0));
+        ++runs;
+    }
     CaseResult frozen;
     frozen.name = QStringLiteral("ALL view: longest time the window paints nothing, from the "
                                  "click to the last paint");
     frozen.size = size;
     frozen.product = longest_gap * 1000;
-    frozen.runs = kGrowthRuns;
+    frozen.runs = runs;
+    if (runs != kGrowthRuns)
+        frozen.failure = QStringLiteral("the case failed");
     results += frozen;
     return results;
 }

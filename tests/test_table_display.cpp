@@ -3,11 +3,13 @@
 #include "formats/ddr_bin_format.h"
 #include "workspace.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -117,12 +119,26 @@ void verify_sized_to_contents(QTableWidget& table) {
     const QList<int> qt_widths = sizes_of(columns);
     const QList<int> qt_heights = sizes_of(rows);
     const QImage qt_shown = table.grab().toImage();
+    // The one height, the rows' least, is what a row with a list's box needs of its own.
+    const int one_height = rows.minimumSectionSize();
+    rows.setMinimumSectionSize(0);
+    QVERIFY(QMetaObject::invokeMethod(&rows, "resizeSections"));
+    QList<int> box_rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (table.cellWidget(row, 1) && heights.at(row) == one_height)
+            box_rows.append(rows.sectionSize(row));
+    }
+    rows.setMinimumSectionSize(one_height);
+    QVERIFY(QMetaObject::invokeMethod(&rows, "resizeSections"));
     for (QHeaderView* header : {&columns, &rows})
         header->setSectionResizeMode(QHeaderView::Fixed);
     QCOMPARE(widths, qt_widths);
     QCOMPARE(heights, qt_heights);
     QCOMPARE(shown.size(), qt_shown.size());
     QVERIFY2(shown == qt_shown, "the table's pixels differ from those sized to contents");
+    QVERIFY(!box_rows.isEmpty());
+    QCOMPARE(*std::max_element(box_rows.cbegin(), box_rows.cend()), one_height);
+    QCOMPARE(sizes_of(rows), heights);
 }
 
 // Counts the paints of a widget and of the widgets inside it.
@@ -164,10 +180,15 @@ void TableDisplayTest::cleanup() {
 void TableDisplayTest::looksSizedToItsContents_data() {
     QTest::addColumn<bool>("shipped");
     QTest::addColumn<QString>("language");
-    QTest::newRow("shipped sample, English") << true << QStringLiteral("English");
-    QTest::newRow("shipped sample, Chinese") << true << QStringLiteral("中文");
-    QTest::newRow("synthetic, English") << false << QStringLiteral("English");
-    QTest::newRow("synthetic, Chinese") << false << QStringLiteral("中文");
+    // The window's font in points; 0 for the desktop's own.
+    QTest::addColumn<int>("points");
+    QTest::newRow("shipped sample, English") << true << QStringLiteral("English") << 0;
+    QTest::newRow("shipped sample, Chinese") << true << QStringLiteral("中文") << 0;
+    QTest::newRow("synthetic, English") << false << QStringLiteral("English") << 0;
+    QTest::newRow("synthetic, Chinese") << false << QStringLiteral("中文") << 0;
+    // Texts taller than the list's box.
+    QTest::newRow("shipped sample, large font") << true << QStringLiteral("中文") << 26;
+    QTest::newRow("synthetic, large font") << false << QStringLiteral("English") << 26;
 }
 
 // Every row shown at the sizes and with the pixels Qt's sizing to contents gives, after the
@@ -175,8 +196,16 @@ void TableDisplayTest::looksSizedToItsContents_data() {
 void TableDisplayTest::looksSizedToItsContents() {
     QFETCH(bool, shipped);
     QFETCH(QString, language);
+    QFETCH(int, points);
     if (!shipped)
         QVERIFY(write_fixture());
+    const QFont desktop_font = QApplication::font();
+    const auto restore_font = qScopeGuard([&desktop_font] { QApplication::setFont(desktop_font); });
+    if (points) {
+        QFont large = desktop_font;
+        large.setPointSize(points);
+        QApplication::setFont(large);
+    }
     EditorSession session(shipped ? kShippedChip : QStringLiteral("Other"), language);
     Ui_login_ddrparam& editor = session.editor();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));

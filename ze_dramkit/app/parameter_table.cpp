@@ -43,6 +43,7 @@ int row_height(const QFont& font) {
     if (known != heights.cend())
         return *known;
     QTableWidget probe(1, 2);
+    probe.setWordWrap(false);
     probe.setFont(font);
     probe.viewport()->setFont(value_font());
     probe.setItemDelegateForColumn(1, new QItemDelegate(&probe));
@@ -362,16 +363,22 @@ void Ui_login_ddrparam::wire_table() {
     new TableKeyGuard(table, kName, kValue);
     // Tab leaves the table for the next control; the arrow keys move inside it.
     table->setTabKeyNavigation(false);
-    // A shown value that changes may change its column's width and its row's height.
-    connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (filling_table_ || item->column() != kValue)
-            return;
-        tableWidget->resizeColumnToContents(kValue);
-        const int row = item->row();
-        if (may_need_own_height(item->text()) ||
-            tableWidget->rowHeight(row) != row_height(tableWidget->font()))
-            tableWidget->resizeRowToContents(row);
-    });
+    // A shown value that changes may change its column's width and its row's height; a mark's
+    // colour or tooltip changes neither.
+    connect(table->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                if (filling_table_ || first.column() > kValue || last.column() < kValue ||
+                    (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) &&
+                     !roles.contains(Qt::FontRole)))
+                    return;
+                tableWidget->resizeColumnToContents(kValue);
+                for (int row = first.row(); row <= last.row(); ++row) {
+                    const QTableWidgetItem* cell = tableWidget->item(row, kValue);
+                    if ((cell && may_need_own_height(cell->text())) ||
+                        tableWidget->rowHeight(row) != row_height(tableWidget->font()))
+                        tableWidget->resizeRowToContents(row);
+                }
+            });
     // A child of the window beside the form's widgets, placed below the table when open.
     find_bar_ = new FindBar(this, table, kName);
     auto* find = new QAction(this);
