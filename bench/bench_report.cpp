@@ -84,12 +84,14 @@ const char* const kMethod =
     "- **generate**: to the change report's box painted. Floor: the stand-in applying the "
     "parameter file to the new DDR bin and dumping it once to verify, then a plain "
     "`QMessageBox::information` with the product's text, timed alike.\n"
-    "- **ALL display growth** (30,000 and 65,535 parameters): the ALL button's handler timed "
-    "to the window's last paint, beside the same at 8,000 in a second editor, the order "
-    "turning; the floor column holds the time at 8,000 scaled linearly to the size.\n"
-    "- **ALL view: longest time the window paints nothing** (context, no target): the longest "
-    "stretch of those timings, from the click (the handler's call) to the window's last paint, "
-    "in which no widget of the window painted: what a person sees as a frozen window.\n"
+    "- **ALL display growth** (30,000 and 65,535 parameters): the display of every row, "
+    "beside one at 8,000 in a second editor, the order turning; the floor column holds the "
+    "time at 8,000 scaled linearly to the size.\n"
+    "- **ALL view: longest time the window paints nothing** (context, no target): three clicks "
+    "on ALL with every row shown at 30,000 and 65,535 (the handler called as the click calls "
+    "it, read-back included); the longest stretch from the click to the window's last paint in "
+    "which no widget of the window painted, the status line included: what a person sees as a "
+    "frozen window.\n"
     "- **start-up**: from starting the process to the first drawing into its window after the "
     "window is mapped, seen by the X server's DAMAGE extension. Floor: a main window of the "
     "start window's size with one label holding its Chinese prompt, so that it loads a font "
@@ -105,7 +107,8 @@ const char* const kMethod =
     "Judged on the xcb rows, where users run the window (the offscreen rows beside them, on "
     "the platform the profiles are taken on): every case within 1.3 times its floor at the "
     "shipped sample and 2,000 parameters (zdk get and diff at 133 within 1.2), within twice "
-    "it at 8,000, the users' sizes ending at a few thousand. The context rows have none.\n\n";
+    "it at 8,000, the users' sizes ending at a few thousand; the growth per row at 30,000 and "
+    "65,535 within 1.3 times that at 8,000. The context rows have none.\n\n";
 } // namespace
 
 QString performance_report(const QList<CaseResult>& results) {
