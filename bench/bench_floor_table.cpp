@@ -98,10 +98,10 @@ void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& row
     table.setRowCount(0);
     QHeaderView& row_header = *table.verticalHeader();
     QHeaderView& columns = *table.horizontalHeader();
-    const QHeaderView::ResizeMode row_mode =
+    const QHeaderView::ResizeMode mode =
         sizing == Sizing::fixed_rows ? QHeaderView::Fixed : QHeaderView::Interactive;
-    row_header.setSectionResizeMode(row_mode);
-    columns.setSectionResizeMode(row_mode);
+    row_header.setSectionResizeMode(mode);
+    columns.setSectionResizeMode(mode);
     row_header.setMinimumSectionSize(sizing == Sizing::none ? -1 : row_height_);
     if (sizing == Sizing::fixed_rows)
         row_header.setDefaultSectionSize(row_height_);
@@ -140,7 +140,7 @@ void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& row
     // The mode sizes the columns with the last one stretching, as the editor's do.
     columns.setSectionResizeMode(QHeaderView::ResizeToContents);
     columns.length();
-    columns.setSectionResizeMode(row_mode);
+    columns.setSectionResizeMode(mode);
     if (sizing == Sizing::to_contents)
         table.resizeRowsToContents();
 }
