@@ -19,6 +19,9 @@ constexpr int kGrowthSizes[] = {30000, 65535};
 constexpr int kGrowthRuns = 3;
 constexpr int kBaselineSize = 8000;
 constexpr int kContextPairs = 5;
+// The resize is timed where a display takes long enough for a measuring pass to show.
+constexpr int kResizeFrom = 2000;
+constexpr int kResizeStep = 40;
 
 const QString kAll = QStringLiteral("DRAM_TYPE_ALL");
 const QString kDramkit = QStringLiteral("resource/tools/dramkit");
@@ -50,6 +53,36 @@ bool edit_one_value(QTableWidget& table) {
     return false;
 }
 
+// A window made 40 px larger, or smaller again, with every row shown: the table is laid out
+// and painted anew, and nothing of it measured again.
+CaseResult resize_case(EditingFixture& f) {
+    BenchApplication& app = bench_app();
+    Ui_login_ddrparam& editor = f.editor();
+    QTableWidget& table = *editor.tableWidget;
+    FloorTable& floor = f.floor();
+    editor.show_ddr_params_tableWidget(bench_description_table(), kAll);
+    floor.show_rows(f.all_labels, f.all_rows, FloorTable::Cells::combo_boxes);
+    int product_by = kResizeStep;
+    int floor_by = kResizeStep;
+    return run_pairs(
+        QStringLiteral("resize by 40 px (ALL shown)"), f.size_text(),
+        target_at(f.space().count(), 1.3), bench_pairs(),
+        [&] {
+            const QSize wanted = editor.size() + QSize(product_by, product_by);
+            const auto seconds = app.time_to_last_paint(table, [&] { editor.resize(wanted); });
+            product_by = -product_by;
+            return expecting(seconds,
+                             editor.size() == wanted && table.rowCount() == f.all_rows.size());
+        },
+        [&] {
+            const QSize wanted = floor.window().size() + QSize(floor_by, floor_by);
+            const auto seconds =
+                app.time_to_last_paint(floor.window(), [&] { floor.resize_by(floor_by); });
+            floor_by = -floor_by;
+            return expecting(seconds, floor.window().size() == wanted);
+        });
+}
+
 QList<CaseResult> table_cases(EditingFixture& f) {
     BenchApplication& app = bench_app();
     Ui_login_ddrparam& editor = f.editor();
@@ -66,7 +99,7 @@ QList<CaseResult> table_cases(EditingFixture& f) {
         return expecting(seconds, table.rowCount() == all_rows);
     };
     auto floor_display = [&](FloorTable::Cells cells,
-                             FloorTable::Sizing sizing = FloorTable::Sizing::to_contents) {
+                             FloorTable::Sizing sizing = FloorTable::Sizing::fixed_rows) {
         return [&f, &app, &floor, all_rows, cells, sizing] {
             const auto seconds = app.time_to_last_paint(
                 floor.window(), [&] { floor.show_rows(f.all_labels, f.all_rows, cells, sizing); });
@@ -81,11 +114,12 @@ QList<CaseResult> table_cases(EditingFixture& f) {
                          size, 0, std::min(kContextPairs, bench_pairs()),
                          floor_display(FloorTable::Cells::combo_boxes),
                          floor_display(FloorTable::Cells::plain_items));
-    results += run_pairs(QStringLiteral("price of resize-to-contents: floor ÷ the floor with "
-                                        "Interactive headers"),
-                         size, 0, std::min(kContextPairs, bench_pairs()),
-                         floor_display(FloorTable::Cells::combo_boxes),
-                         floor_display(FloorTable::Cells::combo_boxes, FloorTable::Sizing::none));
+    results +=
+        run_pairs(QStringLiteral("price of resize-to-contents: the floor with both "
+                                 "headers sized to contents ÷ with Interactive headers"),
+                  size, 0, std::min(kContextPairs, bench_pairs()),
+                  floor_display(FloorTable::Cells::combo_boxes, FloorTable::Sizing::to_contents),
+                  floor_display(FloorTable::Cells::combo_boxes, FloorTable::Sizing::none));
 
     results += run_pairs(
         QStringLiteral("type switch (ALL to ALL)"), size, target, bench_pairs(),
@@ -101,6 +135,9 @@ QList<CaseResult> table_cases(EditingFixture& f) {
             });
             return expecting(seconds, floor.table().rowCount() == all_rows);
         });
+
+    if (f.space().count() >= kResizeFrom)
+        results += resize_case(f);
 
     const QString ddr_bin = f.space().ddr_bin();
     const int count = f.space().count();
@@ -209,29 +246,37 @@ QList<CaseResult> growth_case(int n) {
     // The floor side is the display at 8,000 scaled to n rows: the time that growing linearly
     // from 8,000 would give.
     const double scale = static_cast<double>(n) / kBaselineSize;
-    double longest_gap = 0;
     QList<CaseResult> results{run_pairs(
-        name, size, 1.3, kGrowthRuns,
-        [&] {
-            const std::optional<double> seconds = display_all(f);
-            longest_gap = std::max(longest_gap, bench_app().longest_gap().value_or(0));
-            return seconds;
-        },
+        name, size, 1.3, kGrowthRuns, [&] { return display_all(f); },
         [&]() -> std::optional<double> {
             const std::optional<double> seconds = display_all(baseline);
             return seconds ? std::optional<double>(*seconds * scale) : std::nullopt;
         })};
-    // Once the table has painted it keeps painting: a measuring pass after the first paint
-    // would leave the window unpainted for seconds.
+
+    // What a person sees of a click on ALL with every row shown: the longest the window stays
+    // as it was, or half-painted, from the click's handler, read-back included, to its last
+    // paint. A figure to know, with no target: a user meets a few thousand rows.
+    f.space().enter();
+    Ui_login_ddrparam& editor = f.editor();
+    double longest_gap = 0;
+    int runs = 0;
+    for (int run = 0; run < kGrowthRuns; ++run) {
+        const auto seconds =
+            bench_app().time_to_last_paint(editor, [&] { editor.clicked_button_all(); });
+        drop_deferred();
+        if (!seconds || editor.tableWidget->rowCount() != f.all_rows.size())
+            break;
+        longest_gap = std::max(longest_gap, bench_app().longest_gap().value_or(0));
+        ++runs;
+    }
     CaseResult frozen;
-    frozen.name = QStringLiteral("ALL display: longest time without a paint after the first "
-                                 "paint ÷ 1 s");
+    frozen.name = QStringLiteral("ALL view: longest time the window paints nothing, from the "
+                                 "click to the last paint");
     frozen.size = size;
-    frozen.target = 1.0;
     frozen.product = longest_gap * 1000;
-    frozen.floor = 1000;
-    frozen.ratio = longest_gap;
-    frozen.runs = kGrowthRuns;
+    frozen.runs = runs;
+    if (runs != kGrowthRuns)
+        frozen.failure = QStringLiteral("the case failed");
     results += frozen;
     return results;
 }

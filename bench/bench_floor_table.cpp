@@ -64,18 +64,49 @@ FloorTable::FloorTable(const QSize& window_size, const QRect& table_geometry)
     // Combo boxes made inside the viewport take its font as they are born; a font set on a
     // combo box afterwards would build its popup at once.
     table_->viewport()->setFont(QFont(QStringLiteral("Times"), 12, QFont::Black));
+    table_->setWordWrap(false);
     auto* no_editor = new EmptyDelegate(table_);
     for (int column = 0; column < 5; ++column) {
         if (column != 1)
             table_->setItemDelegateForColumn(column, no_editor);
     }
+    // The one row height: a row with a value cell, a combo box and a Chinese description,
+    // sized to its contents.
+    table_->setColumnCount(5);
+    table_->setRowCount(1);
+    auto* value = new QTableWidgetItem(QStringLiteral("0x0"));
+    value->setFont(table_->viewport()->font());
+    table_->setItem(0, 1, value);
+    auto* combo = new QComboBox(table_->viewport());
+    combo->addItems({QStringLiteral("0"), QStringLiteral("0x0")});
+    table_->setCellWidget(0, 1, combo);
+    table_->setItem(0, 4, new QTableWidgetItem(QStringLiteral("参数说明，Ag —— Ω")));
+    table_->resizeRowToContents(0);
+    row_height_ = table_->rowHeight(0);
+    table_->setRowCount(0);
     window_.show();
+}
+
+void FloorTable::resize_by(int by) {
+    window_.resize(window_.size() + QSize(by, by));
+    table_->resize(table_->size() + QSize(by, by));
 }
 
 void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& rows, Cells cells,
                            Sizing sizing) {
     QTableWidget& table = *table_;
     table.setRowCount(0);
+    QHeaderView& row_header = *table.verticalHeader();
+    QHeaderView& columns = *table.horizontalHeader();
+    const QHeaderView::ResizeMode mode =
+        sizing == Sizing::fixed_rows ? QHeaderView::Fixed : QHeaderView::Interactive;
+    row_header.setSectionResizeMode(mode);
+    columns.setSectionResizeMode(mode);
+    row_header.setMinimumSectionSize(sizing == Sizing::none ? -1 : row_height_);
+    if (sizing == Sizing::fixed_rows)
+        row_header.setDefaultSectionSize(row_height_);
+    else
+        row_header.resetDefaultSectionSize();
     // Combo boxes shown in a shown viewport ask the X server where the pointer is, one by one;
     // shown with the viewport they do not. The editor fills its table so too.
     table.viewport()->hide();
@@ -106,9 +137,12 @@ void FloorTable::show_rows(const QStringList& labels, const QList<FloorRow>& row
     table.viewport()->show();
     if (sizing == Sizing::none)
         return;
-    // Row heights follow the column widths when text wraps, so the columns go first.
-    table.resizeColumnsToContents();
-    table.resizeRowsToContents();
+    // The mode sizes the columns with the last one stretching, as the editor's do.
+    columns.setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns.length();
+    columns.setSectionResizeMode(mode);
+    if (sizing == Sizing::to_contents)
+        table.resizeRowsToContents();
 }
 
 qsizetype read_every_text(const QTableWidget& table) {

@@ -1,7 +1,7 @@
 // Times every editing path of the program beside its floor, prints the table and, with
-// --markdown=<file>, writes it there, keeping the file's closing note. --only=<text> runs the
+// --markdown=<file>, writes it there as the whole page. --only=<text> runs the
 // case groups whose name holds the text ("editing/2000" also runs "xcb/editing/2000", the same
-// cases on X; "passes/2000", "startup", "memory"...; several texts separated by commas,
+// cases on X; "growth", "startup", "memory"...; several texts separated by commas,
 // "editing/8000,growth"), and --pairs=<n> runs n pairs per case instead of 15.
 // --profile-product=<case> and --profile-floor=<case> run one side of the cases whose name
 // begins so (see set_profile), offscreen, after one run that is not counted.
@@ -18,16 +18,6 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-QString read_text(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll())
-                                                            : QString();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && QByteArray(argv[1]) == kMemoryChildFlag)
@@ -56,7 +46,6 @@ int main(int argc, char** argv) {
 
     BenchPlan plan;
     add_editing_cases(plan);
-    add_measuring_cases(plan);
     add_xcb_cases(plan);
     add_user_path_cases(plan);
     add_startup_cases(plan);
@@ -64,8 +53,7 @@ int main(int argc, char** argv) {
     add_zdk_cases(plan);
     const QList<CaseResult> results = plan.run(only);
 
-    const QString report = performance_report(
-        results, markdown.isEmpty() ? QString() : closing_note_of(read_text(markdown)));
+    const QString report = performance_report(results);
     std::printf("\n%s", report.toUtf8().constData());
     if (!markdown.isEmpty()) {
         QFile out(markdown);

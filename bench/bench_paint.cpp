@@ -45,8 +45,8 @@ bool BenchApplication::notify(QObject* receiver, QEvent* event) {
     const bool result = QApplication::notify(receiver, event);
     if (painted) {
         const BenchClock::time_point now = BenchClock::now();
-        if (last_paint_)
-            longest_gap_ = std::max(longest_gap_.value_or(0), seconds_between(*last_paint_, now));
+        longest_gap_ =
+            std::max(longest_gap_.value_or(0), seconds_between(last_paint_.value_or(start_), now));
         last_paint_ = now;
         if (on_paint_)
             on_paint_();
@@ -77,6 +77,7 @@ std::optional<double> BenchApplication::time_to_last_paint(QWidget& root,
     longest_gap_.reset();
     root_ = &root;
     const BenchClock::time_point start = BenchClock::now();
+    start_ = start;
     action();
     on_paint_ = [&quiet] { quiet.start(); };
     if (!until_handled)
@@ -112,6 +113,7 @@ std::optional<double> BenchApplication::time_to_box_painted(const std::function<
     on_paint_ = [&quiet] { quiet.start(); };
     limit.start(kPaintLimit);
     const BenchClock::time_point start = BenchClock::now();
+    start_ = start;
     action();
     on_paint_ = nullptr;
     boxes_ = false;

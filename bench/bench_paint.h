@@ -27,7 +27,8 @@ public:
     std::optional<double> time_to_last_paint(QWidget& root, const std::function<void()>& action,
                                              bool until_handled = false);
     void handled();
-    // The longest stretch between two paints of the last timing, from the first paint on.
+    // The longest stretch of the last timing in which nothing painted, from the start of the
+    // action to its last paint.
     std::optional<double> longest_gap() const { return longest_gap_; }
 
     // The same for the message box that the action opens and waits on: once the box has
@@ -41,6 +42,7 @@ private:
 
     QWidget* root_ = nullptr;
     bool boxes_ = false;
+    BenchClock::time_point start_;
     std::optional<BenchClock::time_point> last_paint_;
     std::optional<double> longest_gap_;
     std::function<void()> on_paint_;

@@ -45,7 +45,6 @@ inline double target_at(int count, double target) {
 
 // Each case file adds its groups; a new file needs a line here and one in bench_main.cpp.
 void add_editing_cases(BenchPlan& plan);
-void add_measuring_cases(BenchPlan& plan);
 void add_xcb_cases(BenchPlan& plan);
 void add_startup_cases(BenchPlan& plan);
 void add_memory_cases(BenchPlan& plan);

@@ -5,12 +5,6 @@
 #include <QList>
 #include <QString>
 
-// The marker from which docs/performance.md keeps its hand-written closing note across runs.
-inline constexpr char kClosingNoteHeading[] = "## Closing note";
-
-// The table in Markdown, with the machine it was measured on, how, and what each floor is;
-// closing_note (from kClosingNoteHeading on, or empty) is kept at the end.
-QString performance_report(const QList<CaseResult>& results, const QString& closing_note);
-
-// The closing note of an earlier report, from its heading to the end; empty when it has none.
-QString closing_note_of(const QString& report);
+// docs/performance.md: how to run the benchmark, what each case measures against which floor,
+// the targets, and the table of this run with the machine it was measured on.
+QString performance_report(const QList<CaseResult>& results);

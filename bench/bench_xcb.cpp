@@ -74,7 +74,7 @@ QList<CaseResult> xcb_cases(int n) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kXcbChildFlag), QStringLiteral("editing/%1,passes/%1").arg(n),
+                {QString::fromLatin1(kXcbChildFlag), QStringLiteral("editing/%1").arg(n),
                  QString::number(bench_pairs())});
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0) {
@@ -104,7 +104,6 @@ int run_xcb_child(int argc, char** argv) {
     set_bench_pairs(std::max(1, QByteArray(argv[3]).toInt()));
     BenchPlan plan;
     add_editing_cases(plan);
-    add_measuring_cases(plan);
     const QList<CaseResult> results = plan.run(QString::fromLocal8Bit(argv[2]));
     // The lines come after the cases' own output, each on a line of its own.
     std::fflush(stdout);

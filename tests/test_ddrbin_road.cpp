@@ -194,9 +194,9 @@ void DdrbinRoadTest::tableCells() {
     }
     QVERIFY(table.alternatingRowColors());
     QVERIFY(table.horizontalHeader()->stretchLastSection());
-    // One height for rows with and without a list, that of the list's box, while the rows
-    // still size to their contents.
-    QCOMPARE(table.verticalHeader()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    // One height for rows with and without a list, that of the list's box, which the rows'
+    // header holds without measuring them.
+    QCOMPARE(table.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     for (int row = 0; row < table.rowCount(); ++row) {
         QCOMPARE(table.rowHeight(row), table.rowHeight(0));
         if (QWidget* box = table.cellWidget(row, 1))

@@ -1,13 +1,15 @@
 #include "app/busy_cursor.h"
 #include "editor_session.h"
 #include "formats/ddr_bin_format.h"
-#include "row_measures.h"
 #include "workspace.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -15,18 +17,18 @@
 #include <chrono>
 #include <numeric>
 
-// How the parameter table is laid out for each display: sized to its contents with one
-// measuring pass over the rows, and saying so while a display takes long.
+// How the parameter table is laid out for each display: as sized to its contents, without the
+// headers measuring the rows, and saying so while a display takes long.
 class TableDisplayTest : public QObject {
     Q_OBJECT
 
 private slots:
     void init();
     void cleanup();
-    void measuresEachRowOnce_data();
-    void measuresEachRowOnce();
-    void sizedToItsContents_data();
-    void sizedToItsContents();
+    void looksSizedToItsContents_data();
+    void looksSizedToItsContents();
+    void followsShownValues_data();
+    void followsShownValues();
     void slowDisplaySaysSo_data();
     void slowDisplaySaysSo();
 
@@ -37,15 +39,16 @@ private:
 namespace {
 
 const QString kBin = QStringLiteral("samples/table_display.bin");
-// More than the 200 rows the vertical header measures again for its own width, so that the rows
-// between its first and last 100 are measured by the passes alone; the COMMON rows number
-// three digits, all of them four, so that showing them all widens the rows' header.
+const QString kShippedBin = QStringLiteral("samples/ze7560_lpddr4x.bin");
+const QString kShippedChip = QStringLiteral("ZE7560/ZE7561");
 constexpr int kRows = 1100;
 constexpr int kCommonRows = 600;
-constexpr int kSampledRows = 100;
+// Rows whose descriptions take three lines, or a script the other rows do not use.
+constexpr int kLineBreakRow = 7;
+constexpr int kOtherScriptRow = 11;
 
-// Options rows with combo boxes, range rows, one fixed row, and a few descriptions wider than
-// the table.
+// Options rows with combo boxes, range rows, one fixed row, a few descriptions wider than the
+// table, one of three lines and one in Devanagari.
 bool write_fixture() {
     using toolfmt::Notation;
     QVector<toolfmt::DdrParam> params = {{"lp4_freq", 16, Notation::Decimal, 2112}};
@@ -56,12 +59,17 @@ bool write_fixture() {
         params.append({name, 8, Notation::Decimal, static_cast<quint32>(i % 4)});
         const QString effective = i % 3 ? QStringLiteral("0|1|2|3") : QStringLiteral("0-255");
         const bool long_note = i % 50 == 0;
-        const QString chinese =
-            QStringLiteral("驱动强度") +
-            (long_note ? QStringLiteral("：较长的设置说明").repeated(20) : QString());
-        const QString english =
+        QString chinese = QStringLiteral("驱动强度") +
+                          (long_note ? QStringLiteral("：较长的设置说明").repeated(20) : QString());
+        QString english =
             QStringLiteral("drive strength") +
             (long_note ? QStringLiteral(": a longer note on the setting").repeated(12) : QString());
+        if (i == kLineBreakRow) {
+            chinese = QStringLiteral("\"驱动强度\n第二行\n第三行\"");
+            english = QStringLiteral("\"drive strength\nsecond line\nthird line\"");
+        } else if (i == kOtherScriptRow) {
+            chinese = english = QStringLiteral("चालक शक्ति");
+        }
         const QString type = i < kCommonRows ? QStringLiteral("COMMON") : QStringLiteral("LPDDR4");
         csv += QStringLiteral("%1,,%2,ohm,%3,%4,%5\n").arg(name, effective, chinese, english, type);
     }
@@ -71,15 +79,6 @@ bool write_fixture() {
     QFile out(kBin);
     return block && out.open(QIODevice::WriteOnly) &&
            out.write(QByteArray(4096, '\x5a') + *block + QByteArray(1024, '\x00')) > 0;
-}
-
-int rows_in_view(const QTableWidget& table) {
-    const QHeaderView& rows = *table.verticalHeader();
-    const int first = rows.visualIndexAt(0);
-    int last = rows.visualIndexAt(table.viewport()->height() - 1);
-    if (last < 0)
-        last = table.rowCount() - 1;
-    return first < 0 ? 0 : last - first + 1;
 }
 
 // The section sizes of a header, in order.
@@ -98,7 +97,49 @@ void settle() {
     }
 }
 
-enum class Shown { Open, SwitchToAll, SwitchAgain };
+// The table as it stands equals, in both headers' sizes and in every pixel, what Qt's own
+// sizing to the contents makes of the same rows; the headers are left as they were.
+void verify_sized_to_contents(QTableWidget& table) {
+    QHeaderView& columns = *table.horizontalHeader();
+    QHeaderView& rows = *table.verticalHeader();
+    QCOMPARE(columns.sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(rows.sectionResizeMode(0), QHeaderView::Fixed);
+    QVERIFY(columns.stretchLastSection());
+    const QList<int> widths = sizes_of(columns);
+    const QList<int> heights = sizes_of(rows);
+    const QImage shown = table.grab().toImage();
+    // The long descriptions are cut at the view's edge, where the last column ends.
+    QCOMPARE(std::accumulate(widths.cbegin(), widths.cend(), 0), table.viewport()->width());
+
+    for (QHeaderView* header : {&columns, &rows}) {
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        QVERIFY(QMetaObject::invokeMethod(header, "resizeSections"));
+    }
+    settle();
+    const QList<int> qt_widths = sizes_of(columns);
+    const QList<int> qt_heights = sizes_of(rows);
+    const QImage qt_shown = table.grab().toImage();
+    // The one height, the rows' least, is what a row with a list's box needs of its own.
+    const int one_height = rows.minimumSectionSize();
+    rows.setMinimumSectionSize(0);
+    QVERIFY(QMetaObject::invokeMethod(&rows, "resizeSections"));
+    QList<int> box_rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (table.cellWidget(row, 1) && heights.at(row) == one_height)
+            box_rows.append(rows.sectionSize(row));
+    }
+    rows.setMinimumSectionSize(one_height);
+    QVERIFY(QMetaObject::invokeMethod(&rows, "resizeSections"));
+    for (QHeaderView* header : {&columns, &rows})
+        header->setSectionResizeMode(QHeaderView::Fixed);
+    QCOMPARE(widths, qt_widths);
+    QCOMPARE(heights, qt_heights);
+    QCOMPARE(shown.size(), qt_shown.size());
+    QVERIFY2(shown == qt_shown, "the table's pixels differ from those sized to contents");
+    QVERIFY(!box_rows.isEmpty());
+    QCOMPARE(*std::max_element(box_rows.cbegin(), box_rows.cend()), one_height);
+    QCOMPARE(sizes_of(rows), heights);
+}
 
 // Counts the paints of a widget and of the widgets inside it.
 class PaintCount : public QObject {
@@ -126,12 +167,9 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Shown)
-
 void TableDisplayTest::init() {
     workspace_ = std::make_unique<Workspace>();
     QVERIFY(workspace_->isValid());
-    QVERIFY(write_fixture());
 }
 
 void TableDisplayTest::cleanup() {
@@ -139,84 +177,110 @@ void TableDisplayTest::cleanup() {
     SlowWorkNotice::set_patience(std::chrono::milliseconds(200));
 }
 
-void TableDisplayTest::measuresEachRowOnce_data() {
-    QTest::addColumn<Shown>("display");
-    QTest::newRow("open") << Shown::Open;
-    QTest::newRow("switch to ALL") << Shown::SwitchToAll;
-    QTest::newRow("ALL shown again") << Shown::SwitchAgain;
-}
-
-void TableDisplayTest::measuresEachRowOnce() {
-    QFETCH(Shown, display);
-    EditorSession session(QStringLiteral("Other"), QStringLiteral("English"));
-    Ui_login_ddrparam& editor = session.editor();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    QTableWidget& table = *editor.tableWidget;
-    RowMeasures measures(table);
-    if (display != Shown::Open) {
-        session.confirm_ddr_bin(kBin);
-        settle();
-    }
-    if (display == Shown::SwitchAgain) {
-        editor.clicked_button_all();
-        settle();
-    }
-
-    measures.reset();
-    if (display == Shown::Open)
-        session.confirm_ddr_bin(kBin);
-    else
-        editor.clicked_button_all();
-    settle();
-    const int shown = display == Shown::Open ? kCommonRows : kRows;
-    QCOMPARE(table.rowCount(), shown);
-    const int end = shown - kSampledRows;
-    QCOMPARE(measures.passes(kSampledRows, end), 1);
-    QVERIFY2(measures.measured(kSampledRows, end) <= end - kSampledRows + rows_in_view(table),
-             qPrintable(QString::number(measures.measured(kSampledRows, end))));
-}
-
-void TableDisplayTest::sizedToItsContents_data() {
+void TableDisplayTest::looksSizedToItsContents_data() {
+    QTest::addColumn<bool>("shipped");
     QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("English");
-    QTest::newRow("Chinese") << QStringLiteral("中文");
+    // The window's font in points; 0 for the desktop's own.
+    QTest::addColumn<int>("points");
+    QTest::newRow("shipped sample, English") << true << QStringLiteral("English") << 0;
+    QTest::newRow("shipped sample, Chinese") << true << QStringLiteral("中文") << 0;
+    QTest::newRow("synthetic, English") << false << QStringLiteral("English") << 0;
+    QTest::newRow("synthetic, Chinese") << false << QStringLiteral("中文") << 0;
+    // Texts taller than the list's box.
+    QTest::newRow("shipped sample, large font") << true << QStringLiteral("中文") << 26;
+    QTest::newRow("synthetic, large font") << false << QStringLiteral("English") << 26;
 }
 
-// What the table shows after one pass is what Qt's own sizing to the contents gives.
-void TableDisplayTest::sizedToItsContents() {
+// Every row shown at the sizes and with the pixels Qt's sizing to contents gives, after the
+// display and after the window was resized; rows of three lines are taller than the others.
+void TableDisplayTest::looksSizedToItsContents() {
+    QFETCH(bool, shipped);
     QFETCH(QString, language);
-    EditorSession session(QStringLiteral("Other"), language);
+    QFETCH(int, points);
+    if (!shipped)
+        QVERIFY(write_fixture());
+    const QFont desktop_font = QApplication::font();
+    const auto restore_font = qScopeGuard([&desktop_font] { QApplication::setFont(desktop_font); });
+    if (points) {
+        QFont large = desktop_font;
+        large.setPointSize(points);
+        QApplication::setFont(large);
+    }
+    EditorSession session(shipped ? kShippedChip : QStringLiteral("Other"), language);
     Ui_login_ddrparam& editor = session.editor();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
     QTableWidget& table = *editor.tableWidget;
-    session.confirm_ddr_bin(kBin);
+    session.confirm_ddr_bin(shipped ? kShippedBin : kBin);
     settle();
+    QVERIFY(table.rowCount() > 0);
+    verify_sized_to_contents(table);
+    if (QTest::currentTestFailed())
+        return;
     editor.clicked_button_all();
     settle();
+    QVERIFY(table.rowCount() > (shipped ? 100 : kCommonRows));
+    verify_sized_to_contents(table);
+    if (QTest::currentTestFailed())
+        return;
+    if (!shipped) {
+        QVERIFY(table.rowHeight(kLineBreakRow) > table.rowHeight(kLineBreakRow - 1));
+        QCOMPARE(table.rowHeight(kLineBreakRow + 1), table.rowHeight(kLineBreakRow - 1));
+    }
 
-    QHeaderView& columns = *table.horizontalHeader();
-    QHeaderView& rows = *table.verticalHeader();
-    QCOMPARE(columns.sectionResizeMode(0), QHeaderView::ResizeToContents);
-    QCOMPARE(rows.sectionResizeMode(0), QHeaderView::ResizeToContents);
-    QVERIFY(columns.stretchLastSection());
-    const QList<int> widths = sizes_of(columns);
-    const QList<int> heights = sizes_of(rows);
-    // The long descriptions are cut at the view's edge, where the last column ends.
-    QCOMPARE(std::accumulate(widths.cbegin(), widths.cend(), 0), table.viewport()->width());
-    // What the headers themselves make of their contents, each in its own mode.
-    for (QHeaderView* header : {&columns, &rows})
-        QVERIFY(QMetaObject::invokeMethod(header, "resizeSections"));
-    QCOMPARE(sizes_of(columns), widths);
-    QCOMPARE(sizes_of(rows), heights);
+    editor.resize(editor.size() - QSize(40, 40));
+    settle();
+    verify_sized_to_contents(table);
+    if (QTest::currentTestFailed())
+        return;
 
     // The combo boxes stand on their value cells in the value cells' font.
-    const QModelIndex first_box = table.model()->index(1, 1);
+    int row = 0;
+    while (row < table.rowCount() && !table.cellWidget(row, 1))
+        ++row;
+    const QModelIndex first_box = table.model()->index(row, 1);
     auto* box = qobject_cast<QComboBox*>(table.indexWidget(first_box));
     QVERIFY(box);
     QCOMPARE(box->geometry(), table.visualRect(first_box));
     QCOMPARE(box->font().family(), QStringLiteral("Times"));
     QCOMPARE(box->font().pointSize(), 12);
     QCOMPARE(box->font().weight(), QFont::Black);
+}
+
+void TableDisplayTest::followsShownValues_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("wider") << QStringLiteral("a value far wider than the others");
+    QTest::newRow("three lines") << QStringLiteral("12\n34\n56");
+    QTest::newRow("back to one line") << QStringLiteral("3");
+}
+
+// A value typed into a cell sizes its column and its row as sizing to contents would; the
+// three-line value is first typed and then replaced.
+void TableDisplayTest::followsShownValues() {
+    QFETCH(QString, value);
+    QVERIFY(write_fixture());
+    EditorSession session(QStringLiteral("Other"), QStringLiteral("English"));
+    Ui_login_ddrparam& editor = session.editor();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QTableWidget& table = *editor.tableWidget;
+    session.confirm_ddr_bin(kBin);
+    settle();
+    const int one_height = table.rowHeight(0);
+    const int value_width = table.columnWidth(1);
+    // Row 3 is a range row: a value cell with no combo box over it.
+    QVERIFY(!table.cellWidget(3, 1));
+    if (value == QLatin1String("3"))
+        table.item(3, 1)->setText(QStringLiteral("12\n34\n56"));
+    table.item(3, 1)->setText(value);
+    settle();
+    verify_sized_to_contents(table);
+    if (QTest::currentTestFailed())
+        return;
+    if (value.contains(QLatin1Char('\n')))
+        QVERIFY(table.rowHeight(3) > one_height);
+    else
+        QCOMPARE(table.rowHeight(3), one_height);
+    if (value.size() > 20)
+        QVERIFY(table.columnWidth(1) > value_width);
 }
 
 void TableDisplayTest::slowDisplaySaysSo_data() {
@@ -235,6 +299,7 @@ void TableDisplayTest::slowDisplaySaysSo() {
     QFETCH(QString, language);
     QFETCH(bool, slow);
     QFETCH(QString, status);
+    QVERIFY(write_fixture());
     EditorSession session(QStringLiteral("Other"), language);
     Ui_login_ddrparam& editor = session.editor();
     session.confirm_ddr_bin(kBin);

@@ -17,6 +17,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemDelegate>
 #include <QMenu>
@@ -34,25 +35,45 @@ QFont value_font() {
     return QFont(QStringLiteral("Times"), 12, QFont::Black);
 }
 
-// One height for every row, that of the tallest cell: an options row's combo box.
-// The one height of every row: that of the tallest thing a row shows, measured in a table
-// like the parameter table, with a value cell in its font, a list's box born in the viewport
-// as the table's are, and a Chinese description.
-int row_height() {
-    static const int height = [] {
-        QTableWidget probe(1, 2);
-        probe.viewport()->setFont(value_font());
-        probe.setItemDelegateForColumn(1, new QItemDelegate(&probe));
-        auto* value = new QTableWidgetItem(QStringLiteral("0x0"));
-        value->setFont(value_font());
-        probe.setItem(0, 0, value);
-        auto* box = new QComboBox(probe.viewport());
-        box->addItems({QStringLiteral("0"), QStringLiteral("0x0")});
-        probe.setCellWidget(0, 0, box);
-        probe.setItem(0, 1, new QTableWidgetItem(QStringLiteral("参数说明 Ag")));
-        return static_cast<QAbstractItemView&>(probe).sizeHintForRow(0);
-    }();
+// The one height of every row: that of the tallest thing a row shows, measured once per font
+// in a table like the parameter table, with a value cell in its font, a list's box born in the
+// viewport as the table's are, and a description in the scripts the tables are written in.
+int row_height(const QFont& font) {
+    static QHash<QString, int> heights;
+    const auto known = heights.constFind(font.key());
+    if (known != heights.cend())
+        return *known;
+    QTableWidget probe(1, 2);
+    probe.setWordWrap(false);
+    probe.setFont(font);
+    probe.viewport()->setFont(value_font());
+    probe.setItemDelegateForColumn(1, new QItemDelegate(&probe));
+    auto* value = new QTableWidgetItem(QStringLiteral("0x0"));
+    value->setFont(value_font());
+    probe.setItem(0, 0, value);
+    auto* box = new QComboBox(probe.viewport());
+    box->addItems({QStringLiteral("0"), QStringLiteral("0x0")});
+    probe.setCellWidget(0, 0, box);
+    probe.setItem(0, 1, new QTableWidgetItem(QStringLiteral("参数说明，Ag —— Ω")));
+    // The rows' header may want more for its numbers, in its own font; its least is ours.
+    probe.verticalHeader()->setMinimumSectionSize(0);
+    const int height = std::max(static_cast<QAbstractItemView&>(probe).sizeHintForRow(0),
+                                probe.verticalHeader()->sectionSizeHint(0));
+    heights.insert(font.key(), height);
     return height;
+}
+
+// Whether a text may need more than the one height: a line break, or a character of a script
+// the probe did not try, which another font with other heights may draw.
+bool may_need_own_height(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+            return true;
+        return !(u < 0x100 || (u >= 0x370 && u < 0x400) || (u >= 0x2000 && u < 0x2070) ||
+                 (u >= 0x3000 && u < 0x3040) || (u >= 0x4e00 && u < 0xa000) ||
+                 (u >= 0xff00 && u < 0xfff0));
+    });
 }
 
 // The full effective value of an options row rides on its column 2 cell, which shows "|".
@@ -87,27 +108,17 @@ QString menu_text(const QString& text) {
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Both headers resize to their contents, measuring each row once. A header in that mode
-// measures all its sections again whenever it is resized, and the layouts after a fill resize
-// the rows' header (a new row count widens it, the sized columns may bring a scroll bar), so the
-// rows are measured while their header is Interactive, between the layouts, and take the mode
-// last. Columns go first, as row heights follow column widths where text wraps; they are sized
-// in their mode, in which the last column stretches to the view's edge.
-void size_to_contents(QTableWidget& table) {
+// The columns take the widths Qt's sizing to contents gives, the last one stretching to the
+// view's edge; with their mode Fixed a resize of the window measures nothing again.
+void size_columns(QTableWidget& table) {
     QHeaderView& columns = *table.horizontalHeader();
-    QHeaderView& rows = *table.verticalHeader();
-    // Rows with and without a list come out one height: none lower than the list's box.
-    rows.setMinimumSectionSize(row_height());
     table.doItemsLayout();
     columns.setSectionResizeMode(QHeaderView::ResizeToContents);
     // Asking for the length runs the resize the mode has just asked for.
     columns.length();
+    columns.setSectionResizeMode(QHeaderView::Fixed);
+    // The list boxes stand on their cells when the display returns, not after a later layout.
     table.doItemsLayout();
-    rows.resizeSections(QHeaderView::ResizeToContents);
-    table.doItemsLayout();
-    rows.setSectionResizeMode(QHeaderView::ResizeToContents);
-    // The mode asks for a measuring pass later; the rows keep the sizes just measured.
-    rows.resizeSections(QHeaderView::Interactive);
 }
 
 bool same_values(const DdrParamSet& a, const DdrParamSet& b) {
@@ -146,15 +157,15 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         statusBar()->repaint();
         tableWidget->setUpdatesEnabled(true);
     });
-    // Headers that resize to their contents measure every row again at each row removed
-    // or added; fixed while the table is emptied and filled, they measure once at the end.
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     filling_table_ = true;
     // Removing the rows deletes every item and combo box of the earlier display. A model
-    // reset (clear()) would do the same and repaint the whole viewport once more, before the
-    // headers have measured the new rows.
+    // reset (clear()) would do the same and repaint the whole viewport once more.
     table->setRowCount(0);
+    // Rows with and without a list come out one height, none lower than the list's box; new
+    // rows take it without being measured.
+    QHeaderView& row_header = *table->verticalHeader();
+    row_header.setMinimumSectionSize(row_height(table->font()));
+    row_header.setDefaultSectionSize(row_height(table->font()));
     // A combo box shown in a shown viewport asks the X server where the pointer is; shown with
     // the viewport, the boxes of the display ask once.
     table->viewport()->hide();
@@ -165,6 +176,7 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     const QFont font = value_font();
     const QString allowed_values = text(editor_text::kAllowedValues);
     shown_values_ = QVector<QString>(view.rows.size());
+    QVector<int> own_height_rows;
     for (int row = 0; row < view.rows.size(); ++row) {
         if (row % 64 == 0)
             notice.check();
@@ -204,11 +216,20 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         table->setItem(row, kDescription, new QTableWidgetItem(cells.at(kDescription)));
         if (res_dict.contains(name))
             mark_value_row(row);
+        if (std::any_of(cells.cbegin(), cells.cend(), may_need_own_height) ||
+            may_need_own_height(res_dict.value(name)))
+            own_height_rows.append(row);
     }
     filling_table_ = false;
     table->viewport()->show();
     notice.check();
-    size_to_contents(*table);
+    size_columns(*table);
+    if (!own_height_rows.isEmpty()) {
+        for (int row : own_height_rows)
+            table->resizeRowToContents(row);
+        // The columns are measured over the rows in view, which the taller rows change.
+        size_columns(*table);
+    }
     return true;
 }
 
@@ -334,6 +355,12 @@ void Ui_login_ddrparam::wire_table() {
     // The look every display has, set once: the delegates and the alternating colours repaint
     // the whole viewport whenever they are set, even to what they already were.
     table->horizontalHeader()->setStretchLastSection(true);
+    // Sized by the display, not by the headers, which would measure again at every resize.
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // A description wider than the view is cut at its edge: a row's height does not follow the
+    // window's width.
+    table->setWordWrap(false);
     table->setAlternatingRowColors(true);
     // The combo boxes are born in the viewport and take its font, the value cells' font: a
     // font set on a box afterwards would build its list at once, for every box of a display.
@@ -343,6 +370,22 @@ void Ui_login_ddrparam::wire_table() {
     new TableKeyGuard(table, kName, kValue);
     // Tab leaves the table for the next control; the arrow keys move inside it.
     table->setTabKeyNavigation(false);
+    // A shown value that changes may change its column's width and its row's height; a mark's
+    // colour or tooltip changes neither.
+    connect(table->model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                if (filling_table_ || first.column() > kValue || last.column() < kValue ||
+                    (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) &&
+                     !roles.contains(Qt::FontRole)))
+                    return;
+                tableWidget->resizeColumnToContents(kValue);
+                for (int row = first.row(); row <= last.row(); ++row) {
+                    const QTableWidgetItem* cell = tableWidget->item(row, kValue);
+                    if ((cell && may_need_own_height(cell->text())) ||
+                        tableWidget->rowHeight(row) != row_height(tableWidget->font()))
+                        tableWidget->resizeRowToContents(row);
+                }
+            });
     // A child of the window beside the form's widgets, placed below the table when open.
     find_bar_ = new FindBar(this, table, kName);
     auto* find = new QAction(this);
