@@ -256,6 +256,52 @@ fi
 grep -q '^O: ze-dramkit-cli: national-encoding ' "$scratch/lintian.log" ||
     fail "the override of the GBK tables is not in use"
 
+# The man pages as installed: mandoc's lint finds nothing of warning weight, and man formats
+# them without a word from groff.
+for page in "$cli_root/usr/share/man/man1/zdk.1.gz" "$root/usr/share/man/man1/ze_dramkit.1.gz"; do
+    gzip -dc "$page" >"$scratch/page.1"
+    mandoc -T lint -W warning "$scratch/page.1" >"$scratch/mandoc.log" 2>&1 && [ ! -s "$scratch/mandoc.log" ] ||
+        { cat "$scratch/mandoc.log"; fail "mandoc -T lint warns about $(basename "$page")"; }
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.log" >/dev/null &&
+        [ ! -s "$scratch/man.log" ] || { cat "$scratch/man.log"; fail "man --warnings complains about $(basename "$page")"; }
+done
+
+# The upgrade from 1.0.1, the one package that held zdk too, in a scratch root of dpkg's own
+# (the libraries are the host's, so dependencies are not looked at): the command line package
+# takes zdk and the data over, and both programs are there after it.
+[ "$(dpkg-deb --field "$cli_deb" Replaces)" = "ze-dramkit (<< 1.0.2)" ] &&
+    [ "$(dpkg-deb --field "$cli_deb" Breaks)" = "ze-dramkit (<< 1.0.2)" ] ||
+    fail "ze-dramkit-cli neither replaces nor breaks the ze-dramkit before the split"
+dpkg --compare-versions "$version" gt 1.0.1 || fail "version $version is not newer than 1.0.1"
+previous=$("$packaging_dir/previous_release.sh" "$cli_deb" "$gui_deb" "$scratch/previous")
+dpkg-deb --contents "$previous" | grep ' \./usr/bin/zdk$' >/dev/null || fail "the 1.0.1 package holds no zdk"
+upgraded="$scratch/upgraded"
+mkdir -p "$upgraded/var/lib/dpkg/info" "$upgraded/var/lib/dpkg/updates" "$upgraded/var/log"
+touch "$upgraded/var/lib/dpkg/status" "$upgraded/var/lib/dpkg/available"
+in_scratch_root() {
+    PATH="$PATH:/usr/sbin:/sbin" dpkg --root="$upgraded" --log=/dev/null --force-depends \
+        --force-not-root "$@" >>"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg $*"; }
+}
+in_scratch_root --install "$previous"
+[ -x "$upgraded/usr/bin/zdk" ] || fail "the 1.0.1 package did not install zdk"
+# As apt does it: the old package, which the new command line package breaks, is deconfigured
+# until its own new version is in.
+in_scratch_root --auto-deconfigure --install "$cli_deb" "$gui_deb"
+for package in ze-dramkit ze-dramkit-cli; do
+    [ "$(dpkg-query --admindir="$upgraded/var/lib/dpkg" -W -f '${Status} ${Version}' $package)" = \
+      "install ok installed $version" ] || fail "$package is not installed at $version after the upgrade"
+done
+for program in usr/bin/zdk usr/bin/ze_dramkit usr/lib/ze_dramkit/ze_dramkit \
+               usr/lib/ze_dramkit/tools/dramkit usr/share/ze_dramkit/config/ddrbin_param.csv; do
+    [ -e "$upgraded/$program" ] || fail "/$program is gone after the upgrade"
+done
+[ "$(dpkg-query --admindir="$upgraded/var/lib/dpkg" -S /usr/bin/zdk)" = "ze-dramkit-cli: /usr/bin/zdk" ] ||
+    fail "/usr/bin/zdk does not belong to ze-dramkit-cli after the upgrade"
+mkdir "$scratch/upgrade-home"
+[ "$(HOME="$scratch/upgrade-home" "$upgraded/usr/bin/zdk" get \
+     "$upgraded/usr/share/ze_dramkit/samples/ze7560_lpddr4x.bin" uart_baud)" = 1500000 ] ||
+    fail "the upgraded zdk does not read the installed sample"
+
 # Two windows started from two terminals in two directories at once, as a new user with empty
 # data and state folders; each terminal has its own X server, so the windows never overlap.
 home="$scratch/home"
@@ -371,6 +417,16 @@ start_in "$scratch/board-a" "$display_a"; pid_a=$started
 start_in "$scratch/board-b" "$display_b"; pid_b=$started
 shown_window "$display_a" >/dev/null
 shown_window "$display_b" >/dev/null
+
+# The window is its desktop entry: docks match the entry's StartupWMClass to the class of the
+# window's WM_CLASS.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$entry_class" ] || fail "the desktop entry names no StartupWMClass"
+wm_class=$(DISPLAY="$display_a" xprop -id "$(shown_window "$display_a")" WM_CLASS)
+case "$wm_class" in
+    *", \"$entry_class\"") ;;
+    *) fail "the window's $wm_class does not name the desktop entry's class $entry_class" ;;
+esac
 
 work="$data/ze_dramkit"
 windows="$state/ze_dramkit/windows"

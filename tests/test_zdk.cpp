@@ -269,7 +269,7 @@ void TestZdk::show_gives_the_description_view() {
 void TestZdk::help_version_and_verbose() {
     const Run version = zdk({QStringLiteral("--version")});
     QCOMPARE(version.status, 0);
-    QCOMPARE(version.out, QStringLiteral("zdk 1.0.1\n"));
+    QCOMPARE(version.out, QStringLiteral("zdk 1.0.2\n"));
 
     const Run help = zdk({QStringLiteral("set"), QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
@@ -753,8 +753,8 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
     QTest::newRow("unknown command")
         << QStringList{"patch", "@ze7560_in.bin"} << 2 << "zdk: unknown command patch\n";
     QTest::newRow("missing tool") << set_baud + QStringList{"--resources", "@notools"} << 3
-                                  << "zdk set: @notools/tools/dramkit: the tool is missing or "
-                                     "cannot be started\n";
+                                  << "zdk set: @notools/tools/dramkit: the tool cannot be run: "
+                                     "does not exist\n";
     QTest::newRow("resources without tables")
         << set_baud + QStringList{"--resources", "@notools/tools"} << 2
         << "zdk set: @notools/tools: no tools folder in it\n";
@@ -1488,7 +1488,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
                                       << "zdk: unknown command -v\n"
                                       << ""
                                       << "";
-    QTest::newRow("-V is the version") << QStringList{"-V"} << QByteArray() << 0 << "=zdk 1.0.1\n"
+    QTest::newRow("-V is the version") << QStringList{"-V"} << QByteArray() << 0 << "=zdk 1.0.2\n"
                                        << "="
                                        << ""
                                        << "";

@@ -143,10 +143,12 @@ inline constexpr LangText kNoParamsStatus{
     "ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"};
 inline constexpr LangText kNoParamsBox{"get DDR parameter fail, please check file is ddr bin.",
                                        "获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"};
+// %1 the tool's file (the maker's tool in the user's tools folder, when there is one), %2 why.
 inline constexpr LangText kToolUnrunnableStatus{
-    "ERROR: cannot run %1, please check the installation.", "ERROR：无法运行%1，请检查安装。"};
-inline constexpr LangText kToolUnrunnableBox{"cannot run %1, please check the installation.",
-                                             "无法运行%1，请检查安装。"};
+    "ERROR: cannot run %1: %2; please check the installation.",
+    "ERROR：无法运行%1：%2；请检查安装。"};
+inline constexpr LangText kToolUnrunnableBox{"cannot run %1: %2; please check the installation.",
+                                             "无法运行%1：%2；请检查安装。"};
 inline constexpr LangText kParamsObtained{
     "OK：get DDR prameter succeed, please select dram type which need modify.",
     "OK：获取DDR参数，成功。请选择要修改参数的DDR类型。"};
@@ -218,7 +220,7 @@ inline constexpr LangText kUnkeptLine{
 
 // Why a step failed, the reason inside the failure texts above. %1 is the file, folder or tool
 // concerned, %2 the detail: the system's or the tool's own words, or NAME=VALUE.
-inline constexpr LangText kReasonToolUnrunnable{"cannot run %1", "无法运行%1"};
+inline constexpr LangText kReasonToolUnrunnable{"cannot run %1: %2", "无法运行%1：%2"};
 inline constexpr LangText kReasonToolFailed{"%1 %2", "%1 %2"};
 inline constexpr LangText kReasonToolTimedOut{"%1 did not finish within %3 s", "%1未在%3秒内完成"};
 inline constexpr LangText kReasonNotFound{"file does not exist: %1", "文件不存在：%1"};

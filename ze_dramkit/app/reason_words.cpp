@@ -23,6 +23,8 @@ constexpr Reason kReasons[] = {
     {"could not be created", "无法创建"},
     {"does not lie directly in (.+)", "不直接位于%1中"},
     {"does not exist", "不存在"},
+    {"is not executable \\(mode (\\d+)\\)", "没有执行权限（模式%1）"},
+    {"Exec format error", "不是可执行的格式"},
     {"is not a regular file", "不是普通文件"},
     {"the loader has no flash-data component", "loader中没有flash-data组件"},
     {"the loader has no flash-boot component", "loader中没有flash-boot组件"},

@@ -32,7 +32,7 @@ int status_of(Failure::Kind kind) {
 QString reason_of(Failure::Kind kind) {
     switch (kind) {
     case Failure::Kind::ToolUnrunnable:
-        return QStringLiteral("the tool is missing or cannot be started");
+        return QStringLiteral("the tool cannot be run");
     case Failure::Kind::ToolFailed:
         return QStringLiteral("the tool failed");
     case Failure::Kind::ToolTimedOut:

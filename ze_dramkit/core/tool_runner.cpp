@@ -7,10 +7,14 @@
 #include "core/tool_groups.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #ifndef Q_OS_WIN
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -40,6 +44,26 @@ void detach_into_own_group(QProcess& process) {
 #endif
 }
 
+// Why `program` did not start, in the words the front ends know: a missing file (or a link to
+// none), a folder, a file without execute permission for this user, else the system's reason
+// from the failed start (an interpreter that is missing, a format the system cannot run).
+QString why_unrunnable(const QString& program, const QString& start_error) {
+    const QFileInfo file(program);
+    if (!file.exists())
+        return QStringLiteral("does not exist");
+    if (!file.isFile())
+        return QStringLiteral("is not a regular file");
+#ifndef Q_OS_WIN
+    const QByteArray name = QFile::encodeName(program);
+    struct stat info {};
+    if (::access(name.constData(), X_OK) != 0 && ::stat(name.constData(), &info) == 0)
+        return QStringLiteral("is not executable (mode %1)")
+            .arg(static_cast<uint>(info.st_mode & 07777), 3, 8, QLatin1Char('0'));
+#endif
+    const qsizetype colon = start_error.lastIndexOf(QStringLiteral(": "));
+    return colon < 0 ? start_error : start_error.mid(colon + 2);
+}
+
 void kill_group(qint64 group) {
 #ifndef Q_OS_WIN
     tool_groups::signal_group(group, SIGKILL);
@@ -57,7 +81,8 @@ QString ToolRun::last_output_line() const {
 
 Failure ToolRun::failure() const {
     if (!started)
-        return Failure{Failure::Kind::ToolUnrunnable, program, QString()};
+        return Failure{Failure::Kind::ToolUnrunnable,
+                       unrunnable_file.isEmpty() ? program : unrunnable_file, unrunnable_reason};
     if (timed_out)
         return Failure{Failure::Kind::ToolTimedOut, program, QString()};
     if (printed_too_much)
@@ -88,6 +113,11 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
     detach_into_own_group(process);
     process.start(program, arguments, QIODevice::ReadOnly);
     run.started = process.waitForStarted(static_cast<int>(deadline.remainingTime()));
+    if (!run.started) {
+        const QFileInfo tool(program);
+        run.unrunnable_file = tool.isSymLink() ? tool.symLinkTarget() : program;
+        run.unrunnable_reason = why_unrunnable(program, process.errorString());
+    }
     QByteArray output;
     if (run.started) {
         const qint64 group = process.processId();

@@ -13,6 +13,10 @@ inline constexpr int kToolOutputLimitMB = 16;
 struct ToolRun {
     QString program;
     bool started = false; // false: missing, not executable, or refused to start
+    // When it did not start: the file as the user put it there (a link's target: the maker's
+    // tool in the user's tools folder) and why it cannot be run.
+    QString unrunnable_file;
+    QString unrunnable_reason;
     bool crashed = false;
     bool timed_out = false;        // killed after the context's tool time limit
     bool printed_too_much = false; // killed once its output passed kToolOutputLimitMB
@@ -24,8 +28,9 @@ struct ToolRun {
     }
     // The last non-empty output line, which is where the tools put their reason.
     QString last_output_line() const;
-    // Why the run failed: ToolUnrunnable, ToolTimedOut or ToolFailed with the tool as the
-    // subject and its reason (exit code or crash, and its last line) as the detail.
+    // Why the run failed: ToolUnrunnable (the file and why it cannot be run), ToolTimedOut or
+    // ToolFailed with the tool as the subject and its reason (exit code or crash, and its last
+    // line) as the detail.
     Failure failure() const;
 };
 
