@@ -54,9 +54,11 @@ inside() {
         mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
         mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
         mkdir -p "$root/.old-root"
+        # The bare system has no umount of its own: the host'\''s, reached through the old root.
+        umount="/.old-root$(command -v umount)"
         cd "$root"
         pivot_root . .old-root
-        umount -l /.old-root
+        "$umount" -l /.old-root
         rmdir /.old-root
         exec env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
             HOME=/root LANG=C.UTF-8 SOURCE_DATE_EPOCH="$3" DEBIAN_FRONTEND=noninteractive \

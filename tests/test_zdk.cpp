@@ -1,3 +1,4 @@
+#include "ordinary_user.h"
 #include "params/chip_table.h"
 #include "params/dram_types.h"
 #include "workspace.h"
@@ -100,7 +101,18 @@ private:
     QString tmp_;
     // When set, zdk runs through setpriv with these options, as another user.
     QStringList run_as_;
+    // zdk and the stage copied where another user can reach them, as the checkout may lie
+    // under /root; made for the first run as another user.
+    std::unique_ptr<OpenStage> open_stage_;
+    QString zdk_for_others();
 };
+
+QString TestZdk::zdk_for_others() {
+    if (!open_stage_)
+        open_stage_ =
+            std::make_unique<OpenStage>(QStringList{staged_dir() + QStringLiteral("/zdk")});
+    return open_stage_->isValid() ? open_stage_->program(QStringLiteral("zdk")) : QString();
+}
 
 void TestZdk::init() {
     ws_ = std::make_unique<Workspace>();
@@ -111,6 +123,7 @@ void TestZdk::init() {
 
 void TestZdk::cleanup() {
     run_as_.clear();
+    open_stage_.reset();
     // Runs left nothing in their temporary folder, and never used the caller's output/.
     QVERIFY(QDir(tmp_).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("output"))));
@@ -126,7 +139,7 @@ QProcess* TestZdk::start(const QStringList& arguments, const QString& tmpdir) {
         process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
     else
         process->start(QStringLiteral("setpriv"),
-                       run_as_ + QStringList{staged_dir() + QStringLiteral("/zdk")} + arguments);
+                       run_as_ + QStringList{zdk_for_others()} + arguments);
     return process;
 }
 
@@ -1159,6 +1172,9 @@ void TestZdk::a_file_with_several_names_is_refused() {
 void TestZdk::a_writable_file_in_a_locked_folder_is_written_into() {
     if (::geteuid() != 0)
         QSKIP("running zdk as another user takes root");
+    if (!no_ordinary_user().isEmpty())
+        QSKIP(qPrintable(no_ordinary_user()));
+    QVERIFY(!zdk_for_others().isEmpty());
     QCOMPARE(::chmod(QFile::encodeName(ws_->path()).constData(), 0755), 0);
     QCOMPARE(::chmod(QFile::encodeName(tmp_).constData(), 0777), 0);
     QVERIFY(QDir().mkdir(ws_->file(QStringLiteral("locked"))));
@@ -1667,6 +1683,9 @@ void TestZdk::a_full_temporary_folder_is_no_bad_image() {
 void TestZdk::an_unwritable_folder_fails_set_and_export_alike() {
     if (::geteuid() != 0)
         QSKIP("needs root to run zdk as another user");
+    if (!no_ordinary_user().isEmpty())
+        QSKIP(qPrintable(no_ordinary_user()));
+    QVERIFY(!zdk_for_others().isEmpty());
     const QString image =
         copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
     const QString rodir = ws_->file(QStringLiteral("rodir"));
@@ -1681,10 +1700,9 @@ void TestZdk::an_unwritable_folder_fails_set_and_export_alike() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), own_tmp);
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral("setpriv"),
-                       QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                   staged_dir() + QStringLiteral("/zdk")} +
-                           arguments);
+        process->start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534",
+                                                              "--clear-groups", zdk_for_others()} +
+                                                      arguments);
         const Run run = finish(process);
         QCOMPARE(run.status, 3);
         QCOMPARE(run.out, QString());
