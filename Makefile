@@ -23,10 +23,12 @@ PACKAGE_PACKAGES := dpkg-dev file
 # The tests: X servers and input events for the windows, the package checks (every font of the
 # window package's Depends alternatives, lintian, AppStream, desktop files), Ninja for the
 # multi-config build and ccache, which spares its repeated compiles; mandoc and man-db lint the
-# man pages.
+# man pages, bash and zsh run zdk's completions, and mount (not in every minimal system) gives
+# the package test its private view of build/stage.
 TEST_PACKAGES := $(HEADLESS_PACKAGES) $(PACKAGE_PACKAGES) libxcb1-dev x11-utils xdotool \
                  desktop-file-utils ninja-build ccache lintian appstream fonts-noto-cjk \
-                 fonts-droid-fallback fonts-dejavu-core mandoc man-db
+                 fonts-droid-fallback fonts-dejavu-core mandoc man-db zsh \
+                 mount
 BENCH_PACKAGES := $(HEADLESS_PACKAGES) libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev
 CLANG := -DCMAKE_CXX_COMPILER=clang++-14

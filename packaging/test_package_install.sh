@@ -210,6 +210,19 @@ done
 baud=$(cd "$zdk_home" && HOME="$zdk_home" XDG_DATA_HOME=relative-data "$zdk" get "$sample" uart_baud) ||
     fail "zdk get failed with the user's own dramkit"
 [ "$baud" = share ] || fail "zdk did not run the user's own dramkit from the data home: '$baud'"
+# A maker's tool there that cannot be run is named with its reason, and the stand-in does not
+# run in its place; a command that needs no tool still works.
+own_dramkit="$zdk_home/.local/share/ze_dramkit/tools/dramkit"
+chmod 600 "$own_dramkit"
+status=0
+HOME="$zdk_home" "$zdk" get "$sample" uart_baud >"$scratch/unrunnable.out" 2>"$scratch/unrunnable.err" ||
+    status=$?
+[ "$status" = 3 ] && [ ! -s "$scratch/unrunnable.out" ] &&
+    grep -qxF "zdk get: $own_dramkit: the tool cannot be run: is not executable (mode 600)" \
+        "$scratch/unrunnable.err" ||
+    { cat "$scratch/unrunnable.err"; fail "zdk ran past the user's unrunnable dramkit (exit $status)"; }
+HOME="$zdk_home" "$zdk" help get >/dev/null || fail "zdk help needs the tools"
+chmod 755 "$own_dramkit"
 
 # The completion offers zdk's commands and each command's options.
 completions=$(PATH="$cli_root/usr/bin:$PATH" bash -c '
@@ -504,9 +517,14 @@ cmp "$scratch/users-edit" "$work/samples/ze3400_lpddr3.bin" ||
     fail "the folder of an ended window with scratch files only stayed"
 [ -e "$made" ] || fail "the DDR bin made from a loader is gone"
 
-# A window still running keeps its folder through another start.
+# A window still running keeps its folder through another start. A maker's ldrjoin the user
+# cannot run is linked in all the same, for the program to report, not passed over.
+printf '#!/bin/sh\n' >"$work/tools/ldrjoin"
+chmod 600 "$work/tools/ldrjoin"
 start_in "$scratch/board-b" "$display_b"; pid_d=$started
 shown_window "$display_b" >/dev/null
+[ "$(readlink -f "$(folder_of "$pid_d")/resource/tools/ldrjoin")" = "$work/tools/ldrjoin" ] ||
+    fail "the launcher passed over the user's ldrjoin that cannot be run"
 [ -d "$folder_c/output" ] || fail "a running window's folder was removed"
 [ "$(ls -d "$windows"/*/ | wc -l)" = 2 ] || fail "unexpected folders: $(ls "$windows")"
 

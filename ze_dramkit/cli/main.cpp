@@ -24,7 +24,7 @@ const QStringList kGlobalOptions = {QStringLiteral("--resources"), QStringLitera
 
 QString overview(const std::vector<std::unique_ptr<Command>>& commands) {
     QString text = QStringLiteral("Usage: zdk [--verbose] [--quiet] [--resources DIR] "
-                                  "[--format F] COMMAND [options] ARGUMENTS\n\n"
+                                  "[--format F] [--chip C] COMMAND [options] ARGUMENTS\n\n"
                                   "Reads, compares and changes the DRAM parameters of DDR bins "
                                   "and loader images.\n\nCommands:\n");
     for (const auto& command : commands)
