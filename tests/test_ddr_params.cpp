@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using Entries = QList<DdrParamSet::Entry>;
@@ -213,6 +214,7 @@ void TestDdrParams::dump_without_a_runnable_tool() {
     QCOMPARE(dump.failure().kind, Failure::Kind::ToolUnrunnable);
     QCOMPARE(dump.failure().subject, QStringLiteral("resource/tools/dramkit"));
     QCOMPARE(dump.failure().detail, QStringLiteral("does not exist"));
+    QCOMPARE(dump.failure().system_error, ENOENT);
     QVERIFY(trace.text().contains(
         QStringLiteral("dramkit dump failed: resource/tools/dramkit: does not exist\n")));
 }

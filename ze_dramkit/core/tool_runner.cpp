@@ -7,10 +7,11 @@
 #include "core/tool_groups.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cerrno>
 
 #ifndef Q_OS_WIN
 #include <csignal>
@@ -47,18 +48,25 @@ void detach_into_own_group(QProcess& process) {
 // Why `program` did not start, in the words the front ends know: a missing file (or a link to
 // none), a folder, a file without execute permission for this user, else the system's reason
 // from the failed start (an interpreter that is missing, a format the system cannot run).
-QString why_unrunnable(const QString& program, const QString& start_error) {
+// `error` is set to the matching system error where one is known.
+QString why_unrunnable(const QString& program, const QString& start_error, int* error) {
     const QFileInfo file(program);
-    if (!file.exists())
+    if (!file.exists()) {
+        *error = ENOENT;
         return QStringLiteral("does not exist");
-    if (!file.isFile())
+    }
+    if (!file.isFile()) {
+        *error = EACCES;
         return QStringLiteral("is not a regular file");
+    }
 #ifndef Q_OS_WIN
     const QByteArray name = QFile::encodeName(program);
     struct stat info {};
-    if (::access(name.constData(), X_OK) != 0 && ::stat(name.constData(), &info) == 0)
+    if (::access(name.constData(), X_OK) != 0 && ::stat(name.constData(), &info) == 0) {
+        *error = EACCES;
         return QStringLiteral("is not executable (mode %1)")
             .arg(static_cast<uint>(info.st_mode & 07777), 3, 8, QLatin1Char('0'));
+    }
 #endif
     const qsizetype colon = start_error.lastIndexOf(QStringLiteral(": "));
     return colon < 0 ? start_error : start_error.mid(colon + 2);
@@ -80,9 +88,12 @@ QString ToolRun::last_output_line() const {
 }
 
 Failure ToolRun::failure() const {
-    if (!started)
-        return Failure{Failure::Kind::ToolUnrunnable,
-                       unrunnable_file.isEmpty() ? program : unrunnable_file, unrunnable_reason};
+    if (!started) {
+        Failure failure{Failure::Kind::ToolUnrunnable,
+                        unrunnable_file.isEmpty() ? program : unrunnable_file, unrunnable_reason};
+        failure.system_error = unrunnable_error;
+        return failure;
+    }
     if (timed_out)
         return Failure{Failure::Kind::ToolTimedOut, program, QString()};
     if (printed_too_much)
@@ -116,7 +127,8 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
     if (!run.started) {
         const QFileInfo tool(program);
         run.unrunnable_file = tool.isSymLink() ? tool.symLinkTarget() : program;
-        run.unrunnable_reason = why_unrunnable(program, process.errorString());
+        run.unrunnable_reason =
+            why_unrunnable(program, process.errorString(), &run.unrunnable_error);
     }
     QByteArray output;
     if (run.started) {

@@ -17,6 +17,7 @@ struct ToolRun {
     // tool in the user's tools folder) and why it cannot be run.
     QString unrunnable_file;
     QString unrunnable_reason;
+    int unrunnable_error = 0; // the system error behind the reason, where one is known
     bool crashed = false;
     bool timed_out = false;        // killed after the context's tool time limit
     bool printed_too_much = false; // killed once its output passed kToolOutputLimitMB
