@@ -548,7 +548,8 @@ DISPLAY="$display_a" xdotool mousemove --window "$editor" 610 41 click 1
 wait_for_file "$home/apply.pid"
 kill -KILL "$pid_e"
 wait "$pid_e" 2>/dev/null || true
-kill -KILL "$(cat "$home/apply.pid")"
+# The tool dies with the window (its death signal), which may already have happened.
+kill -KILL "$(cat "$home/apply.pid")" 2>/dev/null || true
 [ "$(stat -c %a "$work/tools/dramkit")" = 700 ] ||
     fail "the window changed the mode of the user's private dramkit"
 left=$(ls -A "$scratch/board-a" | grep '^\.ze7710_lpddr5_new\.bin\.tmp-') ||
