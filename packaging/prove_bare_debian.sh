@@ -40,11 +40,12 @@ fail() {
 }
 
 # Runs a shell command inside the system, as root with a clean environment and no display. The
-# system is entered in mount and process namespaces of its own (proc, a private /tmp and
-# /dev/shm), with its folder made the namespace's root rather than chrooted into, so that the
-# tests may make user namespaces in it as on a real machine.
+# system is entered in a mount namespace of its own (proc, a private /tmp and /dev/shm), with its
+# folder made the namespace's root rather than chrooted into, so that the tests may make user
+# namespaces in it as on a real machine. It keeps the host's process tree: a process namespace
+# would make a shell its init, which reaps the orphans of the tools the tests end too late.
 inside() {
-    unshare --mount --pid --fork --propagation private sh -eu -c '
+    unshare --mount --propagation private sh -eu -c '
         root=$1
         command=$2
         mount --bind "$root" "$root"
