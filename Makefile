@@ -17,14 +17,18 @@ RUN_PACKAGES := cmake g++ make qt6-base-dev qt6-base-dev-tools qt6-5compat-dev q
                 fonts-wqy-microhei
 # A virtual X server for `xvfb-run -a make run` on a machine without a display.
 HEADLESS_PACKAGES := xvfb xauth
-# The packages: dpkg-shlibdeps finds their library dependencies.
-PACKAGE_PACKAGES := dpkg-dev
+# The packages: dpkg-shlibdeps finds their library dependencies; CPack's DEB generator runs
+# `file` on every installed file.
+PACKAGE_PACKAGES := dpkg-dev file
 # The tests: X servers and input events for the windows, the package checks (every font of the
 # window package's Depends alternatives, lintian, AppStream, desktop files), Ninja for the
-# multi-config build and ccache, which spares its repeated compiles.
+# multi-config build and ccache, which spares its repeated compiles; mandoc and man-db lint the
+# man pages, bash and zsh run zdk's completions, and mount (not in every minimal system) gives
+# the package test its private view of build/stage.
 TEST_PACKAGES := $(HEADLESS_PACKAGES) $(PACKAGE_PACKAGES) libxcb1-dev x11-utils xdotool \
                  desktop-file-utils ninja-build ccache lintian appstream fonts-noto-cjk \
-                 fonts-droid-fallback fonts-dejavu-core
+                 fonts-droid-fallback fonts-dejavu-core mandoc man-db zsh \
+                 mount
 BENCH_PACKAGES := $(HEADLESS_PACKAGES) libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev
 CLANG := -DCMAKE_CXX_COMPILER=clang++-14

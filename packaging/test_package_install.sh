@@ -210,6 +210,19 @@ done
 baud=$(cd "$zdk_home" && HOME="$zdk_home" XDG_DATA_HOME=relative-data "$zdk" get "$sample" uart_baud) ||
     fail "zdk get failed with the user's own dramkit"
 [ "$baud" = share ] || fail "zdk did not run the user's own dramkit from the data home: '$baud'"
+# A maker's tool there that cannot be run is named with its reason, and the stand-in does not
+# run in its place; a command that needs no tool still works.
+own_dramkit="$zdk_home/.local/share/ze_dramkit/tools/dramkit"
+chmod 600 "$own_dramkit"
+status=0
+HOME="$zdk_home" "$zdk" get "$sample" uart_baud >"$scratch/unrunnable.out" 2>"$scratch/unrunnable.err" ||
+    status=$?
+[ "$status" = 3 ] && [ ! -s "$scratch/unrunnable.out" ] &&
+    grep -qxF "zdk get: $own_dramkit: the tool cannot be run: is not executable (mode 600)" \
+        "$scratch/unrunnable.err" ||
+    { cat "$scratch/unrunnable.err"; fail "zdk ran past the user's unrunnable dramkit (exit $status)"; }
+HOME="$zdk_home" "$zdk" help get >/dev/null || fail "zdk help needs the tools"
+chmod 755 "$own_dramkit"
 
 # The completion offers zdk's commands and each command's options.
 completions=$(PATH="$cli_root/usr/bin:$PATH" bash -c '
@@ -255,6 +268,52 @@ if [ -s "$scratch/tags" ]; then
 fi
 grep -q '^O: ze-dramkit-cli: national-encoding ' "$scratch/lintian.log" ||
     fail "the override of the GBK tables is not in use"
+
+# The man pages as installed: mandoc's lint finds nothing of warning weight, and man formats
+# them without a word from groff.
+for page in "$cli_root/usr/share/man/man1/zdk.1.gz" "$root/usr/share/man/man1/ze_dramkit.1.gz"; do
+    gzip -dc "$page" >"$scratch/page.1"
+    mandoc -T lint -W warning "$scratch/page.1" >"$scratch/mandoc.log" 2>&1 && [ ! -s "$scratch/mandoc.log" ] ||
+        { cat "$scratch/mandoc.log"; fail "mandoc -T lint warns about $(basename "$page")"; }
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$scratch/man.log" >/dev/null &&
+        [ ! -s "$scratch/man.log" ] || { cat "$scratch/man.log"; fail "man --warnings complains about $(basename "$page")"; }
+done
+
+# The upgrade from 1.0.1, the one package that held zdk too, in a scratch root of dpkg's own
+# (the libraries are the host's, so dependencies are not looked at): the command line package
+# takes zdk and the data over, and both programs are there after it.
+[ "$(dpkg-deb --field "$cli_deb" Replaces)" = "ze-dramkit (<< 1.0.2)" ] &&
+    [ "$(dpkg-deb --field "$cli_deb" Breaks)" = "ze-dramkit (<< 1.0.2)" ] ||
+    fail "ze-dramkit-cli neither replaces nor breaks the ze-dramkit before the split"
+dpkg --compare-versions "$version" gt 1.0.1 || fail "version $version is not newer than 1.0.1"
+previous=$("$packaging_dir/previous_release.sh" "$cli_deb" "$gui_deb" "$scratch/previous")
+dpkg-deb --contents "$previous" | grep ' \./usr/bin/zdk$' >/dev/null || fail "the 1.0.1 package holds no zdk"
+upgraded="$scratch/upgraded"
+mkdir -p "$upgraded/var/lib/dpkg/info" "$upgraded/var/lib/dpkg/updates" "$upgraded/var/log"
+touch "$upgraded/var/lib/dpkg/status" "$upgraded/var/lib/dpkg/available"
+in_scratch_root() {
+    PATH="$PATH:/usr/sbin:/sbin" dpkg --root="$upgraded" --log=/dev/null --force-depends \
+        --force-not-root "$@" >>"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg $*"; }
+}
+in_scratch_root --install "$previous"
+[ -x "$upgraded/usr/bin/zdk" ] || fail "the 1.0.1 package did not install zdk"
+# As apt does it: the old package, which the new command line package breaks, is deconfigured
+# until its own new version is in.
+in_scratch_root --auto-deconfigure --install "$cli_deb" "$gui_deb"
+for package in ze-dramkit ze-dramkit-cli; do
+    [ "$(dpkg-query --admindir="$upgraded/var/lib/dpkg" -W -f '${Status} ${Version}' $package)" = \
+      "install ok installed $version" ] || fail "$package is not installed at $version after the upgrade"
+done
+for program in usr/bin/zdk usr/bin/ze_dramkit usr/lib/ze_dramkit/ze_dramkit \
+               usr/lib/ze_dramkit/tools/dramkit usr/share/ze_dramkit/config/ddrbin_param.csv; do
+    [ -e "$upgraded/$program" ] || fail "/$program is gone after the upgrade"
+done
+[ "$(dpkg-query --admindir="$upgraded/var/lib/dpkg" -S /usr/bin/zdk)" = "ze-dramkit-cli: /usr/bin/zdk" ] ||
+    fail "/usr/bin/zdk does not belong to ze-dramkit-cli after the upgrade"
+mkdir "$scratch/upgrade-home"
+[ "$(HOME="$scratch/upgrade-home" "$upgraded/usr/bin/zdk" get \
+     "$upgraded/usr/share/ze_dramkit/samples/ze7560_lpddr4x.bin" uart_baud)" = 1500000 ] ||
+    fail "the upgraded zdk does not read the installed sample"
 
 # Two windows started from two terminals in two directories at once, as a new user with empty
 # data and state folders; each terminal has its own X server, so the windows never overlap.
@@ -372,6 +431,16 @@ start_in "$scratch/board-b" "$display_b"; pid_b=$started
 shown_window "$display_a" >/dev/null
 shown_window "$display_b" >/dev/null
 
+# The window is its desktop entry: docks match the entry's StartupWMClass to the class of the
+# window's WM_CLASS.
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[ -n "$entry_class" ] || fail "the desktop entry names no StartupWMClass"
+wm_class=$(DISPLAY="$display_a" xprop -id "$(shown_window "$display_a")" WM_CLASS)
+case "$wm_class" in
+    *", \"$entry_class\"") ;;
+    *) fail "the window's $wm_class does not name the desktop entry's class $entry_class" ;;
+esac
+
 work="$data/ze_dramkit"
 windows="$state/ze_dramkit/windows"
 if [ -n "$as_user" ]; then
@@ -448,9 +517,14 @@ cmp "$scratch/users-edit" "$work/samples/ze3400_lpddr3.bin" ||
     fail "the folder of an ended window with scratch files only stayed"
 [ -e "$made" ] || fail "the DDR bin made from a loader is gone"
 
-# A window still running keeps its folder through another start.
+# A window still running keeps its folder through another start. A maker's ldrjoin the user
+# cannot run is linked in all the same, for the program to report, not passed over.
+printf '#!/bin/sh\n' >"$work/tools/ldrjoin"
+chmod 600 "$work/tools/ldrjoin"
 start_in "$scratch/board-b" "$display_b"; pid_d=$started
 shown_window "$display_b" >/dev/null
+[ "$(readlink -f "$(folder_of "$pid_d")/resource/tools/ldrjoin")" = "$work/tools/ldrjoin" ] ||
+    fail "the launcher passed over the user's ldrjoin that cannot be run"
 [ -d "$folder_c/output" ] || fail "a running window's folder was removed"
 [ "$(ls -d "$windows"/*/ | wc -l)" = 2 ] || fail "unexpected folders: $(ls "$windows")"
 
@@ -474,7 +548,8 @@ DISPLAY="$display_a" xdotool mousemove --window "$editor" 610 41 click 1
 wait_for_file "$home/apply.pid"
 kill -KILL "$pid_e"
 wait "$pid_e" 2>/dev/null || true
-kill -KILL "$(cat "$home/apply.pid")"
+# The tool dies with the window (its death signal), which may already have happened.
+kill -KILL "$(cat "$home/apply.pid")" 2>/dev/null || true
 [ "$(stat -c %a "$work/tools/dramkit")" = 700 ] ||
     fail "the window changed the mode of the user's private dramkit"
 left=$(ls -A "$scratch/board-a" | grep '^\.ze7710_lpddr5_new\.bin\.tmp-') ||

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using Entries = QList<DdrParamSet::Entry>;
@@ -213,7 +214,9 @@ void TestDdrParams::dump_without_a_runnable_tool() {
     QVERIFY(!dump.ok());
     QCOMPARE(dump.failure().kind, Failure::Kind::ToolUnrunnable);
     QCOMPARE(dump.failure().subject, QStringLiteral("resource/tools/dramkit"));
-    QVERIFY(trace.text().contains(QStringLiteral("dramkit dump failed: resource/tools/dramkit\n")));
+    QCOMPARE(dump.failure().cause, Failure::Cause::Missing);
+    QVERIFY(trace.text().contains(
+        QStringLiteral("dramkit dump failed: resource/tools/dramkit: does not exist\n")));
 }
 
 void TestDdrParams::apply_file_holds_the_set_and_end() {
@@ -311,7 +314,7 @@ void TestDdrParams::write_fails_when_the_tool_fails_data() {
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing tool") << QByteArray() << "resource/tools/dramkit";
+    QTest::newRow("missing tool") << QByteArray() << "resource/tools/dramkit: does not exist";
     QTest::newRow("non-zero exit")
         << QByteArray("echo checksum mismatch\nexit 3\n")
         << "resource/tools/dramkit: exited with code 3: checksum mismatch";

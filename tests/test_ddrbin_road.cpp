@@ -41,6 +41,8 @@ private slots:
     void failingApplyIsNoSuccess_data();
     void failingApplyIsNoSuccess();
     void missingTableAndTool();
+    void unrunnableMakerToolIsNamed_data();
+    void unrunnableMakerToolIsNamed();
 
 private:
     std::unique_ptr<Workspace> workspace_;
@@ -630,11 +632,87 @@ void DdrbinRoadTest::missingTableAndTool() {
     QVERIFY(QFile::remove(QStringLiteral("resource/tools/dramkit")));
     answerer.clear();
     session.confirm_ddr_bin(kBin);
-    QCOMPARE(
-        session.status(),
-        QStringLiteral("ERROR: cannot run resource/tools/dramkit, please check the installation."));
-    QCOMPARE(answerer.texts(),
-             QStringList({"cannot run resource/tools/dramkit, please check the installation."}));
+    QCOMPARE(session.status(), QStringLiteral("ERROR: cannot run resource/tools/dramkit: does not "
+                                              "exist; please check the installation."));
+    QCOMPARE(answerer.texts(), QStringList({"cannot run resource/tools/dramkit: does not exist; "
+                                            "please check the installation."}));
+}
+
+void DdrbinRoadTest::unrunnableMakerToolIsNamed_data() {
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box");
+    // @ stands for the maker's tool in the user's tools folder, which the launcher links in.
+    QTest::newRow("private, English")
+        << "dramkit"
+        << "English"
+        << "mode 600"
+        << "ERROR: cannot run @: is not executable (mode 600); please check the installation."
+        << "cannot run @: is not executable (mode 600); please check the installation.";
+    QTest::newRow("private, Chinese") << "dramkit"
+                                      << "中文"
+                                      << "mode 600"
+                                      << "ERROR：无法运行@：没有执行权限（模式600）；请检查安装。"
+                                      << "无法运行@：没有执行权限（模式600）；请检查安装。";
+    QTest::newRow("removed, Chinese") << "dramkit"
+                                      << "中文"
+                                      << "missing"
+                                      << "ERROR：无法运行@：不存在；请检查安装。"
+                                      << "无法运行@：不存在；请检查安装。";
+    QTest::newRow("a folder, English")
+        << "dramkit"
+        << "English"
+        << "folder"
+        << "ERROR: cannot run @: is not a regular file; please check the installation."
+        << "cannot run @: is not a regular file; please check the installation.";
+    QTest::newRow("not a program, Chinese") << "dramkit"
+                                            << "中文"
+                                            << "no format"
+                                            << "ERROR：无法运行@：不是可执行的格式；请检查安装。"
+                                            << "无法运行@：不是可执行的格式；请检查安装。";
+    // A loader confirmed in the DDR-bin field needs the boot-image tool first.
+    QTest::newRow("private ldrjoin, Chinese")
+        << "ldrjoin"
+        << "中文"
+        << "mode 600"
+        << "ERROR：无法运行@：没有执行权限（模式600）；请检查安装。"
+        << "无法运行@：没有执行权限（模式600）；请检查安装。";
+}
+
+// The maker's tool the user installed but cannot run is reported with its file and why, in the
+// status bar, the trace and a box, never passed over for the stand-in.
+void DdrbinRoadTest::unrunnableMakerToolIsNamed() {
+    QFETCH(QString, tool);
+    QFETCH(QString, language);
+    QFETCH(QString, kind);
+    QFETCH(QString, status);
+    QFETCH(QString, box);
+    const QString own = workspace_->file(QStringLiteral("tools/") + tool);
+    QVERIFY(QDir().mkpath(QFileInfo(own).path()));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(own));
+    } else if (kind != QLatin1String("missing")) {
+        workspace_->write_file(QStringLiteral("tools/") + tool, kind == QLatin1String("no format")
+                                                                    ? QByteArray("\x7f\x01garbage")
+                                                                    : QByteArray("#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(own, kind == QLatin1String("no format")
+                                               ? QFile::ReadOwner | QFile::ExeOwner
+                                               : QFile::ReadOwner | QFile::WriteOwner));
+    }
+    QVERIFY(QFile::remove(QStringLiteral("resource/tools/") + tool));
+    QVERIFY(QFile::link(own, QStringLiteral("resource/tools/") + tool));
+
+    EditorSession session(kChip, language);
+    ModalAnswerer answerer;
+    const TraceCapture trace;
+    session.confirm_ddr_bin(
+        tool == QLatin1String("ldrjoin") ? QStringLiteral("samples/ze7560_boot_loader.bin") : kBin);
+    QCOMPARE(session.status(), QString(status).replace(QLatin1Char('@'), own));
+    QCOMPARE(answerer.texts(), QStringList({QString(box).replace(QLatin1Char('@'), own)}));
+    QVERIFY2(trace.text().contains(session.status() + QLatin1Char('\n')), qPrintable(trace.text()));
+    QVERIFY(session.editor().res_dict.isEmpty());
 }
 
 QTEST_MAIN(DdrbinRoadTest)

@@ -1,3 +1,4 @@
+#include "ordinary_user.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
 #include "trace_capture.h"
@@ -6,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
@@ -63,24 +65,26 @@ struct Fixture {
 
 using Rows = QList<QStringList>;
 
-constexpr uid_t kNobody = 65534;
-
 // Runs the current test again as the unprivileged user `nobody`, for whom permission bits
-// hold; true when it was handed on, with the child's verdict recorded here.
+// hold; true when it was handed on, with the child's verdict recorded here. The child is a copy
+// of this program in a stage every user can enter, as the checkout may lie under /root.
 bool handed_to_unprivileged_user() {
-    if (geteuid() != 0)
+    if (!running_as_root())
         return false;
+    const OpenStage stage({QCoreApplication::applicationFilePath()});
+    [&] { QVERIFY2(stage.isValid(), "the test program and the stage could not be copied"); }();
+    if (!stage.isValid())
+        return true;
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(QStringLiteral("/"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = stage.environment();
     env.insert(QStringLiteral("HOME"), QDir::tempPath());
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=%1").arg(kNobody),
-                 QStringLiteral("--regid=%1").arg(kNobody), QStringLiteral("--clear-groups"),
-                 QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                 QString::fromLatin1(QTest::currentTestFunction())});
+    QStringList command = ordinary_user_launcher();
+    command << stage.program(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+            << QString::fromLatin1(QTest::currentTestFunction());
+    child.start(command.takeFirst(), command);
     const bool ended = child.waitForFinished(60000);
     const QString output = QString::fromLocal8Bit(child.readAll());
     [&] {
@@ -403,6 +407,8 @@ void TestDescriptionView::unusable_table() {
 
 // A table the user may not read is named with the system's reason.
 void TestDescriptionView::unreadable_table() {
+    if (running_as_root() && !no_ordinary_user().isEmpty())
+        QSKIP(qPrintable(no_ordinary_user()));
     if (handed_to_unprivileged_user())
         return;
     Fixture fixture;

@@ -144,7 +144,8 @@ void TestLoaderPack::failed_pack_is_a_failure_data() {
     QTest::addColumn<bool>("ddr_present");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing tool") << QByteArray() << true << "resource/tools/ldrjoin";
+    QTest::newRow("missing tool") << QByteArray() << true
+                                  << "resource/tools/ldrjoin: does not exist";
     QTest::newRow("non-zero exit") << QByteArray("echo no room for the image\nexit 1\n") << true
                                    << "resource/tools/ldrjoin: exited with code 1: no room for "
                                       "the image";

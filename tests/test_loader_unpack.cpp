@@ -187,7 +187,8 @@ void TestLoaderUnpack::unpack_fails_data() {
     QTest::addColumn<QString>("reason");
 
     const QByteArray good = small_loader();
-    QTest::newRow("missing tool") << QByteArray() << good << "resource/tools/ldrjoin";
+    QTest::newRow("missing tool") << QByteArray() << good
+                                  << "resource/tools/ldrjoin: does not exist";
     QTest::newRow("non-zero exit")
         << QByteArray("cat listing.txt\necho bad image\nexit 2\n") << good
         << "resource/tools/ldrjoin: exited with code 2: bad image";

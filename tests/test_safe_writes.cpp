@@ -186,6 +186,10 @@ void run_row_in_child(const QStringList& launcher) {
 bool handed_to_unprivileged_user() {
     if (!running_as_root())
         return false;
+    if (!no_ordinary_user().isEmpty()) {
+        QTest::qSkip(qPrintable(no_ordinary_user()), __FILE__, __LINE__);
+        return true;
+    }
     run_row_in_child(ordinary_user_launcher());
     return true;
 }

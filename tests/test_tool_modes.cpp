@@ -108,9 +108,13 @@ void TestToolModes::a_tool_keeps_the_mode_its_owner_gave() {
         QCOMPARE(out, QStringLiteral("1500000\n"));
     } else {
         QCOMPARE(zdk.exitCode(), 3);
-        QVERIFY2(err.contains(staged_tool) &&
-                     err.contains(QStringLiteral("the tool is missing or cannot be started")),
-                 qPrintable(err));
+        // The file the user keeps, and why it cannot be run.
+        const QString named = linked ? target : staged_tool;
+        QVERIFY2(
+            err.contains(QStringLiteral("%1: the tool cannot be run: is not executable (mode %2)")
+                             .arg(named)
+                             .arg(mode, 3, 8, QLatin1Char('0'))),
+            qPrintable(err));
         QVERIFY(out.isEmpty());
     }
 }

@@ -1,3 +1,4 @@
+#include "ordinary_user.h"
 #include "params/chip_table.h"
 #include "params/dram_types.h"
 #include "workspace.h"
@@ -8,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <csignal>
@@ -77,6 +80,8 @@ private slots:
     void a_full_standard_output_is_a_failure();
     void bash_completes_commands_options_chips_and_types_data();
     void bash_completes_commands_options_chips_and_types();
+    void completions_offer_every_option_of_zdk_help();
+    void zsh_offers_the_global_options_and_chips_in_the_case_typed();
 
 private:
     struct Run {
@@ -101,7 +106,18 @@ private:
     QString tmp_;
     // When set, zdk runs through setpriv with these options, as another user.
     QStringList run_as_;
+    // zdk and the stage copied where another user can reach them, as the checkout may lie
+    // under /root; made for the first run as another user.
+    std::unique_ptr<OpenStage> open_stage_;
+    QString zdk_for_others();
 };
+
+QString TestZdk::zdk_for_others() {
+    if (!open_stage_)
+        open_stage_ =
+            std::make_unique<OpenStage>(QStringList{staged_dir() + QStringLiteral("/zdk")});
+    return open_stage_->isValid() ? open_stage_->program(QStringLiteral("zdk")) : QString();
+}
 
 void TestZdk::init() {
     ws_ = std::make_unique<Workspace>();
@@ -112,6 +128,7 @@ void TestZdk::init() {
 
 void TestZdk::cleanup() {
     run_as_.clear();
+    open_stage_.reset();
     // Runs left nothing in their temporary folder, and never used the caller's output/.
     QVERIFY(QDir(tmp_).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral("output"))));
@@ -127,7 +144,7 @@ QProcess* TestZdk::start(const QStringList& arguments, const QString& tmpdir) {
         process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
     else
         process->start(QStringLiteral("setpriv"),
-                       run_as_ + QStringList{staged_dir() + QStringLiteral("/zdk")} + arguments);
+                       run_as_ + QStringList{zdk_for_others()} + arguments);
     return process;
 }
 
@@ -289,7 +306,7 @@ void TestZdk::show_gives_the_description_view() {
 void TestZdk::help_version_and_verbose() {
     const Run version = zdk({QStringLiteral("--version")});
     QCOMPARE(version.status, 0);
-    QCOMPARE(version.out, QStringLiteral("zdk 1.0.1\n"));
+    QCOMPARE(version.out, QStringLiteral("zdk 1.0.2\n"));
 
     const Run help = zdk({QStringLiteral("set"), QStringLiteral("--help")});
     QCOMPARE(help.status, 0);
@@ -786,8 +803,8 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
     QTest::newRow("unknown command")
         << QStringList{"patch", "@ze7560_in.bin"} << 2 << "zdk: unknown command patch\n";
     QTest::newRow("missing tool") << set_baud + QStringList{"--resources", "@notools"} << 3
-                                  << "zdk set: @notools/tools/dramkit: the tool is missing or "
-                                     "cannot be started\n";
+                                  << "zdk set: @notools/tools/dramkit: the tool cannot be run: "
+                                     "does not exist\n";
     QTest::newRow("resources without tables")
         << set_baud + QStringList{"--resources", "@notools/tools"} << 2
         << "zdk set: @notools/tools: no tools folder in it\n";
@@ -1197,6 +1214,9 @@ void TestZdk::a_file_with_several_names_is_refused() {
 void TestZdk::a_writable_file_in_a_locked_folder_is_written_into() {
     if (::geteuid() != 0)
         QSKIP("running zdk as another user takes root");
+    if (!no_ordinary_user().isEmpty())
+        QSKIP(qPrintable(no_ordinary_user()));
+    QVERIFY(!zdk_for_others().isEmpty());
     QCOMPARE(::chmod(QFile::encodeName(ws_->path()).constData(), 0755), 0);
     QCOMPARE(::chmod(QFile::encodeName(tmp_).constData(), 0777), 0);
     QVERIFY(QDir().mkdir(ws_->file(QStringLiteral("locked"))));
@@ -1602,7 +1622,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
         << "zdk get: unknown chip ZE9999; "
         << ""
         << "";
-    QTest::newRow("-V is the version") << QStringList{"-V"} << QByteArray() << 0 << "=zdk 1.0.1\n"
+    QTest::newRow("-V is the version") << QStringList{"-V"} << QByteArray() << 0 << "=zdk 1.0.2\n"
                                        << "="
                                        << ""
                                        << "";
@@ -1889,6 +1909,9 @@ void TestZdk::no_failure_names_a_temporary_file() {
 void TestZdk::an_unwritable_folder_fails_set_and_export_alike() {
     if (::geteuid() != 0)
         QSKIP("needs root to run zdk as another user");
+    if (!no_ordinary_user().isEmpty())
+        QSKIP(qPrintable(no_ordinary_user()));
+    QVERIFY(!zdk_for_others().isEmpty());
     const QString image =
         copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_in.bin"));
     const QString rodir = ws_->file(QStringLiteral("rodir"));
@@ -1903,10 +1926,9 @@ void TestZdk::an_unwritable_folder_fails_set_and_export_alike() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), own_tmp);
         process->setProcessEnvironment(environment);
-        process->start(QStringLiteral("setpriv"),
-                       QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                   staged_dir() + QStringLiteral("/zdk")} +
-                           arguments);
+        process->start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534",
+                                                              "--clear-groups", zdk_for_others()} +
+                                                      arguments);
         const Run run = finish(process);
         QCOMPARE(run.status, 3);
         QCOMPARE(run.out, QString());
@@ -2003,6 +2025,14 @@ void TestZdk::bash_completes_commands_options_chips_and_types_data() {
     QTest::newRow("every chip of the table") << "zdk set x.bin --chip " << chips;
     QTest::newRow("a chip begun") << "zdk info x.bin --chip ZU26"
                                   << QStringList{"ZU2600", "ZU2601"};
+    QTest::newRow("a chip begun in lower case")
+        << "zdk set x.bin --chip ze62" << QStringList{"ze62ah", "ze6200"};
+    QTest::newRow("a chip before the command")
+        << "zdk --chip zu2" << QStringList{"zu2600", "zu2601", "zu2100"};
+    QTest::newRow("the global options")
+        << "zdk --" << QStringList{"--verbose", "--quiet", "--resources", "--format",
+                                   "--chip",    "--help",  "--version"};
+    QTest::newRow("the read-back waived") << "zdk carry a b c --no" << QStringList{"--no-verify"};
     QTest::newRow("every DRAM type") << "zdk show x.bin --type " << kDramTypes + QStringList{"ALL"};
     QTest::newRow("write options") << "zdk apply x.bin p.txt --d" << QStringList{"--dry-run"};
     QTest::newRow("no write options for get") << "zdk get x.bin --d" << QStringList{};
@@ -2021,13 +2051,137 @@ void TestZdk::bash_completes_commands_options_chips_and_types() {
     QProcess bash;
     bash.setWorkingDirectory(ws_->path());
     bash.start(QStringLiteral("bash"),
-               {QStringLiteral("-c"), script,
-                QStringLiteral(ZE_SOURCE_DIR "/ze_dramkit/cli/zdk.bash-completion"), line});
+               {QStringLiteral("-c"), script, QStringLiteral(ZE_COMPLETIONS_DIR "/zdk"), line});
     QVERIFY(bash.waitForFinished(10000));
     QCOMPARE(bash.readAllStandardError(), QByteArray());
     QStringList offered = QString::fromUtf8(bash.readAllStandardOutput())
                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(offered, expected);
+}
+
+namespace {
+
+// "-o --output", "--force": the options of a help text's Options section.
+QStringList options_of_help(const QString& help) {
+    static const QRegularExpression entry(QStringLiteral("^  (?:(-\\w), )?(--[\\w-]+)"));
+    QStringList options;
+    const QString section =
+        help.section(QStringLiteral("Options:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+    for (const QString& line : section.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch())
+            options << match.captured(1) << match.captured(2);
+    }
+    options.removeAll(QString());
+    return options;
+}
+
+// What bash offers for a command line, as TestZdk::bash_completes... runs it.
+QStringList bash_offers(const QString& line) {
+    const QString script = QStringLiteral(
+        "source \"$0\"; read -ra COMP_WORDS <<< \"$1\"; COMP_CWORD=${#COMP_WORDS[@]}; "
+        "[[ $1 == *' ' ]] && COMP_WORDS+=('') || COMP_CWORD=$((COMP_CWORD - 1)); _zdk; "
+        "printf '%s\\n' \"${COMPREPLY[@]}\"");
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), script, QStringLiteral(ZE_COMPLETIONS_DIR "/zdk"), line});
+    bash.waitForFinished(10000);
+    return QString::fromUtf8(bash.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Runs the zsh completion with _arguments and compadd standing in, which print what they were
+// given: each _arguments call as a line "_arguments" and its specs, each compadd its words;
+// `then` runs after it, in the completion function, where its arrays are set.
+QStringList zsh_specs(const QStringList& words, const QString& then = QString()) {
+    const QString script =
+        QStringLiteral("_arguments() { print -r -- _arguments; print -rl -- \"$@\"; return 1 }; "
+                       "compadd() { print -rl -- compadd \"$@\" }; "
+                       "completion=$0; _zdk() { source $completion; %1 }; words=(\"$@\"); _zdk")
+            .arg(then);
+    QProcess zsh;
+    zsh.start(QStringLiteral("zsh"), QStringList{QStringLiteral("-f"), QStringLiteral("-c"), script,
+                                                 QStringLiteral(ZE_COMPLETIONS_DIR "/_zdk")} +
+                                         words);
+    zsh.waitForFinished(10000);
+    return QString::fromUtf8(zsh.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The option an _arguments spec offers: "(-o --output)-o[...]:OUT:_files" offers -o.
+QString option_of_spec(const QString& spec) {
+    static const QRegularExpression option(QStringLiteral("^(?:\\([^)]*\\))?(-{1,2}[\\w-]+)\\["));
+    return option.match(spec).captured(1);
+}
+
+} // namespace
+
+// Made by the build from zdk's own help: an option a command gains is offered by both shells
+// without anyone editing them.
+void TestZdk::completions_offer_every_option_of_zdk_help() {
+    if (QStandardPaths::findExecutable(QStringLiteral("zsh")).isEmpty())
+        QSKIP("no zsh here (make test installs it)");
+    const QString overview = zdk({QStringLiteral("help")}).out;
+    QStringList commands;
+    static const QRegularExpression command(QStringLiteral("^  ([a-z]+)  "),
+                                            QRegularExpression::MultilineOption);
+    for (auto it = command.globalMatch(overview.section(QStringLiteral("Commands:\n"), 1));
+         it.hasNext();)
+        commands << it.next().captured(1);
+    commands.removeAll(QStringLiteral("help"));
+    QVERIFY(commands.size() >= 8);
+    for (const QString& name : commands) {
+        const QStringList options = options_of_help(zdk({QStringLiteral("help"), name}).out);
+        QVERIFY2(options.contains(QStringLiteral("--resources")), qPrintable(name));
+        QStringList offered;
+        for (const QString& begun : {QStringLiteral("-"), QStringLiteral("--")})
+            offered += bash_offers(QStringLiteral("zdk %1 x.bin %2").arg(name, begun));
+        QStringList specs = zsh_specs({name});
+        // The specs of the command's own _arguments call, after the global one.
+        specs = specs.mid(specs.lastIndexOf(QStringLiteral("_arguments")) + 1);
+        QStringList zsh_offered;
+        for (const QString& spec : specs)
+            zsh_offered << option_of_spec(spec);
+        for (const QString& option : options) {
+            QVERIFY2(offered.contains(option),
+                     qPrintable(QStringLiteral("bash: zdk %1 %2").arg(name, option)));
+            QVERIFY2(zsh_offered.contains(option),
+                     qPrintable(QStringLiteral("zsh: zdk %1 %2").arg(name, option)));
+        }
+    }
+}
+
+void TestZdk::zsh_offers_the_global_options_and_chips_in_the_case_typed() {
+    if (QStandardPaths::findExecutable(QStringLiteral("zsh")).isEmpty())
+        QSKIP("no zsh here (make test installs it)");
+    // Before a command: the options the usage line names, which zdk takes there.
+    const QString usage = zdk({QStringLiteral("help")}).out.section(QLatin1Char('\n'), 0, 0);
+    static const QRegularExpression global(QStringLiteral("\\[(--[\\w-]+)"));
+    QStringList globals;
+    for (auto it = global.globalMatch(usage); it.hasNext();)
+        globals << it.next().captured(1);
+    QVERIFY(globals.contains(QStringLiteral("--chip")) &&
+            globals.contains(QStringLiteral("--format")));
+    const QStringList specs = zsh_specs({});
+    QStringList offered;
+    for (const QString& spec : specs.mid(1))
+        offered << option_of_spec(spec);
+    for (const QString& option : globals)
+        QVERIFY2(offered.contains(option), qPrintable(option));
+
+    QStringList chips;
+    for (const QString& row : chip_table::chip_names())
+        chips += row.split(QLatin1Char('/'));
+    const QStringList none_typed =
+        zsh_specs({QStringLiteral("info")}, QStringLiteral("PREFIX=; _zdk_chips"));
+    QCOMPARE(none_typed.mid(none_typed.lastIndexOf(QStringLiteral("compadd")) + 1),
+             QStringList{QStringLiteral("-")} + chips);
+    const QStringList lower =
+        zsh_specs({QStringLiteral("info")}, QStringLiteral("PREFIX=ze; _zdk_chips"));
+    QStringList expected{QStringLiteral("-")};
+    for (const QString& chip : chips)
+        expected << chip.toLower();
+    QCOMPARE(lower.mid(lower.lastIndexOf(QStringLiteral("compadd")) + 1), expected);
 }
 
 QTEST_GUILESS_MAIN(TestZdk)

@@ -1,5 +1,6 @@
 #include "ordinary_user.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -10,6 +11,13 @@ constexpr int kNobody = 65534;
 
 bool running_as_root() {
     return geteuid() == 0;
+}
+
+QString no_ordinary_user() {
+    const passwd* user = ::getpwuid(kNobody);
+    if (user == nullptr || QLatin1String(user->pw_name) != QLatin1String("nobody"))
+        return QStringLiteral("this system has no user nobody (%1) to run as").arg(kNobody);
+    return QString();
 }
 
 QStringList ordinary_user_launcher() {

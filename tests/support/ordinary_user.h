@@ -8,3 +8,6 @@ bool running_as_root();
 
 // The command that starts a program as that user: setpriv ... -- as root, empty otherwise.
 QStringList ordinary_user_launcher();
+
+// Why no run as that user can be made here (the system has no user nobody), or empty.
+QString no_ordinary_user();

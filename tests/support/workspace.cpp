@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -46,11 +47,22 @@ OpenStage::OpenStage(const QStringList& programs) {
                        dir_.filePath(QStringLiteral("samples")));
     for (const QString& program : programs)
         valid_ = valid_ && QFile::copy(program, dir_.filePath(QFileInfo(program).fileName()));
+    // "offscreen:configfile=PATH", PATH in the source folder, which may lie under /root.
+    platform_ = qEnvironmentVariable("QT_QPA_PLATFORM");
+    static const QRegularExpression config(QStringLiteral("configfile=([^:]+)"));
+    const QRegularExpressionMatch match = config.match(platform_);
+    if (match.hasMatch()) {
+        const QString copy = dir_.filePath(QFileInfo(match.captured(1)).fileName());
+        valid_ = valid_ && QFile::copy(match.captured(1), copy);
+        platform_.replace(match.capturedStart(1), match.capturedLength(1), copy);
+    }
 }
 
 QProcessEnvironment OpenStage::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kStageVariable), dir_.path());
+    if (!platform_.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform_);
     return env;
 }
 

@@ -39,11 +39,14 @@ public:
     bool isValid() const { return valid_; }
     QString path() const { return dir_.path(); }
     QString program(const QString& name) const { return dir_.filePath(name); }
+    // This process's environment, naming the stage, and the Qt platform's screen file copied
+    // into it: everything a child run as another user reads lies in the stage.
     QProcessEnvironment environment() const;
 
 private:
     QTemporaryDir dir_;
     bool valid_ = false;
+    QString platform_;
 };
 
 // The staged folder that the build made: the program, resource/ and samples/; in a child

@@ -1,5 +1,6 @@
 #include "busy_cursor.h"
 #include "caller_dir.h"
+#include "core/console_trace.h"
 #include "editor_texts.h"
 #include "failure_text.h"
 #include "login_ddrparam.h"
@@ -73,8 +74,7 @@ void Ui_login_ddrparam::clicked_button_db_con() {
 void Ui_login_ddrparam::report_no_parameters(const Failure& failure) {
     using Kind = Failure::Kind;
     if (failure.kind == Kind::ToolUnrunnable) {
-        show_status(text(editor_text::kToolUnrunnableStatus).arg(failure.subject));
-        show_error_message(text(editor_text::kToolUnrunnableBox).arg(failure.subject));
+        report_unrunnable_tool(failure);
         return;
     }
     show_status(text(editor_text::kNoParamsStatus));
@@ -84,6 +84,14 @@ void Ui_login_ddrparam::report_no_parameters(const Failure& failure) {
     if (failure.kind != Kind::NoParameters)
         box += QLatin1Char('\n') + failure_text(failure, language);
     show_error_message(box);
+}
+
+void Ui_login_ddrparam::report_unrunnable_tool(const Failure& failure) {
+    const QString reason = reason_text(failure, language);
+    const QString status = text(editor_text::kToolUnrunnableStatus).arg(failure.subject, reason);
+    show_status(status);
+    trace_line(status);
+    show_error_message(text(editor_text::kToolUnrunnableBox).arg(failure.subject, reason));
 }
 
 void Ui_login_ddrparam::clicked_button_db_gen() {

@@ -147,10 +147,12 @@ inline constexpr LangText kNoParamsStatus{
     "ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"};
 inline constexpr LangText kNoParamsBox{"get DDR parameter fail, please check file is ddr bin.",
                                        "获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"};
+// %1 the tool's file (the maker's tool in the user's tools folder, when there is one), %2 why.
 inline constexpr LangText kToolUnrunnableStatus{
-    "ERROR: cannot run %1, please check the installation.", "ERROR：无法运行%1，请检查安装。"};
-inline constexpr LangText kToolUnrunnableBox{"cannot run %1, please check the installation.",
-                                             "无法运行%1，请检查安装。"};
+    "ERROR: cannot run %1: %2; please check the installation.",
+    "ERROR：无法运行%1：%2；请检查安装。"};
+inline constexpr LangText kToolUnrunnableBox{"cannot run %1: %2; please check the installation.",
+                                             "无法运行%1：%2；请检查安装。"};
 inline constexpr LangText kParamsObtained{
     "OK：get DDR prameter succeed, please select dram type which need modify.",
     "OK：获取DDR参数，成功。请选择要修改参数的DDR类型。"};
@@ -231,7 +233,7 @@ inline constexpr LangText kUnkeptLine{
 
 // Why a step failed, the reason inside the failure texts above. %1 is the file, folder or tool
 // concerned, %2 the reason: the words below, the system's or the tool's own, or NAME=VALUE.
-inline constexpr LangText kReasonToolUnrunnable{"cannot run %1", "无法运行%1"};
+inline constexpr LangText kReasonToolUnrunnable{"cannot run %1: %2", "无法运行%1：%2"};
 inline constexpr LangText kReasonToolFailed{"%1 %2", "%1 %2"};
 inline constexpr LangText kReasonToolTimedOut{"%1 did not finish within %3 s", "%1未在%3秒内完成"};
 inline constexpr LangText kReasonNotFound{"file does not exist: %1", "文件不存在：%1"};
@@ -301,6 +303,7 @@ inline constexpr LangText kCrashed{"crashed", "已崩溃"};
 inline constexpr LangText kPrintedTooMuch{"the tool printed more than %3 MB",
                                           "工具的输出超过%3 MB"};
 inline constexpr LangText kStopped{"stopped by %5", "被%5中止"};
+inline constexpr LangText kNotExecutable{"is not executable (mode %5)", "没有执行权限（模式%5）"};
 inline constexpr LangText kWroteNoDump{"it wrote no dump", "它没有写出参数文件"};
 inline constexpr LangText kNoGbkDecoder{"this Qt has no GBK decoder", "此Qt没有GBK解码器"};
 inline constexpr LangText kWrongColumns{"it has %3 columns, %4 expected", "它有%3列，应为%4列"};
@@ -329,6 +332,7 @@ inline constexpr const char* kNoSuchFile = "文件或目录不存在";
 inline constexpr const char* kIsFolder = "是文件夹";
 inline constexpr const char* kNotFolder = "不是文件夹";
 inline constexpr const char* kInputOutput = "输入/输出错误";
+inline constexpr const char* kNotExecutableFormat = "不是可执行的格式";
 } // namespace system_error
 
 } // namespace editor_text

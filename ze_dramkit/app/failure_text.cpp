@@ -99,6 +99,8 @@ const LangText* cause_text(Failure::Cause cause) {
         return &c::kPrintedTooMuch;
     case Cause::Stopped:
         return &c::kStopped;
+    case Cause::NotExecutable:
+        return &c::kNotExecutable;
     case Cause::WroteNoDump:
         return &c::kWroteNoDump;
     case Cause::NoGbkDecoder:
@@ -180,6 +182,9 @@ QString system_words(int error, const QString& language) {
         break;
     case EIO:
         chinese = s::kInputOutput;
+        break;
+    case ENOEXEC:
+        chinese = s::kNotExecutableFormat;
         break;
     default:
         break;

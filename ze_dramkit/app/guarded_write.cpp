@@ -1,4 +1,5 @@
 #include "busy_cursor.h"
+#include "core/console_trace.h"
 #include "editor_texts.h"
 #include "failure_text.h"
 #include "login_ddrparam.h"
@@ -39,6 +40,9 @@ std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
             return std::nullopt;
         }
         show_status(text(failed_status).arg(reason));
+        // The maker's tool that could not be started is named in the trace too, as at an open.
+        if (failure.kind == Failure::Kind::ToolUnrunnable)
+            trace_line(text(failed_status).arg(reason));
         if (failure.kind == Failure::Kind::VerifyMismatch &&
             request.read_back == ReadBack::Required) {
             // The one way past a maker's tool that writes a value in a form of its own: the

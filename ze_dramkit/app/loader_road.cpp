@@ -80,6 +80,10 @@ void Ui_login_ddrparam::take_loader(OpenResult& opened) {
             show_refusal(failure);
             return;
         }
+        if (failure.kind == Failure::Kind::ToolUnrunnable) {
+            report_unrunnable_tool(failure);
+            return;
+        }
         // As for a failed dump: the status as it always was, the reason on the box's second line.
         show_status(text(editor_text::kUnpackFailedStatus));
         show_error_message(text(editor_text::kUnpackFailedBox) + QLatin1Char('\n') +

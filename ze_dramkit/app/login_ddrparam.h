@@ -97,6 +97,9 @@ private:
     QString choose_file();
     void open_dropped_path(const QString& path);
     void report_no_parameters(const Failure& failure);
+    // A tool that could not be started (the maker's in the user's tools folder, say): its file
+    // and why, in the status bar, the trace and a box.
+    void report_unrunnable_tool(const Failure& failure);
     void reveal_loader_controls();
     // A file the DDR-bin field opened as a loader goes on as the loader field's open does.
     void hand_over_loader(OpenResult& opened);

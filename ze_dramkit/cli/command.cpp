@@ -19,6 +19,8 @@ Command::Command(QString name, QString synopsis, QString summary, bool uses_chip
     , summary_(std::move(summary))
     , uses_chip_(uses_chip)
     , formats_(std::move(formats)) {
+    // The help names the values themselves, and the completions offer them from there.
+    format_option_.setValueName(formats_.join(QLatin1Char('|')));
     format_option_.setDescription(
         QStringLiteral("Result as %1 (default %2); with json, errors are a JSON object on "
                        "standard error.")

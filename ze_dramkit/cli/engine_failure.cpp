@@ -44,7 +44,7 @@ int status_of(Failure::Kind kind) {
 QString kind_words(Failure::Kind kind) {
     switch (kind) {
     case Failure::Kind::ToolUnrunnable:
-        return QStringLiteral("the tool is missing or cannot be started");
+        return QStringLiteral("the tool cannot be run");
     case Failure::Kind::ToolFailed:
         return QStringLiteral("the tool failed");
     case Failure::Kind::ToolTimedOut:
@@ -130,6 +130,8 @@ QString cause_pattern(Failure::Cause cause) {
         return QStringLiteral("the tool printed more than %3 MB");
     case Cause::Stopped:
         return QStringLiteral("stopped by %5");
+    case Cause::NotExecutable:
+        return QStringLiteral("is not executable (mode %5)");
     case Cause::WroteNoDump:
         return QStringLiteral("it wrote no dump");
     case Cause::NoGbkDecoder:

@@ -39,8 +39,10 @@ QString data_home() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-// As the launcher sets up a window's folder: the maker's own tool, when the user put it in
-// the per-user tools folder, takes the place of the installed stand-in.
+// As the launcher sets up a window's folder: the maker's own tool, when the user put one in
+// the per-user tools folder, takes the place of the installed stand-in. Whatever lies there
+// under the tool's name is taken, so one that cannot be run is reported when it is run, never
+// passed over for the stand-in.
 QString linked_tools(const QString& into, const QString& installed) {
     const QString own = data_home() + QStringLiteral("/ze_dramkit/tools/");
     if (!QDir().mkdir(into))
@@ -48,7 +50,7 @@ QString linked_tools(const QString& into, const QString& installed) {
                         QStringLiteral("%1: the private tools folder cannot be made").arg(into)};
     for (const QString& tool : kTools) {
         const QFileInfo users(own + tool);
-        const QString chosen = users.isFile() && users.isExecutable()
+        const QString chosen = users.exists() || users.isSymLink()
                                    ? users.absoluteFilePath()
                                    : installed + QLatin1Char('/') + tool;
         if (!QFile::link(chosen, into + QLatin1Char('/') + tool))

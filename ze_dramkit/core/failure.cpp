@@ -61,6 +61,8 @@ QString cause_words(const Failure& f) {
         return QStringLiteral("the tool printed more than %1 MB").arg(f.count);
     case Cause::Stopped:
         return QStringLiteral("stopped by ") + f.detail;
+    case Cause::NotExecutable:
+        return QStringLiteral("is not executable (mode %1)").arg(f.detail);
     case Cause::WroteNoDump:
         return QStringLiteral("it wrote no dump");
     case Cause::NoGbkDecoder:
@@ -95,7 +97,7 @@ bool cause_holds_detail(Failure::Cause cause) {
     using Cause = Failure::Cause;
     return cause == Cause::ListingReportsError || cause == Cause::ListingLineNamesNone ||
            cause == Cause::ListingNameOutside || cause == Cause::EntryCutShort ||
-           cause == Cause::Stopped || cause == Cause::NoNameColumn;
+           cause == Cause::Stopped || cause == Cause::NoNameColumn || cause == Cause::NotExecutable;
 }
 
 } // namespace

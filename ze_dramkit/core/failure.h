@@ -59,6 +59,7 @@ struct Failure {
         Crashed,
         PrintedTooMuch, // count: the most kept, in MB
         Stopped,        // detail: the signal's name
+        NotExecutable,  // detail: the file's mode in octal
         WroteNoDump,    // exited with 0 and wrote no dump: the tool failed, the input is not judged
         // A description table.
         NoGbkDecoder,

@@ -7,10 +7,15 @@
 #include "core/tool_groups.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <cerrno>
 
 #ifndef Q_OS_WIN
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -40,6 +45,38 @@ void detach_into_own_group(QProcess& process) {
 #endif
 }
 
+// Why `program` did not start, as a cause the front ends word: a missing file (or a link to
+// none), a folder, a file without execute permission for this user (its mode in octal as the
+// detail), else the system's own words from the failed start (an interpreter that is missing, a
+// format the system cannot run).
+void note_unrunnable(ToolRun& run, const QString& start_error) {
+    const QFileInfo file(run.program);
+    if (!file.exists()) {
+        run.unrunnable_cause = Failure::Cause::Missing;
+        return;
+    }
+    if (!file.isFile()) {
+        run.unrunnable_cause = Failure::Cause::NotRegular;
+        return;
+    }
+#ifndef Q_OS_WIN
+    const QByteArray name = QFile::encodeName(run.program);
+    struct stat info {};
+    if (::access(name.constData(), X_OK) != 0 && ::stat(name.constData(), &info) == 0) {
+        run.unrunnable_cause = Failure::Cause::NotExecutable;
+        run.unrunnable_reason = QString::number(info.st_mode & 07777, 8).rightJustified(3, u'0');
+        return;
+    }
+#endif
+    // The start's own words end in the system's text of the error exec met.
+    const qsizetype colon = start_error.lastIndexOf(QStringLiteral(": "));
+    run.unrunnable_reason = colon < 0 ? start_error : start_error.mid(colon + 2);
+    for (const int error : {ENOEXEC, EACCES, ENOENT, ENOTDIR, ELOOP, ENAMETOOLONG, ENOMEM, E2BIG}) {
+        if (run.unrunnable_reason == system_error_text(error))
+            run.unrunnable_error = error;
+    }
+}
+
 void kill_group(qint64 group) {
 #ifndef Q_OS_WIN
     tool_groups::signal_group(group, SIGKILL);
@@ -56,8 +93,13 @@ QString ToolRun::last_output_line() const {
 }
 
 Failure ToolRun::failure() const {
-    if (!started)
-        return Failure{Failure::Kind::ToolUnrunnable, program};
+    if (!started) {
+        Failure failure{Failure::Kind::ToolUnrunnable, unrunnable_cause,
+                        unrunnable_file.isEmpty() ? program : unrunnable_file};
+        failure.detail = unrunnable_reason;
+        failure.system_error = unrunnable_error;
+        return failure;
+    }
     if (timed_out)
         return Failure{Failure::Kind::ToolTimedOut, program};
     if (printed_too_much) {
@@ -91,6 +133,11 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
     detach_into_own_group(process);
     process.start(program, arguments, QIODevice::ReadOnly);
     run.started = process.waitForStarted(static_cast<int>(deadline.remainingTime()));
+    if (!run.started) {
+        const QFileInfo tool(program);
+        run.unrunnable_file = tool.isSymLink() ? tool.symLinkTarget() : program;
+        note_unrunnable(run, process.errorString());
+    }
     QByteArray output;
     if (run.started) {
         const qint64 group = process.processId();

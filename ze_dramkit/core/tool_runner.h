@@ -13,6 +13,12 @@ inline constexpr int kToolOutputLimitMB = 16;
 struct ToolRun {
     QString program;
     bool started = false; // false: missing, not executable, or refused to start
+    // When it did not start: the file as the user put it there (a link's target: the maker's
+    // tool in the user's tools folder) and why it cannot be run.
+    QString unrunnable_file;
+    Failure::Cause unrunnable_cause = Failure::Cause::None;
+    QString unrunnable_reason; // the mode of a file not executable, else the system's words
+    int unrunnable_error = 0;  // the system error behind those words, where one is known
     bool crashed = false;
     bool timed_out = false;        // killed after the context's tool time limit
     bool printed_too_much = false; // killed once its output passed kToolOutputLimitMB
@@ -24,8 +30,9 @@ struct ToolRun {
     }
     // The last non-empty output line, which is where the tools put their reason.
     QString last_output_line() const;
-    // Why the run failed: ToolUnrunnable, ToolTimedOut or ToolFailed with the tool as the
-    // subject, its exit code (or the crash) and its last line.
+    // Why the run failed: ToolUnrunnable (the file and the cause that it cannot be run),
+    // ToolTimedOut or ToolFailed with the tool as the subject, its exit code (or the crash) and
+    // its last line.
     Failure failure() const;
 };
 
