@@ -15,6 +15,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -100,6 +101,7 @@ private:
     QString tmp_;
     // When set, zdk runs through setpriv with these options, as another user.
     QStringList run_as_;
+    QString state_; // XDG_STATE_HOME of the runs
 };
 
 void TestZdk::init() {
@@ -107,6 +109,9 @@ void TestZdk::init() {
     QVERIFY(ws_->isValid());
     tmp_ = ws_->file(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(tmp_));
+    state_ = ws_->file(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state_));
+    QCOMPARE(::chmod(QFile::encodeName(state_).constData(), 0777), 0);
 }
 
 void TestZdk::cleanup() {
@@ -121,6 +126,8 @@ QProcess* TestZdk::start(const QStringList& arguments, const QString& tmpdir) {
     auto* process = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), tmpdir.isEmpty() ? tmp_ : tmpdir);
+    // The write journal of the test's own, open to the other user of the tests that need one.
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
     process->setProcessEnvironment(environment);
     if (run_as_.isEmpty())
         process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
@@ -721,7 +728,7 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
                             << "zdk info: @fifo.bin: not a regular file\n";
     QTest::newRow("not an image") << QStringList{"set", "@notes.bin", "uart_baud=115200"} << 2
                                   << "zdk set: @notes.bin: not a DDR bin or loader image: the "
-                                     "DDR-bin tool refused it: exited with code 1: ";
+                                     "DDR-bin tool refused it: exited with code 2: ";
     QTest::newRow("unknown chip") << set_baud + QStringList{"--chip", "ZE9999"} << 2
                                   << "zdk set: unknown chip ZE9999; the chip table names ZE7710,";
     QTest::newRow("unusable description table")
@@ -960,6 +967,15 @@ QStringList hidden_entries(const QString& dir) {
                                QDir::System);
 }
 
+// Sets the file's times `seconds` back, as if it had been left there that long ago.
+bool age(const QString& path, int seconds) {
+    struct timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return ::utimes(QFile::encodeName(path).constData(), times) == 0;
+}
+
 // A small tmpfs of its own, unmounted when the test ends: a full disk that is real.
 class SmallDisk {
 public:
@@ -1033,6 +1049,10 @@ void TestZdk::a_killed_run_takes_its_tool_along_and_the_next_run_clears_up() {
     QTRY_VERIFY_WITH_TIMEOUT(process_gone(tool), 5000);
     QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")).size(), 2);
     QCOMPARE(hidden_entries(tmp_).size(), 1);
+    // Nobody holds them; a file a tool wrote in the last seconds may still be in a live run's
+    // hands between the tool's rename and the run's next hold, so these are made older.
+    for (const QString& name : hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")))
+        QVERIFY(age(ws_->file(name), 60));
 
     const Run next = zdk({QStringLiteral("set"), input, QStringLiteral("debug_level=2"),
                           QStringLiteral("-o"), ws_->file(QStringLiteral("other.bin"))});
@@ -1175,7 +1195,7 @@ void TestZdk::a_writable_file_in_a_locked_folder_is_written_into() {
     run_as_.clear();
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QVERIFY2(
-        run.err.contains(QStringLiteral(" takes no new file: the new content was verified in ")),
+        run.err.contains(QStringLiteral(" takes no new file: the new content is written into ")),
         qPrintable(run.err));
     QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
     struct stat after {};
@@ -1411,7 +1431,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
                                 << "";
     QTest::newRow("the tool refuses a free value")
         << in + QStringList{"mem_test_pattern=hello"} << QByteArray() << 3 << "="
-        << "/tools/dramkit: the tool failed: exited with code 1: dramkit: the value of "
+        << "/tools/dramkit: the tool failed: exited with code 2: dramkit: the value of "
            "mem_test_pattern: mem_test_pattern: 'hello' is not a whole number\n"
         << file_chip << "";
 
@@ -1422,7 +1442,15 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
         << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@refuse"}
         << QByteArray() << 2 << "="
         << "@ze7560_in.bin: not a DDR bin or loader image: the DDR-bin tool refused it: exited "
-           "with code 1: not a DDR bin"
+           "with code 2: not a DDR bin"
+        << ""
+        << "";
+    // A code that is not the refusal code may be a fault inside the tool: the image is not
+    // called bad.
+    QTest::newRow("a dump tool that failed with a code of its own")
+        << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@unknown"}
+        << QByteArray() << 3 << "="
+        << "@unknown/tools/dramkit: the tool failed: exited with code 1: not a DDR bin"
         << ""
         << "";
     QTest::newRow("export to a file and as JSON")
@@ -1522,7 +1550,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
         QVERIFY(!copy_of(copy.section(QLatin1Char(':'), 0, 0), copy.section(QLatin1Char(':'), 1))
                      .isEmpty());
     ws_->write_file(QStringLiteral("spaced.txt"), "uart_baud = 115200\n");
-    for (const QString& folder : {QStringLiteral("crash"), QStringLiteral("refuse")}) {
+    for (const QString& folder :
+         {QStringLiteral("crash"), QStringLiteral("refuse"), QStringLiteral("unknown")}) {
         QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
         for (const QString& table :
              QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
@@ -1530,7 +1559,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
                                 ws_->file(folder + QStringLiteral("/config/") + table)));
     }
     ws_->write_script(QStringLiteral("crash/tools/dramkit"), "kill -SEGV $$\n");
-    ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
+    ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 2\n");
+    ws_->write_script(QStringLiteral("unknown/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
     const auto at = [this](QString text) {
         return text.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
     };
