@@ -103,11 +103,16 @@ RunSession::RunSession(const QString& resources, bool verbose)
                         QStringLiteral("%1: no private work folder could be made: %2")
                             .arg(QDir::tempPath(), root_.errorString())};
     }
-    alive_ = std::make_unique<OwnerLock>(alive_file(root_.path()));
-    if (alive_->try_take() != OwnerLock::Result::Taken)
+    // Locked under another name and then renamed: no other run ever sees the file unlocked.
+    const QString locking = alive_file(root_.path()) + QStringLiteral(".new");
+    QFile made(locking);
+    alive_ = std::make_unique<OwnerLock>(locking, OwnerLock::Mode::Existing);
+    if (!made.open(QIODevice::WriteOnly) || alive_->try_take() != OwnerLock::Result::Taken ||
+        !QFile::rename(locking, alive_file(root_.path())))
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: the private work folder cannot be locked: %2")
                             .arg(root_.path(), file_write::system_reason(alive_->error()))};
+    made.close();
 
     EngineContext context;
     context.work_dir = root_.filePath(QStringLiteral("work"));
@@ -148,7 +153,10 @@ RunSession::RunSession(const QString& resources, bool verbose)
     set_engine_context(context);
 }
 
-RunSession::~RunSession() = default;
+RunSession::~RunSession() {
+    // Removed while still held, so that no other run takes it for a dead one's halfway.
+    root_.remove();
+}
 
 bool RunSession::holds_foreign_bytes(const QString& path) {
     for (const QChar c : path) {

@@ -32,6 +32,6 @@ public:
 
 private:
     QTemporaryDir root_;
-    std::unique_ptr<OwnerLock> alive_; // held while the run works, released before root_ goes
+    std::unique_ptr<OwnerLock> alive_; // held while the run works, until root_ is removed
     QHash<QString, QString> links_;    // private link -> the path the user gave
 };
