@@ -1305,6 +1305,11 @@ void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), tmp_);
     environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
+    // A leak checker cannot work under a tracer.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                           QStringLiteral("detect_leaks=0"));
     killed->setProcessEnvironment(environment);
     killed->start(QStringLiteral("strace"),
                   {"-f", "-qq", "-o", ws_->file(QStringLiteral("strace.log")), "-P", input, "-e",
@@ -1506,7 +1511,9 @@ void TestZdk::a_fault_inside_the_tool_is_no_bad_image_data() {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("sample");
     QTest::addColumn<QStringList>("fault");
-    const QStringList no_room{"-e", "trace=write", "-e", "inject=write:error=ENOSPC:when=1"};
+    // At the sync, where a full disk shows when the blocks are allocated late.
+    const QStringList no_room{"-e", "trace=fdatasync,fsync", "-e",
+                              "inject=fdatasync,fsync:error=ENOSPC"};
     const QStringList read_error{"-P", "@in", "-e", "trace=read", "-e", "inject=read:error=EIO"};
     const QStringList no_handle{"-P",           "@in", "-e",
                                 "trace=openat", "-e",  "inject=openat:error=EMFILE"};
@@ -1535,7 +1542,9 @@ void TestZdk::a_fault_inside_the_tool_is_no_bad_image() {
     QByteArray options;
     for (const QString& option : fault)
         options += " '" + option.toLocal8Bit() + "'";
+    // A leak checker cannot work under a tracer, so a sanitizer build's tool runs without one.
     ws_->write_script(QStringLiteral("resource/tools/") + tool,
+                      "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
                       "exec strace -f -qq -o '" +
                           ws_->file(QStringLiteral("strace.log")).toLocal8Bit() + "'" + options +
                           " '" +
