@@ -81,6 +81,7 @@ private slots:
     void a_fault_inside_the_tool_is_no_bad_image();
     void a_name_as_long_as_the_system_allows_is_written_data();
     void a_name_as_long_as_the_system_allows_is_written();
+    void a_folder_sync_that_fails_after_the_rename_says_written();
     void a_file_changed_during_the_run_is_left_alone();
     void no_verify_keeps_what_the_read_back_disputes();
     void a_pipeline_gets_nothing_wrong_and_nothing_silent_data();
@@ -1272,22 +1273,27 @@ void TestZdk::a_writable_file_in_a_locked_folder_is_written_into() {
 
 void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run_data() {
     QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("changed_since");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("said");
     QTest::newRow("killed at its first byte")
-        << "write"
-        << "1500000"
+        << "write" << false << "1500000"
         << "a write into it was interrupted and has been rolled back; it holds its old content";
     QTest::newRow("killed after its last byte")
-        << "fdatasync"
-        << "115200"
+        << "fdatasync" << false << "115200"
         << "a write into it was interrupted after its last byte; it holds the new content";
+    // Another program wrote the file before the next run: its bytes are not undone.
+    QTest::newRow("killed, then written by another program")
+        << "write" << true << "1500000"
+        << "a write into it was interrupted and cannot be ended (it changed since); its old "
+           "content is kept in ";
 }
 
 // nobody writes a file of mode 0666 in root's folder in place and is killed in the middle: the
 // next run, before anything else, ends the write from the journal and says how.
 void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run() {
     QFETCH(QString, call);
+    QFETCH(bool, changed_since);
     QFETCH(QString, value);
     QFETCH(QString, said);
     if (::geteuid() != 0)
@@ -1322,15 +1328,27 @@ void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run() {
              qPrintable(ws_->read_file(QStringLiteral("strace.log"))));
     delete killed;
     const QString journal = state_ + QStringLiteral("/ze_dramkit/journal");
-    QCOMPARE(QDir(journal).entryList({QStringLiteral("*.journal")}, QDir::Files).size(), 1);
+    const QStringList entries = QDir(journal).entryList({QStringLiteral("*.journal")}, QDir::Files);
+    QCOMPARE(entries.size(), 1);
+    QByteArray other;
+    if (changed_since) {
+        other = ws_->read_file(QStringLiteral("samples/ze7710_lpddr5.bin"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
+    }
 
     run_as_ = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                           QStringLiteral("--clear-groups")};
     const Run next = zdk({QStringLiteral("get"), input, QStringLiteral("uart_baud")});
     run_as_.clear();
+    if (changed_since)
+        said += journal + QLatin1Char('/') + entries.first();
     QCOMPARE(next.err, QStringLiteral("zdk get: %1: %2\n").arg(input, said));
     QCOMPARE(next.out, value + QLatin1Char('\n'));
-    QCOMPARE(QDir(journal).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(journal).entryList(QDir::Files | QDir::Hidden),
+             changed_since ? entries : QStringList());
+    if (changed_since)
+        QCOMPARE(ws_->read_file(QStringLiteral("locked/board.bin")), other);
     // The dead run's private folder went with the next run.
     QCOMPARE(hidden_entries(tmp_), QStringList());
 }
@@ -1587,6 +1605,37 @@ void TestZdk::a_name_as_long_as_the_system_allows_is_written() {
     QVERIFY2(output.status == 0, qPrintable(output.err));
     QCOMPARE(value_in(other, QStringLiteral("debug_level")), QStringLiteral("3"));
     QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")), QStringList());
+}
+
+// The new file is renamed into place and only the folder's sync fails: the run says the file
+// is written, and the file holds the new value.
+void TestZdk::a_folder_sync_that_fails_after_the_rename_says_written() {
+    if (!strace_runs())
+        QSKIP("the fault is injected with strace, which cannot run here");
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QString out = ws_->file(QStringLiteral("out.bin"));
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                           QStringLiteral("detect_leaks=0"));
+    process->setProcessEnvironment(environment);
+    process->start(QStringLiteral("strace"),
+                   {"-f", "-qq", "-o", ws_->file(QStringLiteral("strace.log")), "-P", ws_->path(),
+                    "-e", "trace=fsync", "-e", "inject=fsync:error=EIO",
+                    staged_dir() + QStringLiteral("/zdk"), "set", input, "uart_baud=115200", "-o",
+                    out, "--quiet"});
+    const Run run = finish(process);
+    QVERIFY2(ws_->read_file(QStringLiteral("strace.log")).contains("(INJECTED)"),
+             "no fault was injected");
+    QCOMPARE(run.err, QStringLiteral("zdk set: %1: written, but the folder could not be synced: "
+                                     "Input/output error\n")
+                          .arg(out));
+    QCOMPARE(run.status, 3);
+    QCOMPARE(value_in(out, QStringLiteral("uart_baud")), QStringLiteral("115200"));
 }
 
 // Something that takes no lock (an editor, a copy) writes the file while zdk works on it: the
