@@ -77,6 +77,7 @@ private slots:
     void a_wait_for_another_writer_is_said_and_a_signal_ends_it_data();
     void a_wait_for_another_writer_is_said_and_a_signal_ends_it();
     void a_private_folder_lives_while_its_run_holds_it();
+    void a_run_in_another_process_namespace_keeps_its_folder();
     void a_fault_inside_the_tool_is_no_bad_image_data();
     void a_fault_inside_the_tool_is_no_bad_image();
     void a_name_as_long_as_the_system_allows_is_written_data();
@@ -999,7 +1000,8 @@ QStringList hidden_entries(const QString& dir) {
 // is killed; nothing when it could not be started.
 std::unique_ptr<QProcess> hold_lock(const QString& path) {
     auto holder = std::make_unique<QProcess>();
-    holder->start(QStringLiteral("flock"), {path, QStringLiteral("sleep"), QStringLiteral("60")});
+    holder->start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), path,
+                                            QStringLiteral("sleep"), QStringLiteral("60")});
     if (!holder->waitForStarted())
         return nullptr;
     QDeadlineTimer deadline(10000);
@@ -1523,6 +1525,47 @@ void TestZdk::a_private_folder_lives_while_its_run_holds_it() {
     QVERIFY(!QFileInfo::exists(dead));
     stop(holder.get());
     QVERIFY(QDir(alive).removeRecursively());
+}
+
+// A zdk under unshare -p waits for a writer: a zdk on the host side, to which its process id
+// means nothing, leaves its private folder alone, and it finishes its write once the writer
+// is done.
+void TestZdk::a_run_in_another_process_namespace_keeps_its_folder() {
+    if (::geteuid() != 0)
+        QSKIP("a process namespace of its own takes root");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {"-p", "-f", "--mount-proc", "true"});
+    if (!probe.waitForFinished() || probe.exitCode() != 0)
+        QSKIP("unshare -p cannot make a process namespace here");
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QString lock = ws_->file(QStringLiteral(".in.bin.lock"));
+    const std::unique_ptr<QProcess> holder = hold_lock(lock);
+    QVERIFY(holder && OwnerLock::is_held(lock));
+
+    auto* inside = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
+    inside->setProcessEnvironment(environment);
+    // Some processes first, so that the run's id inside is none that the test gives it here.
+    inside->start(QStringLiteral("unshare"),
+                  {"-p", "-f", "--mount-proc", "sh", "-c",
+                   "for i in 1 2 3 4 5 6 7 8 9 10; do /bin/true; done; \"$0\" \"$@\"",
+                   staged_dir() + QStringLiteral("/zdk"), "set", input, "uart_baud=115200",
+                   "--in-place"});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += inside->readAllStandardError()).contains("waiting"), 30000);
+    const QStringList folders = QDir(tmp_).entryList({QStringLiteral("zdk-*")}, QDir::Dirs);
+    QCOMPARE(folders.size(), 1);
+
+    const Run host = zdk({QStringLiteral("info"), sample(QStringLiteral("ze7560_lpddr4x.bin"))});
+    QCOMPARE(host.status, 0);
+    QCOMPARE(QDir(tmp_).entryList({QStringLiteral("zdk-*")}, QDir::Dirs), folders);
+
+    stop(holder.get());
+    const Run run = finish(inside);
+    QVERIFY2(run.status == 0, qPrintable(QString::fromUtf8(said) + run.err));
+    QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
 }
 
 void TestZdk::a_fault_inside_the_tool_is_no_bad_image_data() {
