@@ -318,6 +318,8 @@ inline constexpr LangText kUnreadable{"it cannot be read", "无法读取"};
 inline constexpr LangText kNoFileName{"no file name given", "未指定文件名"};
 inline constexpr LangText kFolderMissing{"the folder %1 does not exist", "文件夹%1不存在"};
 inline constexpr LangText kLockFileNotMade{"the lock file could not be made", "无法创建锁文件"};
+inline constexpr LangText kJournalNotKept{"the write journal cannot be kept", "无法保存写入日志"};
+inline constexpr LangText kChangedSince{"it changed since", "它此后已被改动"};
 } // namespace cause
 
 // The system's errors that a write or a read meets most, in Chinese; English, and every other
@@ -334,5 +336,13 @@ inline constexpr const char* kNotFolder = "不是文件夹";
 inline constexpr const char* kInputOutput = "输入/输出错误";
 inline constexpr const char* kNotExecutableFormat = "不是可执行的格式";
 } // namespace system_error
+// The status line of a write that waits for another writer of its file, beside a Cancel.
+inline constexpr LangText kWaitingForWriter{"Waiting for %2 to finish writing %1 (up to %3 s)",
+                                            "正在等待%2完成写入%1（最多%3秒）"};
+inline constexpr LangText kReasonWaitCancelled{
+    "%1 was not written: the wait for %2 to finish writing it was cancelled",
+    "%1未写入：已取消等待%2完成写入"};
+inline constexpr LangText kReasonSyncFailed{"written, but the folder could not be synced: %2",
+                                            "已写入，但无法同步文件夹：%2"};
 
 } // namespace editor_text

@@ -48,6 +48,10 @@ const LangText& kind_text(Failure::Kind kind) {
         return editor_text::kReasonTableUnusable;
     case Kind::ValuesRefused:
         return editor_text::kReasonValuesRefused;
+    case Kind::WaitCancelled:
+        return editor_text::kReasonWaitCancelled;
+    case Kind::SyncFailed:
+        return editor_text::kReasonSyncFailed;
     }
     return editor_text::kReasonBadListing;
 }
@@ -123,6 +127,10 @@ const LangText* cause_text(Failure::Cause cause) {
         return &c::kFolderMissing;
     case Cause::LockFileNotMade:
         return &c::kLockFileNotMade;
+    case Cause::JournalNotKept:
+        return &c::kJournalNotKept;
+    case Cause::ChangedSince:
+        return &c::kChangedSince;
     }
     return nullptr;
 }
@@ -211,7 +219,8 @@ QString reason_text(const Failure& failure, const QString& language) {
     case Failure::Kind::SeveralNames:
         parts << QString::number(failure.count);
         break;
-    case Failure::Kind::LockedByOther: {
+    case Failure::Kind::LockedByOther:
+    case Failure::Kind::WaitCancelled: {
         const QString program =
             failure.detail.isEmpty() ? text(editor_text::kReasonOtherProgram) : failure.detail;
         parts << (failure.count > 0 ? filled(text(editor_text::kReasonProcess),

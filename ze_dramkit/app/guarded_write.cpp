@@ -2,10 +2,12 @@
 #include "core/console_trace.h"
 #include "editor_texts.h"
 #include "failure_text.h"
+#include "lock_wait_bar.h"
 #include "login_ddrparam.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
                                                        const QList<Waiver>& waived,
@@ -14,9 +16,13 @@ std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
     while (true) {
         Outcome<Written> written = [this, &request, &waived] {
             BusyCursor busy;
+            LockWaitBar wait_bar(*this, language);
+            lock_wait_ = &wait_bar;
             WritePlan plan = plan_write(edit_, request);
             plan.waived = waived;
-            return write_image(edit_, plan);
+            Outcome<Written> outcome = write_image(edit_, plan);
+            lock_wait_ = nullptr;
+            return outcome;
         }();
         if (written.ok()) {
             if (written.value().input_now)
@@ -25,6 +31,24 @@ std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
         }
         const Failure& failure = written.failure();
         const QString reason = failure_text(failure, language);
+        // Written: only the folder's sync failed, so the new name may not outlive a power cut.
+        if (failure.kind == Failure::Kind::SyncFailed) {
+            if (request.target.kind == WriteTarget::Kind::InPlace) {
+                const Outcome<FileFingerprint> now = FileFingerprint::of(edit_.image().path);
+                if (now.ok())
+                    edit_.input_rewritten(now.value());
+            }
+            show_status(reason);
+            show_warning_message(reason);
+            return std::nullopt;
+        }
+        // The user's own Cancel (or close) needs no box to say what they did.
+        if (failure.kind == Failure::Kind::WaitCancelled) {
+            show_status(text(failed_status).arg(reason));
+            if (std::exchange(close_after_wait_, false))
+                QTimer::singleShot(0, this, &QWidget::close);
+            return std::nullopt;
+        }
         if (failure.kind == Failure::Kind::ChangedSinceOpened && !request.over_changed_input) {
             switch (ask_changed_on_disk(failure.subject)) {
             case ChangedAnswer::Overwrite:

@@ -94,5 +94,7 @@ private:
     void add_common_options(QCommandLineParser& parser);
     // The chip table row --chip names; throws ExitError for a name the table lacks.
     static QString chosen_chip_row(const QString& given);
+    // Before anything else: the writes in place that a run which died left unfinished.
+    void end_interrupted_writes_of_dead_runs() const;
     void print_error(const ExitError& error, const QString& file) const;
 };

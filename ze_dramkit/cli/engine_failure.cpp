@@ -36,6 +36,8 @@ int status_of(Failure::Kind kind) {
     case Failure::Kind::ChangedSinceOpened:
     case Failure::Kind::VerifyMismatch:
     case Failure::Kind::WorkDirUnusable:
+    case Failure::Kind::WaitCancelled:
+    case Failure::Kind::SyncFailed:
         break;
     }
     return exit_status::kToolFailure;
@@ -79,6 +81,10 @@ QString kind_words(Failure::Kind kind) {
         return QStringLiteral("description table cannot be used");
     case Failure::Kind::ValuesRefused:
         return QStringLiteral("not written: a value may not be written");
+    case Failure::Kind::WaitCancelled:
+        return QStringLiteral("the wait for another writer was given up");
+    case Failure::Kind::SyncFailed:
+        return QStringLiteral("written, but the folder could not be synced");
     }
     return QString();
 }
@@ -154,6 +160,10 @@ QString cause_pattern(Failure::Cause cause) {
         return QStringLiteral("the folder %1 does not exist");
     case Cause::LockFileNotMade:
         return QStringLiteral("the lock file could not be made");
+    case Cause::JournalNotKept:
+        return QStringLiteral("the write journal cannot be kept");
+    case Cause::ChangedSince:
+        return QStringLiteral("it changed since");
     }
     return QString();
 }
@@ -173,8 +183,8 @@ QString filled(const QString& pattern, const QStringList& values) {
     return text;
 }
 
-// The reason after the kind's words: what was found, the tool's exit, the system's error or
-// the data, the parameter and the tool's own line.
+} // namespace
+
 QString reason_of(const Failure& failure) {
     QStringList parts;
     const QString pattern = cause_pattern(failure.cause);
@@ -185,10 +195,9 @@ QString reason_of(const Failure& failure) {
     }
     if (failure.exit_code)
         parts << QStringLiteral("exited with code %1").arg(*failure.exit_code);
-    if (failure.kind == Failure::Kind::LockedByOther) {
-        parts << (failure.detail.isEmpty() ? QStringLiteral("another program") : failure.detail) +
-                     (failure.count > 0 ? QStringLiteral(" (process %1)").arg(failure.count)
-                                        : QString());
+    if (failure.kind == Failure::Kind::LockedByOther ||
+        failure.kind == Failure::Kind::WaitCancelled) {
+        parts << holder_words(failure.detail, failure.count);
     } else if (failure.system_error != 0) {
         parts << system_error_text(failure.system_error);
     } else if (!failure.detail.isEmpty() && !pattern.contains(QLatin1String("%5")) &&
@@ -202,16 +211,25 @@ QString reason_of(const Failure& failure) {
     return parts.join(QStringLiteral(": "));
 }
 
+namespace {
+
 // A tool that ran to its end and said no judged the file; one that crashed judged nothing.
+// Only the refusal code judges the file: a tool that crashed judged nothing, and any other
+// code may be a full disk or a read error met inside the tool (the stand-ins exit 3 then; a
+// maker's tool whose codes are not known is taken at no code as a refusal).
 bool refused_the_file(const Failure& failure) {
-    return failure.kind == Failure::Kind::ToolFailed && failure.exit_code.has_value() &&
-           failure.cause != Failure::Cause::WroteNoDump;
+    return failure.kind == Failure::Kind::ToolFailed && failure.exit_code == kToolRefusedCode;
 }
 
 } // namespace
 
 void set_path_names(std::function<QString(const QString&)> names) {
     path_names() = std::move(names);
+}
+
+QString holder_words(const QString& program, qint64 pid) {
+    const QString named = program.isEmpty() ? QStringLiteral("another program") : program;
+    return pid > 0 ? QStringLiteral("%1 (process %2)").arg(named).arg(pid) : named;
 }
 
 ExitError exit_error(const Failure& failure) {
@@ -261,6 +279,13 @@ ExitError unpack_error(const Failure& failure, const QString& loader) {
 }
 
 ExitError write_error(const Failure& failure, const QString& target) {
+    // The file holds the new content; only its name may not survive a power cut.
+    if (failure.kind == Failure::Kind::SyncFailed)
+        return ExitError{exit_status::kToolFailure,
+                         target +
+                             QStringLiteral(": written, but the folder could not be "
+                                            "synced: ") +
+                             failure.detail};
     ExitError error = exit_error(failure);
     if (named(failure.subject) != target)
         error.message = target + QStringLiteral(": not written: ") + error.message;

@@ -2,10 +2,14 @@
 
 #include "core/console_trace.h"
 #include "core/engine_context.h"
+#include "core/file_write.h"
+#include "core/owner_lock.h"
 #include "engine_failure.h"
 #include "exit_error.h"
+#include "output.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,24 +64,35 @@ QString linked_tools(const QString& into, const QString& installed) {
     return into;
 }
 
+// The file whose lock a run holds while it works: its folder is alive exactly as long.
+QString alive_file(const QString& folder) {
+    return folder + QStringLiteral("/.alive");
+}
+
 // A run killed outright leaves its private folder; this user's folders whose run is gone go.
-// A process that reuses the id keeps the folder until it ends too.
+// Gone means nobody holds the folder's lock, whatever process ids say: a run in another
+// process namespace has ids of its own. A folder not locked yet is a run just starting, or one
+// killed before it could lock it, which a minute tells apart.
 void remove_folders_of_dead_runs() {
     const QDir temp(QDir::tempPath());
     for (const QFileInfo& entry :
          temp.entryInfoList({QStringLiteral("zdk-*-??????")}, QDir::Dirs | QDir::NoSymLinks)) {
         const QStringList parts = entry.fileName().split(QLatin1Char('-'));
         bool number = false;
-        const pid_t pid =
-            parts.size() == 3 ? static_cast<pid_t>(parts.at(1).toLongLong(&number)) : 0;
+        if (parts.size() == 3)
+            parts.at(1).toLongLong(&number);
         if (!number || entry.ownerId() != ::geteuid())
             continue;
-        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+        const QString alive = alive_file(entry.filePath());
+        const bool dead = QFileInfo::exists(alive)
+                              ? !OwnerLock::is_held(alive)
+                              : entry.lastModified().secsTo(QDateTime::currentDateTime()) > 60;
+        if (dead)
             QDir(entry.filePath()).removeRecursively();
     }
 }
 
-// "zdk-PID-XXXXXX": the process id tells a later run whether the folder's run still works.
+// "zdk-PID-XXXXXX": the process id tells the user whose folder it is.
 QString private_folder_template() {
     remove_folders_of_dead_runs();
     return QDir::tempPath() +
@@ -97,11 +112,31 @@ RunSession::RunSession(const QString& resources, bool verbose)
                         QStringLiteral("%1: no private work folder could be made: %2")
                             .arg(QDir::tempPath(), root_.errorString())};
     }
+    // Locked under another name and then renamed: no other run ever sees the file unlocked.
+    const QString locking = alive_file(root_.path()) + QStringLiteral(".new");
+    QFile made(locking);
+    alive_ = std::make_unique<OwnerLock>(locking, OwnerLock::Mode::Existing);
+    if (!made.open(QIODevice::WriteOnly) || alive_->try_take() != OwnerLock::Result::Taken ||
+        !QFile::rename(locking, alive_file(root_.path())))
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: the private work folder cannot be locked: %2")
+                            .arg(root_.path(), file_write::system_reason(alive_->error()))};
+    made.close();
 
     EngineContext context;
     context.work_dir = root_.filePath(QStringLiteral("work"));
     // A build script's runs on one file take turns; a window that writes it waits its turn too.
     context.write_lock_wait_seconds = 600;
+    // Said once, so that a run that seems to hang tells whom it waits for.
+    context.on_lock_wait = [](const LockWait& wait) {
+        if (wait.first)
+            output::write_error(
+                QStringLiteral("zdk: waiting for %1, which %2 is writing (up to %3 s; Ctrl+C "
+                               "stops)\n")
+                    .arg(wait.file, engine_failure::holder_words(wait.program, wait.pid))
+                    .arg(wait.limit_seconds));
+        return true;
+    };
     // Staged, resource/ lies beside the program; installed, the tools lie under lib/ and the
     // description tables under share/.
     const QString here = QCoreApplication::applicationDirPath();
@@ -129,6 +164,8 @@ RunSession::RunSession(const QString& resources, bool verbose)
 
 RunSession::~RunSession() {
     engine_failure::set_path_names({});
+    // Removed while still held, so that no other run takes it for a dead one's halfway.
+    root_.remove();
 }
 
 RunSession::ToolInUse RunSession::tool_in_use(const QString& name) const {

@@ -3,11 +3,14 @@
 #include <QHash>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
+
+class OwnerLock;
 
 // One zdk run's own engine context: the tools and description tables it was installed with
 // and a private work directory that no other run shares. Everything the run made lies in one
 // temporary folder, removed when the run ends; the folders of runs killed outright are removed
-// by the next run.
+// by the next run, which knows them by the lock they no longer hold.
 class RunSession {
 public:
     // `resources`: the --resources folder, or empty to look beside the program.
@@ -40,5 +43,6 @@ public:
 private:
     bool resources_given_ = false;
     QTemporaryDir root_;
-    QHash<QString, QString> links_; // private link -> the path the user gave
+    std::unique_ptr<OwnerLock> alive_; // held while the run works, until root_ is removed
+    QHash<QString, QString> links_;    // private link -> the path the user gave
 };

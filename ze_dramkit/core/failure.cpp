@@ -88,6 +88,10 @@ QString cause_words(const Failure& f) {
         return QStringLiteral("the folder %1 does not exist").arg(f.other_path);
     case Cause::LockFileNotMade:
         return QStringLiteral("the lock file could not be made");
+    case Cause::JournalNotKept:
+        return QStringLiteral("the write journal cannot be kept");
+    case Cause::ChangedSince:
+        return QStringLiteral("it changed since");
     }
     return QString();
 }

@@ -30,6 +30,8 @@ struct Failure {
         TableMissing,
         TableUnusable,
         ValuesRefused, // a write whose values hold a problem nobody waived; parameter: the name
+        WaitCancelled, // the user gave up waiting for another writer; detail: that writer
+        SyncFailed,    // written, but its folder could not be synced; subject: the folder
     };
 
     // What exactly was found, where a kind has more than one cause. The fields each cause
@@ -73,6 +75,8 @@ struct Failure {
         NoFileName,
         FolderMissing, // other_path: the folder
         LockFileNotMade,
+        JournalNotKept, // the write journal beside it cannot be kept
+        ChangedSince,   // a file changed since the interrupted write into it
     };
 
     Failure(Kind kind, QString subject = QString(), QString detail = QString())

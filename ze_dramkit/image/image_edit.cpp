@@ -202,8 +202,8 @@ WritePlan plan_write(const ImageEdit& edit, const WriteRequest& request) {
         return plan;
     }
     if (request.as == ImageKind::Loader && !edit.image().record) {
-        plan.refusals.append(Failure{Failure::Kind::BadListing, edit.image().path,
-                                     QStringLiteral("no loader image was opened")});
+        plan.refusals.append(
+            Failure{Failure::Kind::BadListing, Failure::Cause::NoLoaderOpened, edit.image().path});
         return plan;
     }
     plan.target = write_target_path(edit.image(), request);

@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 namespace {
 
 // A temporary file beside a path of the caller's choice (beside the file it links to, for a
@@ -79,6 +81,12 @@ Failure of_user_file(Failure failure, const QString& temp, const QString& target
     return failure;
 }
 
+// A step that wrote a temporary or scratch file in full and failed only to sync its folder:
+// the user's file is committed later, and that commit's sync is the one that counts.
+bool failed_beyond_sync(const Outcome<QString>& step) {
+    return !step.ok() && step.failure().kind != Failure::Kind::SyncFailed;
+}
+
 // The file a target names, as shown to the user.
 QString target_path(const QString& input, const WriteTarget& target) {
     switch (target.kind) {
@@ -121,7 +129,7 @@ Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& valu
         return staged.failure();
     const Outcome<QString> written =
         modify_ddr_bin::update_ddr_bin(values, staged.value().path(), false, checks);
-    if (!written.ok())
+    if (failed_beyond_sync(written))
         return of_user_file(written.failure(), staged.value().path(), target.path);
     if (checks.before_commit) {
         if (std::optional<Failure> failure = checks.before_commit())
@@ -149,9 +157,9 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
     // The 471 component is always written in place; the target is the loader's.
     const Outcome<QString> component = modify_ddr_bin::update_ddr_bin(
         values, image.ddr_bin, false, {checks.read_back, {}, checks.asked});
-    if (!component.ok())
+    if (failed_beyond_sync(component))
         return component.failure();
-    record.insert(loader_key::k471, component.value());
+    record.insert(loader_key::k471, image.ddr_bin);
     record.insert(loader_key::kPackParams, request.pack_options);
     if (request.target.kind != WriteTarget::Kind::Path)
         return modify_ddr_bin::loader_pack(
@@ -161,7 +169,7 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
         return staged.failure();
     record.insert(loader_key::kFilePath, staged.value().path());
     const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, false, checks);
-    if (!packed.ok())
+    if (failed_beyond_sync(packed))
         return of_user_file(packed.failure(), staged.value().path(), request.target.path);
     if (checks.before_commit) {
         if (std::optional<Failure> failure = checks.before_commit())
@@ -188,6 +196,10 @@ QString theirs_replaced(const OpenedImage& image, const DdrParamSet& values) {
 }
 
 } // namespace
+
+std::vector<InterruptedWrite> end_interrupted_writes() {
+    return write_journal::recover();
+}
 
 std::optional<Failure> refuse_write_target(const QString& path) {
     if (path.isEmpty())
@@ -224,13 +236,19 @@ Outcome<Written> write_values(const OpenedImage& image, const DdrParamSet& value
     if (std::optional<Failure> refused = refuse_write_target(target))
         return *refused;
     // A file read, changed and written back has one writer at a time: a second window or a
-    // build script's zdk waits its turn. A new file beside it needs no turn.
-    const bool over_input = request.target.kind == WriteTarget::Kind::InPlace ||
-                            safe_file::resolved_target(target) == safe_file::resolved_target(input);
-    TargetLock lock(safe_file::resolved_target(target));
-    if (over_input || request.replaced) {
-        if (std::optional<Failure> busy =
-                lock.acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))
+    // build script's zdk waits its turn. A write of a new file from it takes its turn too, so
+    // that it reads the input between two writes of it, not in the middle of one; a write over
+    // another image (a carry written over the board's file) takes that one's turn as well.
+    const auto turn = [](TargetLock& lock) {
+        return lock.acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds));
+    };
+    TargetLock lock(input);
+    if (std::optional<Failure> busy = turn(lock))
+        return *busy;
+    std::unique_ptr<TargetLock> replaced_lock;
+    if (request.replaced) {
+        replaced_lock = std::make_unique<TargetLock>(request.replaced->path);
+        if (std::optional<Failure> busy = turn(*replaced_lock))
             return *busy;
     }
     // The user's own file is read and written here (a loader's DDR bin comes from the work
@@ -259,7 +277,7 @@ Outcome<Written> write_values(const OpenedImage& image, const DdrParamSet& value
     if (loader && image.record)
         result.dropped = modify_ddr_bin::components_left_out(*image.record);
     if (request.target.kind == WriteTarget::Kind::InPlace ||
-        safe_file::resolved_target(target) == safe_file::resolved_target(image.path)) {
+        TargetLock::resolved(target) == TargetLock::resolved(image.path)) {
         Outcome<FileFingerprint> now = FileFingerprint::of(image.path);
         if (now.ok())
             result.input_now = now.value();

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "image/opened_image.h"
+#include "image/write_journal.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,3 +59,7 @@ std::optional<Failure> refuse_write_target(const QString& path);
 // A text file of the user's (an export) replaced by `bytes` as images are: refused as above,
 // else written beside it, every write checked, then renamed over it.
 std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes);
+
+// What the front ends do first of all: the writes into files in place that a run which died
+// left unfinished are ended, each rolled back or kept as written.
+std::vector<InterruptedWrite> end_interrupted_writes();

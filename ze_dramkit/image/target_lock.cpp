@@ -1,19 +1,14 @@
 #include "image/target_lock.h"
 
+#include "core/engine_context.h"
+#include "core/owner_lock.h"
+#include "core/stop_request.h"
+
 #include <QDeadlineTimer>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QThread>
-
-#include <cerrno>
-
-#ifndef Q_OS_WIN
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -24,13 +19,28 @@ QHash<QString, int>& held_here() {
     return held;
 }
 
+// Short enough that a stop or a Cancel is answered at once, and runs queued on one file follow
+// each other closely.
+constexpr unsigned long kPollMs = 20;
+
 } // namespace
 
 TargetLock::TargetLock(const QString& target)
-    : target_(target) {}
+    : shown_(target)
+    , target_(resolved(target)) {}
 
 TargetLock::~TargetLock() {
     release();
+}
+
+QString TargetLock::resolved(const QString& target) {
+    const QFileInfo info(target);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A new file: its folder resolved, so that every name of that folder meets one lock.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
 QString TargetLock::lock_file(const QString& target) {
@@ -41,89 +51,92 @@ QString TargetLock::lock_file(const QString& target) {
 
 std::optional<Failure> TargetLock::acquire(std::chrono::milliseconds wait) {
     release();
-    const auto held = held_here().find(lock_file(target_));
+    const auto held = held_here().find(target_);
     if (held != held_here().end()) {
         ++*held;
         nested_ = true;
         return std::nullopt;
     }
-    std::optional<Failure> failure = take(wait);
-    if (!failure)
-        held_here().insert(lock_file(target_), 1);
-    return failure;
-}
-
-std::optional<Failure> TargetLock::take(std::chrono::milliseconds wait) {
-    lock_ = std::make_unique<QLockFile>(lock_file(target_));
-    // A write takes seconds; a lock is stale only when its holder is gone, never by age.
-    lock_->setStaleLockTime(0);
-    // Polled at a short step: QLockFile's own wait doubles its sleeps, so runs queued on one
-    // file would each sleep far longer than the one before them takes.
     const QDeadlineTimer deadline(wait);
-    while (!lock_->tryLock(0)) {
-        if (lock_->error() != QLockFile::LockFailedError || deadline.hasExpired())
-            break;
-        QThread::msleep(20);
-    }
-    if (lock_->isLocked())
-        return std::nullopt;
-    const QLockFile::LockError error = lock_->error();
-    if (error == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host;
-        QString program;
-        lock_->getLockInfo(&pid, &host, &program);
+    announced_ = false;
+    // A file the system cannot lock, so the other lock alone stands.
+    const auto unlockable = [](const std::optional<Failure>& failure) {
+        return failure && failure->kind == Failure::Kind::WriteFailed && failure->system_error != 0;
+    };
+    lock_ = std::make_unique<OwnerLock>(lock_file(target_));
+    std::optional<Failure> failure = wait_for(*lock_, lock_file(target_), deadline, wait);
+    // No lock file can be made beside it (a folder the user may not write, a name at the
+    // system's length limit): the target itself is locked, as every writer locks it after
+    // the lock file, so one that can make the lock file and one that cannot still take
+    // turns. A new target has nothing to protect yet; its write meets the same fault and
+    // names it.
+    if (unlockable(failure)) {
+        failure.reset();
         lock_.reset();
-        Failure locked{Failure::Kind::LockedByOther, target_, program};
-        locked.count = pid;
-        return locked;
     }
-    lock_.reset();
-    // No lock file can be made beside it (a folder the user may not write, a full disk): an
-    // existing target is locked itself; a new one has nothing to protect yet, and its write
-    // meets the same fault and names it.
-    if (!QFileInfo::exists(target_))
-        return std::nullopt;
-    return lock_target_itself(wait);
+    if (!failure && QFileInfo::exists(target_)) {
+        itself_ = std::make_unique<OwnerLock>(target_, OwnerLock::Mode::Existing);
+        failure = wait_for(*itself_, target_, deadline, wait);
+        if (unlockable(failure)) {
+            failure.reset();
+            itself_.reset();
+        }
+    }
+    if (failure) {
+        lock_.reset();
+        itself_.reset();
+        return failure;
+    }
+    held_here().insert(target_, 1);
+    held_ = true;
+    return std::nullopt;
 }
 
-std::optional<Failure> TargetLock::lock_target_itself(std::chrono::milliseconds wait) {
-#ifndef Q_OS_WIN
-    target_fd_ = ::open(QFile::encodeName(target_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (target_fd_ < 0)
-        return Failure::system(Failure::Kind::WriteFailed, target_, errno);
-    const QDeadlineTimer deadline(wait);
-    while (::flock(target_fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK || deadline.hasExpired()) {
-            const int error = errno;
-            ::close(target_fd_);
-            target_fd_ = -1;
-            if (error == EWOULDBLOCK)
-                return Failure{Failure::Kind::LockedByOther, target_};
-            return Failure::system(Failure::Kind::WriteFailed, target_, error);
+std::optional<Failure> TargetLock::wait_for(OwnerLock& lock, const QString& lock_path,
+                                            const QDeadlineTimer& deadline,
+                                            std::chrono::milliseconds wait) {
+    const EngineContext& context = engine_context();
+    while (true) {
+        switch (lock.try_take()) {
+        case OwnerLock::Result::Taken:
+            return std::nullopt;
+        case OwnerLock::Result::Failed:
+            return Failure::system(Failure::Kind::WriteFailed, lock_path, lock.error());
+        case OwnerLock::Result::Busy:
+            break;
         }
-        QThread::msleep(20);
+        const OwnerLock::Holder holder = OwnerLock::holder_of(lock_path);
+        if (const int signal = stop_request::stop_signal()) {
+            Failure stopped{Failure::Kind::WriteFailed, Failure::Cause::Stopped, shown_};
+            stopped.detail = stop_request::signal_name(signal);
+            return stopped;
+        }
+        const auto by_holder = [&holder, this](Failure::Kind kind) {
+            Failure failure{kind, shown_, holder.program};
+            failure.count = holder.pid;
+            return failure;
+        };
+        if (deadline.hasExpired())
+            return by_holder(Failure::Kind::LockedByOther);
+        if (context.on_lock_wait &&
+            !context.on_lock_wait(
+                {shown_, holder.program, holder.pid,
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()),
+                 !announced_}))
+            return by_holder(Failure::Kind::WaitCancelled);
+        announced_ = true;
+        QThread::msleep(kPollMs);
     }
-    return std::nullopt;
-#else
-    Q_UNUSED(wait);
-    return Failure::system(Failure::Kind::WriteFailed, lock_file(target_), EACCES);
-#endif
 }
 
 void TargetLock::release() {
-    const bool holding = nested_ || lock_ || target_fd_ >= 0;
-    if (holding) {
-        const auto held = held_here().find(lock_file(target_));
+    if (nested_ || held_) {
+        const auto held = held_here().find(target_);
         if (held != held_here().end() && --*held == 0)
             held_here().erase(held);
     }
     nested_ = false;
+    held_ = false;
+    itself_.reset();
     lock_.reset();
-#ifndef Q_OS_WIN
-    if (target_fd_ >= 0) {
-        ::close(target_fd_);
-        target_fd_ = -1;
-    }
-#endif
 }
