@@ -8,19 +8,53 @@
 #include "editor_texts.h"
 #include "empty_delegate.h"
 #include "failure_text.h"
+#include "find_bar.h"
 #include "image/work_dir.h"
+#include "params/chip_table.h"
+#include "params/description_view.h"
 #include "report_box.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kName = ParameterTable::kName;
+
+// Frequency parameter that decides whether each DRAM type button is usable.
+struct TypeButton {
+    QPushButton* Ui_ddrparam::*button;
+    const char* frequency;
+};
+
+constexpr TypeButton kTypeButtons[] = {
+    {&Ui_ddrparam::pushButton_lpddr5, "lp5_freq"},   {&Ui_ddrparam::pushButton_lpddr4, "lp4_freq"},
+    {&Ui_ddrparam::pushButton_lpddr4x, "lp4x_freq"}, {&Ui_ddrparam::pushButton_lpddr3, "lp3_freq"},
+    {&Ui_ddrparam::pushButton_lpddr2, "lp2_freq"},   {&Ui_ddrparam::pushButton_ddr4, "ddr4_freq"},
+    {&Ui_ddrparam::pushButton_ddr3, "ddr3_freq"},    {&Ui_ddrparam::pushButton_ddr2, "ddr2_freq"},
+};
+
+bool same_values(const DdrParamSet& a, const DdrParamSet& b) {
+    if (a.size() != b.size())
+        return false;
+    for (const DdrParamSet::Entry& entry : a.entries()) {
+        if (!b.contains(entry.first) || b.value(entry.first) != entry.second)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 Ui_login_ddrparam::Ui_login_ddrparam()
-    : res_dict(edit_.values()) {
-    setupUi(this);
+    : res_dict(built_form().read_back_values()) {
     setWindowTitle(window_title_g);
     setWindowIcon(QIcon(work_dir::is_linux() ? logo_file_ubuntu_g : logo_file_windows_g));
     statusBar()->showMessage(QString::fromUtf8(editor_text::kReady.zh));
@@ -74,9 +108,11 @@ Ui_login_ddrparam::Ui_login_ddrparam()
     setAcceptDrops(true);
 
     empty_delegate_ = new EmptyDelegate(this);
-    carry_over_ = new CarryOver(*this);
+    tableWidget->attach(edit_, *this, empty_delegate_);
+    carry_over_ = new CarryOver(*tableWidget, edit_, *this);
+    tableWidget->set_extras(carry_over_);
     wire_undo();
-    wire_table();
+    wire_find_bar();
     wire_path_fields();
     update_button_tooltips();
     capture_form_geometry();
@@ -88,12 +124,29 @@ Ui_login_ddrparam::Ui_login_ddrparam()
 
 Ui_login_ddrparam::~Ui_login_ddrparam() = default;
 
+ParameterTable& Ui_login_ddrparam::built_form() {
+    setupUi(this);
+    return *tableWidget;
+}
+
+QString Ui_login_ddrparam::window_chip() const {
+    return chip_name;
+}
+
+QString Ui_login_ddrparam::window_language() const {
+    return language;
+}
+
 QString Ui_login_ddrparam::text(const LangText& text) const {
     return pick_text(language, text);
 }
 
 void Ui_login_ddrparam::show_status(const QString& message) {
     statusBar()->showMessage(message);
+}
+
+void Ui_login_ddrparam::paint_status() {
+    statusBar()->repaint();
 }
 
 void Ui_login_ddrparam::show_warning_message(const QString& text) {
@@ -184,4 +237,283 @@ void Ui_login_ddrparam::open_dropped_path(const QString& path) {
         lineEdit_loader->setText(path);
         clicked_button_ld_con();
     }
+}
+
+bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
+                                                    const QString& dram_type) {
+    return tableWidget->show_rows(cfg_path, dram_type);
+}
+
+bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget) {
+    return tableWidget->read_back(remove_CellWidget);
+}
+
+void Ui_login_ddrparam::enable_pushbutton_dram_type(const DdrParamSet& params) {
+    if (params.isEmpty())
+        return;
+    for (QPushButton* button :
+         {pushButton_db_gen, pushButton_ld_gen, pushButton_common, pushButton_all})
+        button->setEnabled(true);
+    for (const TypeButton& type : kTypeButtons)
+        (this->*type.button)->setEnabled(false);
+    for (const TypeButton& type : kTypeButtons) {
+        const QString frequency = QString::fromLatin1(type.frequency);
+        if (params.contains(frequency) && params.value(frequency) != QLatin1String("0"))
+            (this->*type.button)->setEnabled(true);
+    }
+}
+
+void Ui_login_ddrparam::clicked_button_dram_type(const QString& dram_type) {
+    if (res_dict.isEmpty()) {
+        show_status(text(editor_text::kTypeEmptySet));
+        return;
+    }
+    if (!update_ddr_params_by_tableWidget(true))
+        return;
+    if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name), dram_type))
+        return;
+    show_status(text(editor_text::kTypeShown).arg(dram_type));
+}
+
+void Ui_login_ddrparam::clicked_button_common() {
+    clicked_button_dram_type(QStringLiteral("COMMON"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr5() {
+    clicked_button_dram_type(QStringLiteral("LPDDR5"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr4() {
+    clicked_button_dram_type(QStringLiteral("LPDDR4"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr4x() {
+    clicked_button_dram_type(QStringLiteral("LPDDR4X"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr3() {
+    clicked_button_dram_type(QStringLiteral("LPDDR3"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr2() {
+    clicked_button_dram_type(QStringLiteral("LPDDR2"));
+}
+void Ui_login_ddrparam::clicked_button_ddr4() {
+    clicked_button_dram_type(QStringLiteral("DDR4"));
+}
+void Ui_login_ddrparam::clicked_button_ddr3() {
+    clicked_button_dram_type(QStringLiteral("DDR3"));
+}
+void Ui_login_ddrparam::clicked_button_ddr2() {
+    clicked_button_dram_type(QStringLiteral("DDR2"));
+}
+void Ui_login_ddrparam::clicked_button_all() {
+    clicked_button_dram_type(QStringLiteral("DRAM_TYPE_ALL"));
+}
+
+void Ui_login_ddrparam::wire_find_bar() {
+    // A child of the window beside the form's widgets, placed below the table when open.
+    find_bar_ = new FindBar(this, tableWidget, kName);
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    addAction(find);
+    connect(find, &QAction::triggered, this,
+            [this] { find_bar_->open(text(editor_text::kFindPlaceholder)); });
+    connect(find_bar_, &FindBar::unmatched, this, &Ui_login_ddrparam::find_in_other_types);
+    connect(find_bar_, &FindBar::opened_or_closed, this, &Ui_login_ddrparam::lay_out_form);
+}
+
+void Ui_login_ddrparam::find_in_other_types(const QString& wanted) {
+    const QString cfg_path = chip_table::description_table(chip_name);
+    const struct {
+        QPushButton* button;
+        const char* type;
+    } types[] = {
+        {pushButton_common, "COMMON"}, {pushButton_lpddr5, "LPDDR5"},
+        {pushButton_lpddr4, "LPDDR4"}, {pushButton_lpddr4x, "LPDDR4X"},
+        {pushButton_lpddr3, "LPDDR3"}, {pushButton_lpddr2, "LPDDR2"},
+        {pushButton_ddr4, "DDR4"},     {pushButton_ddr3, "DDR3"},
+        {pushButton_ddr2, "DDR2"},     {pushButton_all, "DRAM_TYPE_ALL"},
+    };
+    for (const auto& type : types) {
+        if (res_dict.isEmpty() || !type.button->isEnabled() || type.button->isHidden())
+            continue;
+        const QString dram_type = QString::fromLatin1(type.type);
+        const Outcome<DescriptionView> view = get_description_view(cfg_path, dram_type, language);
+        if (!view.ok())
+            continue;
+        const bool holds =
+            std::any_of(view.value().rows.cbegin(), view.value().rows.cend(),
+                        [&wanted](const QStringList& row) {
+                            return row.at(kName).contains(wanted, Qt::CaseInsensitive);
+                        });
+        if (!holds)
+            continue;
+        // Through the type switch, so the shown values are read back first; a refused
+        // read-back keeps the type, and the status bar says why.
+        clicked_button_dram_type(dram_type);
+        if (find_bar_->find_from(0))
+            return;
+        tableWidget->clearSelection();
+        return;
+    }
+    find_bar_->show_not_found(text(editor_text::kNotFound));
+}
+
+bool Ui_login_ddrparam::has_unwritten_edits() const {
+    // With no set there is nothing that could be written, whatever the table still shows.
+    return !res_dict.isEmpty() && !same_values(edit_.values(), written_values_);
+}
+
+void Ui_login_ddrparam::remember_opened_file() {
+    carry_over_->forget();
+    opened_field_texts_ = {lineEdit_ddrbin->text(), lineEdit_loader->text()};
+    written_values_ = res_dict;
+}
+
+void Ui_login_ddrparam::start_edit(OpenedImage image) {
+    // Without the chip's tables the table cannot show the file either; the edit then knows
+    // no rule, and the confirm lets the file go.
+    Outcome<ValueRules> rules = ValueRules::for_chip(chip_name);
+    edit_ = ImageEdit(std::move(image), chip_name, rules.ok() ? rules.value() : ValueRules());
+    tableWidget->edit_replaced();
+}
+
+void Ui_login_ddrparam::end_edit() {
+    edit_ = ImageEdit();
+    tableWidget->edit_replaced();
+}
+
+void Ui_login_ddrparam::remember_written_values() {
+    written_values_ = edit_.values();
+}
+
+QStringList Ui_login_ddrparam::problem_lines() const {
+    QStringList lines;
+    for (const EditProblem& problem : edit_.problems()) {
+        if (waiver_of(problem.kind) != Waiver::ValueQuestion)
+            continue;
+        const LangText* line = &editor_text::kOutOfRangeLine;
+        switch (problem.kind) {
+        case EditProblem::Kind::NotListed:
+            line = &editor_text::kNotAnOptionLine;
+            break;
+        case EditProblem::Kind::Notation:
+            line = &editor_text::kNotANumberLine;
+            break;
+        case EditProblem::Kind::Fixed:
+            line = &editor_text::kFixedValueLine;
+            break;
+        default:
+            break;
+        }
+        lines.append(text(*line).arg(problem.name, problem.value, problem.rule));
+    }
+    return lines;
+}
+
+bool Ui_login_ddrparam::confirm_invalid_values(QList<Waiver>& waived) {
+    // The loader's chip was warned of when it was opened; the window goes on as it always did.
+    waived = {Waiver::ChipWarning};
+    for (const EditProblem& problem : edit_.problems()) {
+        // A row never shown, or shown under another type, stops the write as the read-back
+        // stops at a shown one.
+        if (problem.kind == EditProblem::Kind::ControlCharacter) {
+            show_status(text(editor_text::kControlCharacter).arg(problem.name));
+            return false;
+        }
+        if (waiver_of(problem.kind) == Waiver::None) {
+            show_status(
+                text(editor_text::kInvalidValue).arg(problem.name, problem.value, problem.rule));
+            return false;
+        }
+    }
+    const QStringList lines = problem_lines();
+    if (lines.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    text(editor_text::kInvalidValuesQuestion).arg(lines.join(QLatin1Char('\n'))),
+                    QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(text(editor_text::kWriteAnyway));
+    box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) {
+        waived.append(Waiver::ValueQuestion);
+        return true;
+    }
+    show_status(text(editor_text::kNotWritten));
+    return false;
+}
+
+QString Ui_login_ddrparam::report_with_invalid(const QString& report) const {
+    const QStringList lines = problem_lines();
+    if (lines.isEmpty())
+        return report;
+    return report + (report.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) +
+           lines.join(QLatin1Char('\n'));
+}
+
+bool Ui_login_ddrparam::confirm_discard() {
+    if (!has_unwritten_edits())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    text(editor_text::kUnwrittenEdits), QMessageBox::Discard | QMessageBox::Cancel,
+                    this);
+    box.button(QMessageBox::Discard)->setText(text(editor_text::kDiscard));
+    box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Discard);
+}
+
+bool Ui_login_ddrparam::discard_opened_set() {
+    if (!confirm_discard()) {
+        // The path given for the file not opened goes: the fields name the file the table
+        // and the next write belong to.
+        lineEdit_ddrbin->setText(opened_field_texts_.first);
+        lineEdit_loader->setText(opened_field_texts_.second);
+        return false;
+    }
+    end_edit();
+    return true;
+}
+
+void Ui_login_ddrparam::wire_undo() {
+    // The window's keys walk the edit's journal; the table shows what each step puts back.
+    auto* undo = new QAction(this);
+    undo->setShortcuts(QKeySequence::Undo);
+    connect(undo, &QAction::triggered, tableWidget, &ParameterTable::undo);
+    auto* redo = new QAction(this);
+    connect(redo, &QAction::triggered, tableWidget, &ParameterTable::redo);
+    const auto follow_journal = [this, undo, redo] {
+        undo->setEnabled(edit_.can_undo());
+        redo->setEnabled(edit_.can_redo());
+    };
+    connect(tableWidget, &ParameterTable::journal_changed, this, follow_journal);
+    follow_journal();
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {undo, redo}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+}
+
+void Ui_login_ddrparam::closeEvent(QCloseEvent* event) {
+    if (confirm_discard())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Ui_login_ddrparam::update_button_tooltips() {
+    pushButton_db_sel->setToolTip(text(editor_text::kTipDbSel));
+    pushButton_db_con->setToolTip(text(editor_text::kTipDbCon));
+    pushButton_db_gen->setToolTip(text(editor_text::kTipDbGen));
+    pushButton_ld_sel->setToolTip(text(editor_text::kTipLdSel));
+    pushButton_ld_con->setToolTip(text(editor_text::kTipLdCon));
+    pushButton_ld_gen->setToolTip(text(editor_text::kTipLdGen));
+    pushButton_return->setToolTip(text(editor_text::kTipReturn));
+    pushButton_all->setToolTip(text(editor_text::kTipAll));
+    for (QPushButton* button :
+         {pushButton_common, pushButton_lpddr5, pushButton_lpddr4, pushButton_lpddr4x,
+          pushButton_lpddr3, pushButton_lpddr2, pushButton_ddr4, pushButton_ddr3, pushButton_ddr2})
+        button->setToolTip(text(editor_text::kTipType).arg(button->text()));
 }

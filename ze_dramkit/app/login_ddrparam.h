@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor_notifier.h"
 #include "image/image_edit.h"
 #include "image/image_writer.h"
 #include "image/opened_image.h"
@@ -15,19 +16,16 @@ class QDragEnterEvent;
 class QDropEvent;
 class QResizeEvent;
 class QShowEvent;
-class QUndoStack;
 class EmptyDelegate;
 class FindBar;
 
 // The parameter editor window: opens a DDR bin or a loader image, shows its parameters one
 // DRAM type at a time, and writes a new file. It owns all editing state.
-class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam {
+class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam, public EditorNotifier {
     Q_OBJECT
-    // Puts carried values into the table and marks them, as the table's own handlers do.
-    friend class CarryOver;
 
     // The edit of the file the last confirm opened: its values, their journal and problems.
-    // Declared first, as `res_dict` views its values.
+    // Declared first, as the table shows it.
     ImageEdit edit_;
 
 public:
@@ -42,8 +40,8 @@ public:
     QString loader_file_path;
     QString loader_pack_extra;
     QString language;
-    // The edit's values as they stand: the table's read-back, a carry and an undo store
-    // there, never here.
+    // The edit's values as the table's last read-back stored them (the table's own view of
+    // the set); every change goes into the edit, never here.
     const DdrParamSet& res_dict;
     // Empty until the first unpack; no record at all after an unpack that failed.
     std::optional<LoaderRecord> loader_params_dict;
@@ -58,9 +56,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 public:
-    void show_warning_message(const QString& text);
+    void show_warning_message(const QString& text) override;
     void show_information_message(const QString& text);
-    void show_error_message(const QString& text);
+    void show_error_message(const QString& text) override;
 
     // Parameter table. The show and read-back return false when they could not do their
     // work (a description table missing, a value that is not a whole number); the status
@@ -92,9 +90,14 @@ public:
     void clicked_button_ld_gen();
 
 private:
-    QString text(const struct LangText& text) const;
-    void show_status(const QString& message);
-    QString choose_file();
+    // Builds the form before the members that view its table.
+    ParameterTable& built_form();
+    QString window_chip() const override;
+    QString window_language() const override;
+    QString text(const LangText& text) const override;
+    void show_status(const QString& message) override;
+    void paint_status() override;
+    QString choose_file() override;
     void open_dropped_path(const QString& path);
     void report_no_parameters(const Failure& failure);
     void reveal_loader_controls();
@@ -123,15 +126,8 @@ private:
     void remember_opened_file();
     void remember_written_values();
 
-    // Table marks, restore and the unwritten-edits check.
-    void wire_table();
+    // The unwritten-edits check.
     void wire_path_fields();
-    QString current_value(int row) const;
-    void mark_value_row(int row);
-    void show_value_menu(const QPoint& position);
-    void restore_file_value(int row);
-    // The set as a read-back of the table stores it; the unwritten-edits question asks the same.
-    DdrParamSet values_with_table() const;
     bool has_unwritten_edits() const;
     bool confirm_discard();
     // Before the opened set is replaced or emptied: asks about unwritten edits, then lets the
@@ -147,16 +143,13 @@ private:
     // The generation's report followed by the values that lie outside their range or list.
     QString report_with_invalid(const QString& report) const;
 
-    // Undo: each edit of a shown value is recorded by name, and put back by name; a value put
-    // back under another DRAM type is stored in the edit.
-    void note_value_edit(int row);
-    void put_value(const QString& name, const QString& value);
     // The edit of a file just opened, under the chip's value rules.
     void start_edit(OpenedImage image);
     void end_edit();
     void wire_undo();
 
     // Find bar: a name the shown type lacks is looked for under the other types.
+    void wire_find_bar();
     void find_in_other_types(const QString& wanted);
 
     // Window size: the form at its own size, the table following the window beyond it.
@@ -171,11 +164,6 @@ private:
     DdrParamSet written_values_;
     // The DDR-bin and loader fields' texts when the set was opened.
     std::pair<QString, QString> opened_field_texts_;
-    // Each shown row's value as last recorded, the "before" of its next edit.
-    QVector<QString> shown_values_;
-    QUndoStack* undo_stack_ = nullptr;
-    bool filling_table_ = false;
-    bool putting_value_ = false;
     // The form's size and the geometry of the widgets that follow the window's size.
     QSize form_size_;
     QHash<QWidget*, QRect> form_rects_;
