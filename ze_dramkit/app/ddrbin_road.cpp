@@ -2,6 +2,7 @@
 #include "caller_dir.h"
 #include "editor_texts.h"
 #include "failure_text.h"
+#include "guarded_write.h"
 #include "login_ddrparam.h"
 #include "params/chip_table.h"
 
@@ -92,7 +93,7 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         return;
     }
     QList<Waiver> waived;
-    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values(waived))
+    if (!update_ddr_params_by_tableWidget(false) || !guarded_write_->confirm_invalid_values(waived))
         return;
     const bool overwrite = radioButton->isChecked();
     WriteRequest request{ImageKind::DdrBin,
@@ -105,10 +106,11 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         if (!beside.isEmpty())
             request.target = WriteTarget::to(beside);
     }
-    const std::optional<Written> written = write_opened(
+    const std::optional<Written> written = guarded_write_->write_opened(
         request, waived, editor_text::kGenerateFailedStatus, editor_text::kGenerateFailedBox);
     if (!written)
         return;
     remember_written_values();
-    report_generated(editor_text::kGeneratedStatus, editor_text::kGeneratedBox, *written);
+    guarded_write_->report_generated(editor_text::kGeneratedStatus, editor_text::kGeneratedBox,
+                                     *written);
 }

@@ -2,6 +2,7 @@
 #include "caller_dir.h"
 #include "editor_texts.h"
 #include "failure_text.h"
+#include "guarded_write.h"
 #include "login_ddrparam.h"
 #include "params/chip_table.h"
 
@@ -134,7 +135,7 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
         return;
     }
     QList<Waiver> waived;
-    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values(waived))
+    if (!update_ddr_params_by_tableWidget(false) || !guarded_write_->confirm_invalid_values(waived))
         return;
     // Only a loader that was unpacked in this window can be packed again.
     if (!edit_.image().is_loader()) {
@@ -145,13 +146,13 @@ void Ui_login_ddrparam::clicked_button_ld_gen() {
                          radioButton->isChecked() ? WriteTarget::in_place()
                                                   : WriteTarget::beside_input(),
                          lineEdit_pack_args->text()};
-    const std::optional<Written> packed = write_opened(
+    const std::optional<Written> packed = guarded_write_->write_opened(
         request, waived, editor_text::kLoaderFailedStatus, editor_text::kLoaderFailedBox);
     if (!packed)
         return;
     loader_params_dict->insert(loader_key::k471, edit_.image().ddr_bin);
     loader_params_dict->insert(loader_key::kPackParams, request.pack_options);
     remember_written_values();
-    report_generated(editor_text::kLoaderGeneratedStatus, editor_text::kLoaderGeneratedBox,
-                     *packed);
+    guarded_write_->report_generated(editor_text::kLoaderGeneratedStatus,
+                                     editor_text::kLoaderGeneratedBox, *packed);
 }

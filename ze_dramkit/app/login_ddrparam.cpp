@@ -9,10 +9,10 @@
 #include "empty_delegate.h"
 #include "failure_text.h"
 #include "find_bar.h"
+#include "guarded_write.h"
 #include "image/work_dir.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
-#include "report_box.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -111,6 +111,7 @@ Ui_login_ddrparam::Ui_login_ddrparam()
     tableWidget->attach(edit_, *this, empty_delegate_);
     carry_over_ = new CarryOver(*tableWidget, edit_, *this);
     tableWidget->set_extras(carry_over_);
+    guarded_write_ = std::make_unique<GuardedWrite>(edit_, *this, *this, [this] { reopen_file(); });
     wire_undo();
     wire_find_bar();
     wire_path_fields();
@@ -159,39 +160,6 @@ void Ui_login_ddrparam::show_information_message(const QString& text) {
 
 void Ui_login_ddrparam::show_error_message(const QString& text) {
     QMessageBox::critical(this, QStringLiteral("Error"), text);
-}
-
-void Ui_login_ddrparam::report_generated(const LangText& status, const LangText& box,
-                                         const Written& written) {
-    const caller_dir::Noted noted = caller_dir::note_written(written.path);
-    // The window's edits first, then what else the write did to the file.
-    QString report = written.report;
-    const auto add_lines = [&report](const QString& lines) {
-        if (!report.endsWith(QLatin1Char('\n')))
-            report += QLatin1Char('\n');
-        report += lines;
-    };
-    if (!written.replaced_theirs.isEmpty())
-        add_lines(text(editor_text::kReplacedTheirsHeading) + QLatin1Char('\n') +
-                  written.replaced_theirs);
-    if (!written.dropped.isEmpty())
-        add_lines(text(editor_text::kDroppedComponentsLine)
-                      .arg(written.dropped.join(QStringLiteral(", "))));
-    report = report_with_invalid(report);
-    // The path stays on one line in the box, as the engineer copies it from there.
-    if (!noted.unkept) {
-        show_status(text(status).arg(noted.shown));
-        ReportBox(QMessageBox::Information, QStringLiteral("Information"),
-                  text(box).arg(noted.shown, report), this)
-            .exec();
-        return;
-    }
-    const QString reason = reason_text(*noted.unkept, language);
-    show_status(text(editor_text::kUnkeptStatus).arg(noted.shown, reason));
-    const QString unkept = text(editor_text::kUnkeptLine).arg(noted.shown, reason);
-    ReportBox(QMessageBox::Warning, QStringLiteral("Warning"),
-              text(box).arg(noted.shown, unkept + QStringLiteral("\n\n") + report), this)
-        .exec();
 }
 
 QString Ui_login_ddrparam::choose_file() {
@@ -384,72 +352,6 @@ void Ui_login_ddrparam::remember_written_values() {
     written_values_ = edit_.values();
 }
 
-QStringList Ui_login_ddrparam::problem_lines() const {
-    QStringList lines;
-    for (const EditProblem& problem : edit_.problems()) {
-        if (waiver_of(problem.kind) != Waiver::ValueQuestion)
-            continue;
-        const LangText* line = &editor_text::kOutOfRangeLine;
-        switch (problem.kind) {
-        case EditProblem::Kind::NotListed:
-            line = &editor_text::kNotAnOptionLine;
-            break;
-        case EditProblem::Kind::Notation:
-            line = &editor_text::kNotANumberLine;
-            break;
-        case EditProblem::Kind::Fixed:
-            line = &editor_text::kFixedValueLine;
-            break;
-        default:
-            break;
-        }
-        lines.append(text(*line).arg(problem.name, problem.value, problem.rule));
-    }
-    return lines;
-}
-
-bool Ui_login_ddrparam::confirm_invalid_values(QList<Waiver>& waived) {
-    // The loader's chip was warned of when it was opened; the window goes on as it always did.
-    waived = {Waiver::ChipWarning};
-    for (const EditProblem& problem : edit_.problems()) {
-        // A row never shown, or shown under another type, stops the write as the read-back
-        // stops at a shown one.
-        if (problem.kind == EditProblem::Kind::ControlCharacter) {
-            show_status(text(editor_text::kControlCharacter).arg(problem.name));
-            return false;
-        }
-        if (waiver_of(problem.kind) == Waiver::None) {
-            show_status(
-                text(editor_text::kInvalidValue).arg(problem.name, problem.value, problem.rule));
-            return false;
-        }
-    }
-    const QStringList lines = problem_lines();
-    if (lines.isEmpty())
-        return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                    text(editor_text::kInvalidValuesQuestion).arg(lines.join(QLatin1Char('\n'))),
-                    QMessageBox::Yes | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Yes)->setText(text(editor_text::kWriteAnyway));
-    box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() == box.button(QMessageBox::Yes)) {
-        waived.append(Waiver::ValueQuestion);
-        return true;
-    }
-    show_status(text(editor_text::kNotWritten));
-    return false;
-}
-
-QString Ui_login_ddrparam::report_with_invalid(const QString& report) const {
-    const QStringList lines = problem_lines();
-    if (lines.isEmpty())
-        return report;
-    return report + (report.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) +
-           lines.join(QLatin1Char('\n'));
-}
-
 bool Ui_login_ddrparam::confirm_discard() {
     if (!has_unwritten_edits())
         return true;
@@ -516,4 +418,17 @@ void Ui_login_ddrparam::update_button_tooltips() {
          {pushButton_common, pushButton_lpddr5, pushButton_lpddr4, pushButton_lpddr4x,
           pushButton_lpddr3, pushButton_lpddr2, pushButton_ddr4, pushButton_ddr3, pushButton_ddr2})
         button->setToolTip(text(editor_text::kTipType).arg(button->text()));
+}
+
+void Ui_login_ddrparam::reopen_file() {
+    // The confirm of the field that can open it, which asks about unwritten edits first: the
+    // loader field once the loader controls have closed the DDR-bin road.
+    const QString path = edit_.image().path;
+    if (!pushButton_db_con->isEnabled()) {
+        lineEdit_loader->setText(path);
+        clicked_button_ld_con();
+    } else {
+        lineEdit_ddrbin->setText(path);
+        clicked_button_db_con();
+    }
 }

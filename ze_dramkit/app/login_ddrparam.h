@@ -7,6 +7,7 @@
 #include "ui_ui_login_ddrparam.h"
 
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -18,6 +19,7 @@ class QResizeEvent;
 class QShowEvent;
 class EmptyDelegate;
 class FindBar;
+class GuardedWrite;
 
 // The parameter editor window: opens a DDR bin or a loader image, shows its parameters one
 // DRAM type at a time, and writes a new file. It owns all editing state.
@@ -106,20 +108,8 @@ private:
     void take_loader(OpenResult& opened);
     // The state fields and marks of a file just opened.
     void take_opened(OpenedImage image);
-    // Writes the opened file; a file changed on disk since it was opened is asked about
-    // (overwrite, reload, cancel), and a read-back that found other values offers "Write
-    // anyway". Any other failure is shown in the road's texts. No value when nothing was written.
-    // `waived`: what the user's answers to the questions before it waive.
-    std::optional<Written> write_opened(WriteRequest request, const QList<Waiver>& waived,
-                                        const struct LangText& failed_status,
-                                        const struct LangText& failed_box);
-    enum class ChangedAnswer { Overwrite, Reload, Cancel };
-    ChangedAnswer ask_changed_on_disk(const QString& file);
+    // The file the last confirm opened, opened again from its field.
     void reopen_file();
-    // The success of a generation, in the road's texts (%1 the file, %2 the change report),
-    // or a warning when the file could not be kept for the user.
-    void report_generated(const struct LangText& status, const struct LangText& box,
-                          const Written& written);
     // A path or folder refused before anything was opened: status bar and error box.
     void show_refusal(const Failure& failure);
     // Run after a confirm obtained parameters, and after each file written from them.
@@ -133,15 +123,6 @@ private:
     // Before the opened set is replaced or emptied: asks about unwritten edits, then lets the
     // set and its undo history go. False when the user keeps them.
     bool discard_opened_set();
-    // The problems of the values as the user could be asked about them, one line each in the
-    // window's language.
-    QStringList problem_lines() const;
-    // Before a generation: a problem nobody may waive is said in the status bar, those the
-    // user may are asked about. False when nothing is to be written; else `waived` holds what
-    // the answers waive.
-    bool confirm_invalid_values(QList<Waiver>& waived);
-    // The generation's report followed by the values that lie outside their range or list.
-    QString report_with_invalid(const QString& report) const;
 
     // The edit of a file just opened, under the chip's value rules.
     void start_edit(OpenedImage image);
@@ -160,6 +141,7 @@ private:
     EmptyDelegate* empty_delegate_ = nullptr;
     FindBar* find_bar_ = nullptr;
     CarryOver* carry_over_ = nullptr;
+    std::unique_ptr<GuardedWrite> guarded_write_;
     // The set as it was last written; the discard question compares against it.
     DdrParamSet written_values_;
     // The DDR-bin and loader fields' texts when the set was opened.
