@@ -5,6 +5,7 @@
 #include "carry_over.h"
 #include "core/console_trace.h"
 #include "drop_path.h"
+#include "editor_fit.h"
 #include "editor_texts.h"
 #include "empty_delegate.h"
 #include "failure_text.h"
@@ -13,6 +14,7 @@
 #include "image/work_dir.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
+#include "refusals.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -22,6 +24,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QStatusBar>
 
 namespace {
@@ -116,7 +120,7 @@ Ui_login_ddrparam::Ui_login_ddrparam()
     wire_find_bar();
     wire_path_fields();
     update_button_tooltips();
-    capture_form_geometry();
+    fit_ = std::make_unique<EditorFit>(*this, *this, *find_bar_);
     // A keyboard user starts at the path, and Enter presses a focused button as Space does.
     for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
         button->setAutoDefault(true);
@@ -284,7 +288,7 @@ void Ui_login_ddrparam::wire_find_bar() {
     connect(find, &QAction::triggered, this,
             [this] { find_bar_->open(text(editor_text::kFindPlaceholder)); });
     connect(find_bar_, &FindBar::unmatched, this, &Ui_login_ddrparam::find_in_other_types);
-    connect(find_bar_, &FindBar::opened_or_closed, this, &Ui_login_ddrparam::lay_out_form);
+    connect(find_bar_, &FindBar::opened_or_closed, this, [this] { fit_->lay_out_form(); });
 }
 
 void Ui_login_ddrparam::find_in_other_types(const QString& wanted) {
@@ -431,4 +435,21 @@ void Ui_login_ddrparam::reopen_file() {
         lineEdit_ddrbin->setText(path);
         clicked_button_db_con();
     }
+}
+
+void Ui_login_ddrparam::show_refusal(const Failure& failure) {
+    const QString message = refusal_text(failure, language);
+    show_status(message);
+    show_error_message(message);
+}
+
+void Ui_login_ddrparam::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (fit_)
+        fit_->lay_out_form();
+}
+
+void Ui_login_ddrparam::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    fit_->shown();
 }

@@ -18,6 +18,7 @@ class QDropEvent;
 class QResizeEvent;
 class QShowEvent;
 class EmptyDelegate;
+class EditorFit;
 class FindBar;
 class GuardedWrite;
 
@@ -133,11 +134,6 @@ private:
     void wire_find_bar();
     void find_in_other_types(const QString& wanted);
 
-    // Window size: the form at its own size, the table following the window beyond it.
-    void capture_form_geometry();
-    void lay_out_form();
-    void fit_to_screen();
-
     EmptyDelegate* empty_delegate_ = nullptr;
     FindBar* find_bar_ = nullptr;
     CarryOver* carry_over_ = nullptr;
@@ -146,8 +142,5 @@ private:
     DdrParamSet written_values_;
     // The DDR-bin and loader fields' texts when the set was opened.
     std::pair<QString, QString> opened_field_texts_;
-    // The form's size and the geometry of the widgets that follow the window's size.
-    QSize form_size_;
-    QHash<QWidget*, QRect> form_rects_;
-    bool fitted_to_screen_ = false;
+    std::unique_ptr<EditorFit> fit_;
 };
