@@ -4,6 +4,7 @@
 #include "caller_dir.h"
 #include "carry_over.h"
 #include "core/console_trace.h"
+#include "ddrbin_road.h"
 #include "drop_path.h"
 #include "editor_fit.h"
 #include "editor_texts.h"
@@ -12,9 +13,12 @@
 #include "find_bar.h"
 #include "guarded_write.h"
 #include "image/work_dir.h"
+#include "loader_road.h"
+#include "opened_file.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
 #include "refusals.h"
+#include "type_buttons.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -31,29 +35,6 @@
 namespace {
 
 constexpr int kName = ParameterTable::kName;
-
-// Frequency parameter that decides whether each DRAM type button is usable.
-struct TypeButton {
-    QPushButton* Ui_ddrparam::*button;
-    const char* frequency;
-};
-
-constexpr TypeButton kTypeButtons[] = {
-    {&Ui_ddrparam::pushButton_lpddr5, "lp5_freq"},   {&Ui_ddrparam::pushButton_lpddr4, "lp4_freq"},
-    {&Ui_ddrparam::pushButton_lpddr4x, "lp4x_freq"}, {&Ui_ddrparam::pushButton_lpddr3, "lp3_freq"},
-    {&Ui_ddrparam::pushButton_lpddr2, "lp2_freq"},   {&Ui_ddrparam::pushButton_ddr4, "ddr4_freq"},
-    {&Ui_ddrparam::pushButton_ddr3, "ddr3_freq"},    {&Ui_ddrparam::pushButton_ddr2, "ddr2_freq"},
-};
-
-bool same_values(const DdrParamSet& a, const DdrParamSet& b) {
-    if (a.size() != b.size())
-        return false;
-    for (const DdrParamSet::Entry& entry : a.entries()) {
-        if (!b.contains(entry.first) || b.value(entry.first) != entry.second)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -116,6 +97,12 @@ Ui_login_ddrparam::Ui_login_ddrparam()
     carry_over_ = new CarryOver(*tableWidget, edit_, *this);
     tableWidget->set_extras(carry_over_);
     guarded_write_ = std::make_unique<GuardedWrite>(edit_, *this, *this, [this] { reopen_file(); });
+    opened_ =
+        std::make_unique<OpenedFile>(edit_, *this, *this, *tableWidget, *carry_over_, *this, *this);
+    loader_road_ =
+        std::make_unique<LoaderRoad>(*this, *this, *opened_, edit_, *guarded_write_, *this);
+    ddrbin_road_ = std::make_unique<DdrBinRoad>(*this, *this, *opened_, edit_, *guarded_write_,
+                                                *loader_road_, *this);
     wire_undo();
     wire_find_bar();
     wire_path_fields();
@@ -221,18 +208,7 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
 }
 
 void Ui_login_ddrparam::enable_pushbutton_dram_type(const DdrParamSet& params) {
-    if (params.isEmpty())
-        return;
-    for (QPushButton* button :
-         {pushButton_db_gen, pushButton_ld_gen, pushButton_common, pushButton_all})
-        button->setEnabled(true);
-    for (const TypeButton& type : kTypeButtons)
-        (this->*type.button)->setEnabled(false);
-    for (const TypeButton& type : kTypeButtons) {
-        const QString frequency = QString::fromLatin1(type.frequency);
-        if (params.contains(frequency) && params.value(frequency) != QLatin1String("0"))
-            (this->*type.button)->setEnabled(true);
-    }
+    enable_type_buttons(*this, params);
 }
 
 void Ui_login_ddrparam::clicked_button_dram_type(const QString& dram_type) {
@@ -328,59 +304,6 @@ void Ui_login_ddrparam::find_in_other_types(const QString& wanted) {
     find_bar_->show_not_found(text(editor_text::kNotFound));
 }
 
-bool Ui_login_ddrparam::has_unwritten_edits() const {
-    // With no set there is nothing that could be written, whatever the table still shows.
-    return !res_dict.isEmpty() && !same_values(edit_.values(), written_values_);
-}
-
-void Ui_login_ddrparam::remember_opened_file() {
-    carry_over_->forget();
-    opened_field_texts_ = {lineEdit_ddrbin->text(), lineEdit_loader->text()};
-    written_values_ = res_dict;
-}
-
-void Ui_login_ddrparam::start_edit(OpenedImage image) {
-    // Without the chip's tables the table cannot show the file either; the edit then knows
-    // no rule, and the confirm lets the file go.
-    Outcome<ValueRules> rules = ValueRules::for_chip(chip_name);
-    edit_ = ImageEdit(std::move(image), chip_name, rules.ok() ? rules.value() : ValueRules());
-    tableWidget->edit_replaced();
-}
-
-void Ui_login_ddrparam::end_edit() {
-    edit_ = ImageEdit();
-    tableWidget->edit_replaced();
-}
-
-void Ui_login_ddrparam::remember_written_values() {
-    written_values_ = edit_.values();
-}
-
-bool Ui_login_ddrparam::confirm_discard() {
-    if (!has_unwritten_edits())
-        return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                    text(editor_text::kUnwrittenEdits), QMessageBox::Discard | QMessageBox::Cancel,
-                    this);
-    box.button(QMessageBox::Discard)->setText(text(editor_text::kDiscard));
-    box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Discard);
-}
-
-bool Ui_login_ddrparam::discard_opened_set() {
-    if (!confirm_discard()) {
-        // The path given for the file not opened goes: the fields name the file the table
-        // and the next write belong to.
-        lineEdit_ddrbin->setText(opened_field_texts_.first);
-        lineEdit_loader->setText(opened_field_texts_.second);
-        return false;
-    }
-    end_edit();
-    return true;
-}
-
 void Ui_login_ddrparam::wire_undo() {
     // The window's keys walk the edit's journal; the table shows what each step puts back.
     auto* undo = new QAction(this);
@@ -403,7 +326,7 @@ void Ui_login_ddrparam::wire_undo() {
 }
 
 void Ui_login_ddrparam::closeEvent(QCloseEvent* event) {
-    if (confirm_discard())
+    if (opened_->confirm_discard())
         event->accept();
     else
         event->ignore();
@@ -437,12 +360,6 @@ void Ui_login_ddrparam::reopen_file() {
     }
 }
 
-void Ui_login_ddrparam::show_refusal(const Failure& failure) {
-    const QString message = refusal_text(failure, language);
-    show_status(message);
-    show_error_message(message);
-}
-
 void Ui_login_ddrparam::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (fit_)
@@ -452,4 +369,28 @@ void Ui_login_ddrparam::resizeEvent(QResizeEvent* event) {
 void Ui_login_ddrparam::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     fit_->shown();
+}
+
+void Ui_login_ddrparam::clicked_button_db_sel() {
+    ddrbin_road_->clicked_button_db_sel();
+}
+
+void Ui_login_ddrparam::clicked_button_db_con() {
+    ddrbin_road_->clicked_button_db_con();
+}
+
+void Ui_login_ddrparam::clicked_button_db_gen() {
+    ddrbin_road_->clicked_button_db_gen();
+}
+
+void Ui_login_ddrparam::clicked_button_ld_sel() {
+    loader_road_->clicked_button_ld_sel();
+}
+
+void Ui_login_ddrparam::clicked_button_ld_con() {
+    loader_road_->clicked_button_ld_con();
+}
+
+void Ui_login_ddrparam::clicked_button_ld_gen() {
+    loader_road_->clicked_button_ld_gen();
 }

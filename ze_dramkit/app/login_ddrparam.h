@@ -1,17 +1,17 @@
 #pragma once
 
+#include "editor_fields.h"
 #include "editor_notifier.h"
 #include "image/image_edit.h"
-#include "image/image_writer.h"
-#include "image/opened_image.h"
 #include "ui_ui_login_ddrparam.h"
 
 #include <QMainWindow>
 #include <memory>
-#include <optional>
-#include <utility>
 
 class CarryOver;
+class DdrBinRoad;
+class LoaderRoad;
+class OpenedFile;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -23,8 +23,13 @@ class FindBar;
 class GuardedWrite;
 
 // The parameter editor window: opens a DDR bin or a loader image, shows its parameters one
-// DRAM type at a time, and writes a new file. It owns all editing state.
-class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam, public EditorNotifier {
+// DRAM type at a time, and writes a new file. It owns all editing state and the parts that
+// work on it (the table, the two roads, the carry, the write question), and forwards its
+// slots to them. Its state fields (`chip_name`, `ddr_bin_file_path`, …) are EditorFields'.
+class Ui_login_ddrparam : public QMainWindow,
+                          public Ui_ddrparam,
+                          public EditorFields,
+                          public EditorNotifier {
     Q_OBJECT
 
     // The edit of the file the last confirm opened: its values, their journal and problems.
@@ -38,16 +43,9 @@ public:
     // Gives the buttons their tooltips in the window's language; called once it is set.
     void update_button_tooltips();
 
-    QString chip_name;
-    QString ddr_bin_file_path;
-    QString loader_file_path;
-    QString loader_pack_extra;
-    QString language;
     // The edit's values as the table's last read-back stored them (the table's own view of
     // the set); every change goes into the edit, never here.
     const DdrParamSet& res_dict;
-    // Empty until the first unpack; no record at all after an unpack that failed.
-    std::optional<LoaderRecord> loader_params_dict;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -102,32 +100,9 @@ private:
     void paint_status() override;
     QString choose_file() override;
     void open_dropped_path(const QString& path);
-    void report_no_parameters(const Failure& failure);
-    void reveal_loader_controls();
-    // A file the DDR-bin field opened as a loader goes on as the loader field's open does.
-    void hand_over_loader(OpenResult& opened);
-    void take_loader(OpenResult& opened);
-    // The state fields and marks of a file just opened.
-    void take_opened(OpenedImage image);
     // The file the last confirm opened, opened again from its field.
     void reopen_file();
-    // A path or folder refused before anything was opened: status bar and error box.
-    void show_refusal(const Failure& failure);
-    // Run after a confirm obtained parameters, and after each file written from them.
-    void remember_opened_file();
-    void remember_written_values();
-
-    // The unwritten-edits check.
     void wire_path_fields();
-    bool has_unwritten_edits() const;
-    bool confirm_discard();
-    // Before the opened set is replaced or emptied: asks about unwritten edits, then lets the
-    // set and its undo history go. False when the user keeps them.
-    bool discard_opened_set();
-
-    // The edit of a file just opened, under the chip's value rules.
-    void start_edit(OpenedImage image);
-    void end_edit();
     void wire_undo();
 
     // Find bar: a name the shown type lacks is looked for under the other types.
@@ -138,9 +113,8 @@ private:
     FindBar* find_bar_ = nullptr;
     CarryOver* carry_over_ = nullptr;
     std::unique_ptr<GuardedWrite> guarded_write_;
-    // The set as it was last written; the discard question compares against it.
-    DdrParamSet written_values_;
-    // The DDR-bin and loader fields' texts when the set was opened.
-    std::pair<QString, QString> opened_field_texts_;
+    std::unique_ptr<OpenedFile> opened_;
+    std::unique_ptr<LoaderRoad> loader_road_;
+    std::unique_ptr<DdrBinRoad> ddrbin_road_;
     std::unique_ptr<EditorFit> fit_;
 };

@@ -1,6 +1,7 @@
 #include "refusals.h"
 
 #include "core/failure.h"
+#include "editor_notifier.h"
 #include "editor_texts.h"
 #include "failure_text.h"
 
@@ -22,4 +23,28 @@ QString refusal_text(const Failure& failure, const QString& language) {
         break;
     }
     return message;
+}
+
+void show_refusal(const Failure& failure, EditorNotifier& notifier) {
+    const QString message = refusal_text(failure, notifier.window_language());
+    notifier.show_status(message);
+    notifier.show_error_message(message);
+}
+
+void report_no_parameters(const Failure& failure, EditorNotifier& notifier) {
+    using Kind = Failure::Kind;
+    if (failure.kind == Kind::ToolUnrunnable) {
+        notifier.show_status(
+            notifier.text(editor_text::kToolUnrunnableStatus).arg(failure.subject));
+        notifier.show_error_message(
+            notifier.text(editor_text::kToolUnrunnableBox).arg(failure.subject));
+        return;
+    }
+    notifier.show_status(notifier.text(editor_text::kNoParamsStatus));
+    // The box says what went wrong on a line of its own; a dump that ran and found nothing
+    // is what its first line says already.
+    QString box = notifier.text(editor_text::kNoParamsBox);
+    if (failure.kind != Kind::NoParameters)
+        box += QLatin1Char('\n') + failure_text(failure, notifier.window_language());
+    notifier.show_error_message(box);
 }
