@@ -4,7 +4,6 @@
 #include "caller_dir.h"
 #include "editor_notifier.h"
 #include "editor_texts.h"
-#include "failure_text.h"
 #include "guarded_write.h"
 #include "loader_road.h"
 #include "opened_file.h"

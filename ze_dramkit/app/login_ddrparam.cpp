@@ -9,7 +9,6 @@
 #include "editor_fit.h"
 #include "editor_texts.h"
 #include "empty_delegate.h"
-#include "failure_text.h"
 #include "find_bar.h"
 #include "guarded_write.h"
 #include "image/work_dir.h"
@@ -17,7 +16,6 @@
 #include "opened_file.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
-#include "refusals.h"
 #include "type_buttons.h"
 
 #include <QCloseEvent>
