@@ -33,7 +33,7 @@ class Ui_login_ddrparam : public QMainWindow,
     Q_OBJECT
 
     // The edit of the file the last confirm opened: its values, their journal and problems.
-    // Declared first, as the table shows it.
+    // Declared first, so that it outlives the parts that view it.
     ImageEdit edit_;
 
 public:

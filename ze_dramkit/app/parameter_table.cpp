@@ -259,7 +259,9 @@ bool ParameterTable::read_back(bool remove_CellWidget) {
             table->removeCellWidget(row, kValue);
     }
     filling_table_ = false;
-    // The second pass: every value cell's text goes into the edit, as one step of its journal.
+    // The second pass: every value cell's text goes into the edit, which has most of them
+    // from their commits; what it lacks (a name listed in two rows, say) is one step of its
+    // journal.
     QList<QPair<QString, QString>> read_back;
     for (int row = 0; row < rows; ++row) {
         if (table->item(row, kValue))
