@@ -267,7 +267,7 @@ bool ParameterTable::read_back(bool remove_CellWidget) {
         if (table->item(row, kValue))
             read_back.append({table->item(row, kName)->text(), current_value(row)});
     }
-    if (edit_->is_open() && edit_->store(read_back, EditChange::Origin::Typed))
+    if (edit_->store(read_back, EditChange::Origin::Typed))
         emit journal_changed();
     read_back_ = edit_->values();
     unread_.clear();
@@ -414,10 +414,9 @@ void ParameterTable::show_value_menu(const QPoint& position) {
 }
 
 void ParameterTable::value_committed(int row) {
-    // An edit let go leaves its rows on show, but nothing of them can be stored any more.
     const QString name = item(row, kName)->text();
-    const bool stored = !putting_value_ && edit_->is_open() &&
-                        edit_->store(name, current_value(row), EditChange::Origin::Typed);
+    const bool stored =
+        !putting_value_ && edit_->store(name, current_value(row), EditChange::Origin::Typed);
     mark_value_row(row);
     if (!stored)
         return;
@@ -428,7 +427,7 @@ void ParameterTable::value_committed(int row) {
 void ParameterTable::restore_file_value(int row) {
     const QString name = item(row, kName)->text();
     const QString was = edit_->opened_values().value(name);
-    const bool stored = edit_->is_open() && edit_->store(name, was, EditChange::Origin::Restored);
+    const bool stored = edit_->store(name, was, EditChange::Origin::Restored);
     put_value(name, was, false);
     if (!stored)
         return;
@@ -438,8 +437,6 @@ void ParameterTable::restore_file_value(int row) {
 
 void ParameterTable::store(const QList<QPair<QString, QString>>& values,
                            EditChange::Origin origin) {
-    if (!edit_->is_open())
-        return;
     const bool stored = edit_->store(values, origin);
     for (const auto& [name, value] : values)
         put_value(name, value, false);
