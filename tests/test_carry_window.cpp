@@ -32,6 +32,7 @@ private slots:
     void carried_values_are_shown_before_anything_is_written_data();
     void carried_values_are_shown_before_anything_is_written();
     void the_board_s_value_is_taken_and_generate_writes_what_is_shown();
+    void undo_takes_the_whole_carry_back();
     void a_carry_onto_a_loader_leaves_its_components_alone();
     void compare_marks_every_differing_row();
 
@@ -302,6 +303,33 @@ void TestCarryWindow::the_board_s_value_is_taken_and_generate_writes_what_is_sho
     QCOMPARE(written.value("pd_idle"), QStringLiteral("10"));
     QCOMPARE(written.value("phy_trim_reserved"), QStringLiteral("0x5a5a0001"));
     QVERIFY(!written.contains("dump_regs_on_fail"));
+}
+
+// Ctrl+Z walks the edit's journal, where a carry is one step over every DRAM type.
+void TestCarryWindow::undo_takes_the_whole_carry_back() {
+    Editor editor(QStringLiteral("English"), kRelease2);
+    const DdrParamSet opened = editor.window.res_dict;
+    QVERIFY(editor.carry(kRelease1, kBoard, false));
+    QCOMPARE(editor.window.res_dict.value("lp4x_phy_odt_ohm"), QStringLiteral("80"));
+    const auto keys = [&](Qt::Key key) {
+        editor.table.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+    };
+
+    keys(Qt::Key_Z);
+    QCOMPARE(editor.value("rx_dqs_margin_ps"), QStringLiteral("40"));
+    QVERIFY(unmarked(editor.cell("rx_dqs_margin_ps")));
+    QCOMPARE(editor.window.res_dict.value("lp4x_phy_odt_ohm"), opened.value("lp4x_phy_odt_ohm"));
+    QTest::mouseClick(editor.window.pushButton_lpddr4x, Qt::LeftButton);
+    QCOMPARE(editor.value("lp4x_phy_odt_ohm"), opened.value("lp4x_phy_odt_ohm"));
+    QCOMPARE(editor.window.res_dict, opened);
+
+    // Made again, the carry is back under the type shown and under the others.
+    keys(Qt::Key_Y);
+    QCOMPARE(editor.value("lp4x_phy_odt_ohm"), QStringLiteral("80"));
+    QTest::mouseClick(editor.window.pushButton_common, Qt::LeftButton);
+    QCOMPARE(editor.value("rx_dqs_margin_ps"), QStringLiteral("55"));
+    QVERIFY(marked(editor.cell("rx_dqs_margin_ps"), value_marks::Mark::Changed));
 }
 
 // The old release and the board are loaders too: reading them must not unpack over the

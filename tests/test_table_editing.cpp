@@ -59,6 +59,7 @@ private slots:
     void everyOpenAsksFirst();
     void spaceStartsNoEdit();
     void undoAndRedo();
+    void undoMendsARefusedValue();
     void keyboardWayThrough();
     void changedCellsShadedAlike();
     void generatedPathOnOneLine_data();
@@ -1247,6 +1248,28 @@ void TableEditingTest::undoAndRedo() {
     undo();
     QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("32"));
     QCOMPARE(open.combo(QStringLiteral("uart_id"))->currentText(), QStringLiteral("2"));
+}
+
+// The edit holds a refused value from its commit on; an undo takes it back, and the read-back
+// that refused it then goes through.
+void TableEditingTest::undoMendsARefusedValue() {
+    OpenEditor open;
+    const DdrParamSet opened = open.editor.res_dict;
+    open.enter_value(QStringLiteral("bus_width"), QStringLiteral("16"));
+    open.enter_value(QStringLiteral("debug_level"), QStringLiteral("x"));
+    QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+    QCOMPARE(open.session.status(),
+             QStringLiteral("Error：参数debug_level的值无效：x（有效值：0-18）"));
+    QCOMPARE(open.editor.res_dict, opened);
+
+    open.table.setFocus();
+    open.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(open.cell(QStringLiteral("debug_level"))->text(), QStringLiteral("1"));
+    QCOMPARE(open.cell(QStringLiteral("bus_width"))->text(), QStringLiteral("16"));
+    QTest::mouseClick(open.editor.pushButton_lpddr4, Qt::LeftButton);
+    QCOMPARE(open.row(QStringLiteral("debug_level")), -1);
+    QCOMPARE(open.editor.res_dict.value(QStringLiteral("bus_width")), QStringLiteral("16"));
+    QCOMPARE(open.editor.res_dict.value(QStringLiteral("debug_level")), QStringLiteral("1"));
 }
 
 void TableEditingTest::keyboardWayThrough() {

@@ -2,64 +2,38 @@
 
 #include "busy_cursor.h"
 #include "carry_dialog.h"
+#include "editor_notifier.h"
 #include "editor_texts.h"
 #include "failure_text.h"
 #include "image/opened_image.h"
-#include "login_ddrparam.h"
 #include "params/effective_value.h"
 
-#include <QComboBox>
 #include <QMenu>
 
-namespace {
-
-enum Column { kName = 0, kValue = 1 };
-
-int row_of_name(const QTableWidget& table, const QString& name) {
-    for (int row = 0; row < table.rowCount(); ++row) {
-        if (table.item(row, kName) && table.item(row, kName)->text() == name)
-            return row;
-    }
-    return -1;
-}
-
-// Puts a value into a row as a person would choose it: an options row's box gains the value
-// when its list lacks it.
-void put_value(QTableWidget& table, int row, const QString& value) {
-    if (auto* combo = qobject_cast<QComboBox*>(table.cellWidget(row, kValue))) {
-        if (combo->findText(value) < 0)
-            combo->addItem(value);
-        combo->setCurrentText(value);
-    }
-    if (QTableWidgetItem* cell = table.item(row, kValue))
-        cell->setText(value);
-}
-
-} // namespace
-
-CarryOver::CarryOver(Ui_login_ddrparam& editor)
-    : QObject(&editor)
-    , editor_(editor) {}
+CarryOver::CarryOver(ParameterTable& table, ImageEdit& edit, EditorNotifier& notifier)
+    : QObject(&table)
+    , table_(table)
+    , edit_(edit)
+    , notifier_(notifier) {}
 
 QString CarryOver::shown(const std::optional<QString>& value) const {
-    return value ? *value : editor_.text(editor_text::kNoValue);
+    return value ? *value : notifier_.text(editor_text::kNoValue);
 }
 
-void CarryOver::add_menu_entries(QMenu& menu, int row) {
-    const QString name = editor_.tableWidget->item(row, kName)->text();
+void CarryOver::add_menu_entries(QMenu& menu, const QString& name) {
     menu.addSeparator();
     const auto conflict = conflicts_.constFind(name);
     if (conflict != conflicts_.cend() && conflict->board_value) {
-        QAction* take = menu.addAction(editor_.text(editor_text::kTakeBoardValue));
-        connect(take, &QAction::triggered, this, [this, row] { take_board_value(row); });
+        QAction* take = menu.addAction(notifier_.text(editor_text::kTakeBoardValue));
+        connect(take, &QAction::triggered, this, [this, name] { take_board_value(name); });
     }
-    connect(menu.addAction(editor_.text(editor_text::kCarryMenu)), &QAction::triggered, this,
+    connect(menu.addAction(notifier_.text(editor_text::kCarryMenu)), &QAction::triggered, this,
             &CarryOver::carry);
     if (compared_image_.isEmpty()) {
-        connect(menu.addAction(editor_.text(editor_text::kCompareMenu)), &QAction::triggered, this,
-                &CarryOver::compare);
+        connect(menu.addAction(notifier_.text(editor_text::kCompareMenu)), &QAction::triggered,
+                this, &CarryOver::compare);
     } else {
-        connect(menu.addAction(editor_.text(editor_text::kClearCompareMenu)), &QAction::triggered,
+        connect(menu.addAction(notifier_.text(editor_text::kClearCompareMenu)), &QAction::triggered,
                 this, &CarryOver::clear_comparison);
     }
 }
@@ -72,26 +46,26 @@ void CarryOver::mark(const QString& name, const QString& value, value_marks::Mar
         effective_value::same_value(value, *conflict->new_value)) {
         if (mark != Mark::OutOfRange)
             mark = Mark::Conflict;
-        tips.append(editor_.text(editor_text::kConflictTip)
+        tips.append(notifier_.text(editor_text::kConflictTip)
                         .arg(shown(conflict->old_value), shown(conflict->board_value),
                              shown(conflict->new_value)));
     }
     // A carried value is one the edit's journal last got from the carry.
     const auto carried = carried_.constFind(name);
-    const std::optional<EditChange> change = editor_.edit_.last_change(name);
+    const std::optional<EditChange> change = edit_.last_change(name);
     const bool from_carry = change && (change->origin == EditChange::Origin::Carried ||
                                        change->origin == EditChange::Origin::BoardTaken);
     if (carried != carried_.cend() && from_carry && change->after == value)
         tips.append(
-            editor_.text(editor_text::kCarriedTip).arg(board_image_, shown(carried->old_value)));
+            notifier_.text(editor_text::kCarriedTip).arg(board_image_, shown(carried->old_value)));
     if (compared_image_.isEmpty())
         return;
     if (compared_.contains(name) && effective_value::same_value(value, compared_.value(name)))
         return;
     tips.append(
         compared_.contains(name)
-            ? editor_.text(editor_text::kComparedTip).arg(compared_image_, compared_.value(name))
-            : editor_.text(editor_text::kComparedMissing).arg(compared_image_));
+            ? notifier_.text(editor_text::kComparedTip).arg(compared_image_, compared_.value(name))
+            : notifier_.text(editor_text::kComparedMissing).arg(compared_image_));
     if (mark == Mark::None)
         mark = Mark::Compared;
 }
@@ -105,33 +79,33 @@ void CarryOver::forget() {
 }
 
 void CarryOver::carry() {
-    CarryDialog dialog(editor_.language, &editor_);
+    CarryDialog dialog(notifier_.window_language(), table_.window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString old_path = dialog.old_release();
     const QString board_path = dialog.board_image();
     const auto read_both = [&]() -> Outcome<QPair<DdrParamSet, DdrParamSet>> {
         BusyCursor busy;
-        Outcome<DdrParamSet> old_release = read_params_aside(old_path, editor_.chip_name);
+        Outcome<DdrParamSet> old_release = read_params_aside(old_path, notifier_.window_chip());
         if (!old_release.ok())
             return old_release.failure();
-        Outcome<DdrParamSet> board = read_params_aside(board_path, editor_.chip_name);
+        Outcome<DdrParamSet> board = read_params_aside(board_path, notifier_.window_chip());
         if (!board.ok())
             return board.failure();
         return qMakePair(old_release.value(), board.value());
     };
     const Outcome<QPair<DdrParamSet, DdrParamSet>> read = read_both();
     if (!read.ok()) {
-        const QString reason = failure_text(read.failure(), editor_.language);
-        editor_.show_status(editor_.text(editor_text::kCarryFailedStatus).arg(reason));
-        editor_.show_error_message(editor_.text(editor_text::kCarryFailedBox).arg(reason));
+        const QString reason = failure_text(read.failure(), notifier_.window_language());
+        notifier_.show_status(notifier_.text(editor_text::kCarryFailedStatus).arg(reason));
+        notifier_.show_error_message(notifier_.text(editor_text::kCarryFailedBox).arg(reason));
         return;
     }
     // The table's own edits go into the set first; the carried values then land on top.
-    if (!editor_.update_ddr_params_by_tableWidget(false))
+    if (!table_.read_back(false))
         return;
     const CarryMerge merge =
-        carry_merge(read.value().first, read.value().second, editor_.edit_.opened_values());
+        carry_merge(read.value().first, read.value().second, edit_.opened_values());
     board_image_ = board_path;
     carried_.clear();
     conflicts_.clear();
@@ -145,77 +119,68 @@ void CarryOver::carry() {
     QList<QPair<QString, QString>> values;
     for (const CarryEntry& entry : merge.carried + merge.conflicts) {
         if (entry.board_value)
-            editor_.edit_.accept_listed(entry.name, *entry.board_value);
+            edit_.accept_listed(entry.name, *entry.board_value);
     }
     for (const CarryEntry& entry : merge.carried)
         values.append({entry.name, *entry.board_value});
-    editor_.edit_.store(values, EditChange::Origin::Carried);
-    for (const CarryEntry& entry : merge.carried) {
-        const int row = row_of_name(*editor_.tableWidget, entry.name);
-        if (row >= 0)
-            put_value(*editor_.tableWidget, row, *entry.board_value);
-    }
+    table_.store(values, EditChange::Origin::Carried);
     mark_all_rows();
-    editor_.show_status(editor_.text(editor_text::kCarriedStatus)
-                            .arg(merge.carried.size())
-                            .arg(board_path)
-                            .arg(merge.already_there.size())
-                            .arg(merge.conflicts.size()));
+    notifier_.show_status(notifier_.text(editor_text::kCarriedStatus)
+                              .arg(merge.carried.size())
+                              .arg(board_path)
+                              .arg(merge.already_there.size())
+                              .arg(merge.conflicts.size()));
     if (merge.conflicts.isEmpty())
         return;
     QStringList lines;
     for (const CarryEntry& entry : merge.conflicts)
-        lines.append(editor_.text(editor_text::kConflictLine)
+        lines.append(notifier_.text(editor_text::kConflictLine)
                          .arg(entry.name, shown(entry.old_value), shown(entry.board_value),
                               shown(entry.new_value)));
-    editor_.show_warning_message(
-        editor_.text(editor_text::kCarryConflictsBox).arg(lines.join(QLatin1Char('\n'))));
+    notifier_.show_warning_message(
+        notifier_.text(editor_text::kCarryConflictsBox).arg(lines.join(QLatin1Char('\n'))));
 }
 
-void CarryOver::take_board_value(int row) {
-    const QString name = editor_.tableWidget->item(row, kName)->text();
+void CarryOver::take_board_value(const QString& name) {
     const CarryEntry entry = conflicts_.take(name);
     carried_.insert(name, entry);
-    editor_.edit_.store(name, *entry.board_value, EditChange::Origin::BoardTaken);
-    put_value(*editor_.tableWidget, row, *entry.board_value);
-    editor_.mark_value_row(row);
+    table_.store({{name, *entry.board_value}}, EditChange::Origin::BoardTaken);
 }
 
 void CarryOver::compare() {
-    const QString path = editor_.choose_file();
+    const QString path = notifier_.choose_file();
     if (path.isEmpty())
         return;
     const Outcome<DdrParamSet> other = [&] {
         BusyCursor busy;
-        return read_params_aside(path, editor_.chip_name);
+        return read_params_aside(path, notifier_.window_chip());
     }();
     if (!other.ok()) {
-        editor_.show_status(editor_.text(editor_text::kCompareFailedStatus)
-                                .arg(failure_text(other.failure(), editor_.language)));
+        notifier_.show_status(notifier_.text(editor_text::kCompareFailedStatus)
+                                  .arg(failure_text(other.failure(), notifier_.window_language())));
         return;
     }
     compared_image_ = path;
     compared_ = other.value();
     mark_all_rows();
     int differing = 0;
-    const DdrParamSet shown_values = editor_.values_with_table();
+    const DdrParamSet& shown_values = edit_.values();
     for (const DdrParamSet::Entry& entry : shown_values.entries()) {
         if (!compared_.contains(entry.first) ||
             !effective_value::same_value(entry.second, compared_.value(entry.first)))
             ++differing;
     }
-    editor_.show_status(
-        editor_.text(editor_text::kComparedStatus).arg(differing).arg(compared_image_));
+    notifier_.show_status(
+        notifier_.text(editor_text::kComparedStatus).arg(differing).arg(compared_image_));
 }
 
 void CarryOver::clear_comparison() {
     compared_image_.clear();
     compared_.clear();
     mark_all_rows();
-    editor_.show_status(editor_.text(editor_text::kCompareCleared));
+    notifier_.show_status(notifier_.text(editor_text::kCompareCleared));
 }
 
 void CarryOver::mark_all_rows() {
-    for (int row = 0; row < editor_.tableWidget->rowCount(); ++row)
-        editor_.mark_value_row(row);
+    table_.mark_all_rows();
 }

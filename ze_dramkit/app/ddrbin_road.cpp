@@ -1,10 +1,15 @@
+#include "ddrbin_road.h"
+
 #include "busy_cursor.h"
 #include "caller_dir.h"
-#include "core/console_trace.h"
+#include "editor_notifier.h"
 #include "editor_texts.h"
-#include "failure_text.h"
-#include "login_ddrparam.h"
+#include "guarded_write.h"
+#include "loader_road.h"
+#include "opened_file.h"
 #include "params/chip_table.h"
+#include "refusals.h"
+#include "type_buttons.h"
 
 namespace {
 
@@ -13,96 +18,86 @@ const QString kRevealAllWord = QStringLiteral("bez_mugol");
 
 } // namespace
 
-void Ui_login_ddrparam::clicked_button_db_sel() {
-    if (!discard_opened_set())
+DdrBinRoad::DdrBinRoad(EditorFields& fields, Ui_ddrparam& form, OpenedFile& opened,
+                       const ImageEdit& edit, GuardedWrite& write, LoaderRoad& loader,
+                       EditorNotifier& notifier)
+    : fields_(fields)
+    , form_(form)
+    , table_(*form.tableWidget)
+    , opened_(opened)
+    , edit_(edit)
+    , write_(write)
+    , loader_(loader)
+    , notifier_(notifier) {}
+
+void DdrBinRoad::clicked_button_db_sel() {
+    if (!opened_.discard_opened_set())
         return;
-    lineEdit_ddrbin->setText(choose_file());
+    form_.lineEdit_ddrbin->setText(notifier_.choose_file());
     clicked_button_db_con();
 }
 
-void Ui_login_ddrparam::clicked_button_db_con() {
-    if (!discard_opened_set())
+void DdrBinRoad::clicked_button_db_con() {
+    if (!opened_.discard_opened_set())
         return;
-    ddr_bin_file_path = lineEdit_ddrbin->text();
-    if (ddr_bin_file_path == kRevealLoaderWord) {
-        reveal_loader_controls();
-        return;
-    }
-    if (ddr_bin_file_path == kRevealAllWord) {
-        pushButton_all->setVisible(true);
+    fields_.ddr_bin_file_path = form_.lineEdit_ddrbin->text();
+    if (fields_.ddr_bin_file_path == kRevealLoaderWord) {
+        loader_.reveal_loader_controls();
         return;
     }
-    ddr_bin_file_path = caller_dir::resolve(ddr_bin_file_path);
+    if (fields_.ddr_bin_file_path == kRevealAllWord) {
+        form_.pushButton_all->setVisible(true);
+        return;
+    }
+    fields_.ddr_bin_file_path = caller_dir::resolve(fields_.ddr_bin_file_path);
     OpenResult opened = [this] {
         BusyCursor busy;
-        return open_image(ddr_bin_file_path, chip_name);
+        return open_image(fields_.ddr_bin_file_path, fields_.chip_name);
     }();
     if (opened.step == OpenStep::Refused && !opened.image.ok()) {
         if (opened.image.failure().kind == Failure::Kind::NotFound)
-            show_status(text(editor_text::kFileMissing));
+            notifier_.show_status(notifier_.text(editor_text::kFileMissing));
         else
-            show_refusal(opened.image.failure());
+            show_refusal(opened.image.failure(), notifier_);
         return;
     }
     if (opened.kind == ImageKind::Loader) {
-        hand_over_loader(opened);
+        loader_.hand_over_loader(opened);
         return;
     }
-    pushButton_ld_gen->hide();
-    lineEdit_pack_args->hide();
+    form_.pushButton_ld_gen->hide();
+    form_.lineEdit_pack_args->hide();
 
     if (opened.check_code != 0)
-        show_warning_message(text(editor_text::kChipCheck).arg(chip_name));
+        notifier_.show_warning_message(
+            notifier_.text(editor_text::kChipCheck).arg(fields_.chip_name));
     if (!opened.image.ok()) {
-        report_no_parameters(opened.image.failure());
+        report_no_parameters(opened.image.failure(), notifier_);
         return;
     }
-    take_opened(std::move(opened.image.value()));
-    show_status(text(editor_text::kParamsObtained));
-    if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name),
-                                     QStringLiteral("COMMON"))) {
+    opened_.take_opened(std::move(opened.image.value()));
+    notifier_.show_status(notifier_.text(editor_text::kParamsObtained));
+    if (!table_.show_rows(chip_table::description_table(fields_.chip_name),
+                          QStringLiteral("COMMON"))) {
         // The table still holds the earlier file's rows; a generate would write them into
         // this file. Without a table for its parameters the file counts as not opened.
-        end_edit();
+        opened_.end_edit();
         return;
     }
     // A file opened again starts at its first row, not where the last one was scrolled to.
-    tableWidget->scrollToTop();
-    enable_pushbutton_dram_type(res_dict);
+    table_.scrollToTop();
+    enable_type_buttons(form_, table_.read_back_values());
 }
 
-void Ui_login_ddrparam::report_no_parameters(const Failure& failure) {
-    using Kind = Failure::Kind;
-    if (failure.kind == Kind::ToolUnrunnable) {
-        report_unrunnable_tool(failure);
-        return;
-    }
-    show_status(text(editor_text::kNoParamsStatus));
-    // The box says what went wrong on a line of its own; a dump that ran and found nothing
-    // is what its first line says already.
-    QString box = text(editor_text::kNoParamsBox);
-    if (failure.kind != Kind::NoParameters)
-        box += QLatin1Char('\n') + failure_text(failure, language);
-    show_error_message(box);
-}
-
-void Ui_login_ddrparam::report_unrunnable_tool(const Failure& failure) {
-    const QString reason = reason_text(failure, language);
-    const QString status = text(editor_text::kToolUnrunnableStatus).arg(failure.subject, reason);
-    show_status(status);
-    trace_line(status);
-    show_error_message(text(editor_text::kToolUnrunnableBox).arg(failure.subject, reason));
-}
-
-void Ui_login_ddrparam::clicked_button_db_gen() {
-    if (res_dict.isEmpty()) {
-        show_status(text(editor_text::kNothingToGenerate));
+void DdrBinRoad::clicked_button_db_gen() {
+    if (table_.read_back_values().isEmpty()) {
+        notifier_.show_status(notifier_.text(editor_text::kNothingToGenerate));
         return;
     }
     QList<Waiver> waived;
-    if (!update_ddr_params_by_tableWidget(false) || !confirm_invalid_values(waived))
+    if (!table_.read_back(false) || !write_.confirm_invalid_values(waived))
         return;
-    const bool overwrite = radioButton->isChecked();
+    const bool overwrite = form_.radioButton->isChecked();
     WriteRequest request{ImageKind::DdrBin,
                          overwrite ? WriteTarget::in_place() : WriteTarget::beside_input(),
                          QString()};
@@ -113,10 +108,10 @@ void Ui_login_ddrparam::clicked_button_db_gen() {
         if (!beside.isEmpty())
             request.target = WriteTarget::to(beside);
     }
-    const std::optional<Written> written = write_opened(
+    const std::optional<Written> written = write_.write_opened(
         request, waived, editor_text::kGenerateFailedStatus, editor_text::kGenerateFailedBox);
     if (!written)
         return;
-    remember_written_values();
-    report_generated(editor_text::kGeneratedStatus, editor_text::kGeneratedBox, *written);
+    opened_.remember_written_values();
+    write_.report_generated(editor_text::kGeneratedStatus, editor_text::kGeneratedBox, *written);
 }

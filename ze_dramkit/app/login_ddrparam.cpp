@@ -4,23 +4,40 @@
 #include "caller_dir.h"
 #include "carry_over.h"
 #include "core/console_trace.h"
+#include "ddrbin_road.h"
 #include "drop_path.h"
+#include "editor_fit.h"
 #include "editor_texts.h"
 #include "empty_delegate.h"
-#include "failure_text.h"
+#include "find_bar.h"
+#include "guarded_write.h"
 #include "image/work_dir.h"
-#include "report_box.h"
+#include "loader_road.h"
+#include "opened_file.h"
+#include "params/chip_table.h"
+#include "params/description_view.h"
+#include "type_buttons.h"
 
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kName = ParameterTable::kName;
+
+} // namespace
 
 Ui_login_ddrparam::Ui_login_ddrparam()
-    : res_dict(edit_.values()) {
-    setupUi(this);
+    : res_dict(built_form().read_back_values()) {
     setWindowTitle(window_title_g);
     setWindowIcon(QIcon(work_dir::is_linux() ? logo_file_ubuntu_g : logo_file_windows_g));
     statusBar()->showMessage(QString::fromUtf8(editor_text::kReady.zh));
@@ -74,12 +91,21 @@ Ui_login_ddrparam::Ui_login_ddrparam()
     setAcceptDrops(true);
 
     empty_delegate_ = new EmptyDelegate(this);
-    carry_over_ = new CarryOver(*this);
+    tableWidget->attach(edit_, *this, empty_delegate_);
+    carry_over_ = new CarryOver(*tableWidget, edit_, *this);
+    tableWidget->set_extras(carry_over_);
+    guarded_write_ = std::make_unique<GuardedWrite>(edit_, *this, *this, [this] { reopen_file(); });
+    opened_ =
+        std::make_unique<OpenedFile>(edit_, *this, *this, *tableWidget, *carry_over_, *this, *this);
+    loader_road_ =
+        std::make_unique<LoaderRoad>(*this, *this, *opened_, edit_, *guarded_write_, *this);
+    ddrbin_road_ = std::make_unique<DdrBinRoad>(*this, *this, *opened_, edit_, *guarded_write_,
+                                                *loader_road_, *this);
     wire_undo();
-    wire_table();
+    wire_find_bar();
     wire_path_fields();
     update_button_tooltips();
-    capture_form_geometry();
+    fit_ = std::make_unique<EditorFit>(*this, *this, *find_bar_);
     // A keyboard user starts at the path, and Enter presses a focused button as Space does.
     for (QPushButton* button : centralWidget()->findChildren<QPushButton*>())
         button->setAutoDefault(true);
@@ -88,12 +114,29 @@ Ui_login_ddrparam::Ui_login_ddrparam()
 
 Ui_login_ddrparam::~Ui_login_ddrparam() = default;
 
+ParameterTable& Ui_login_ddrparam::built_form() {
+    setupUi(this);
+    return *tableWidget;
+}
+
+QString Ui_login_ddrparam::window_chip() const {
+    return chip_name;
+}
+
+QString Ui_login_ddrparam::window_language() const {
+    return language;
+}
+
 QString Ui_login_ddrparam::text(const LangText& text) const {
     return pick_text(language, text);
 }
 
 void Ui_login_ddrparam::show_status(const QString& message) {
     statusBar()->showMessage(message);
+}
+
+void Ui_login_ddrparam::paint_status() {
+    statusBar()->repaint();
 }
 
 void Ui_login_ddrparam::show_warning_message(const QString& text) {
@@ -106,39 +149,6 @@ void Ui_login_ddrparam::show_information_message(const QString& text) {
 
 void Ui_login_ddrparam::show_error_message(const QString& text) {
     QMessageBox::critical(this, QStringLiteral("Error"), text);
-}
-
-void Ui_login_ddrparam::report_generated(const LangText& status, const LangText& box,
-                                         const Written& written) {
-    const caller_dir::Noted noted = caller_dir::note_written(written.path);
-    // The window's edits first, then what else the write did to the file.
-    QString report = written.report;
-    const auto add_lines = [&report](const QString& lines) {
-        if (!report.endsWith(QLatin1Char('\n')))
-            report += QLatin1Char('\n');
-        report += lines;
-    };
-    if (!written.replaced_theirs.isEmpty())
-        add_lines(text(editor_text::kReplacedTheirsHeading) + QLatin1Char('\n') +
-                  written.replaced_theirs);
-    if (!written.dropped.isEmpty())
-        add_lines(text(editor_text::kDroppedComponentsLine)
-                      .arg(written.dropped.join(QStringLiteral(", "))));
-    report = report_with_invalid(report);
-    // The path stays on one line in the box, as the engineer copies it from there.
-    if (!noted.unkept) {
-        show_status(text(status).arg(noted.shown));
-        ReportBox(QMessageBox::Information, QStringLiteral("Information"),
-                  text(box).arg(noted.shown, report), this)
-            .exec();
-        return;
-    }
-    const QString reason = reason_text(*noted.unkept, language);
-    show_status(text(editor_text::kUnkeptStatus).arg(noted.shown, reason));
-    const QString unkept = text(editor_text::kUnkeptLine).arg(noted.shown, reason);
-    ReportBox(QMessageBox::Warning, QStringLiteral("Warning"),
-              text(box).arg(noted.shown, unkept + QStringLiteral("\n\n") + report), this)
-        .exec();
 }
 
 QString Ui_login_ddrparam::choose_file() {
@@ -184,4 +194,206 @@ void Ui_login_ddrparam::open_dropped_path(const QString& path) {
         lineEdit_loader->setText(path);
         clicked_button_ld_con();
     }
+}
+
+bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
+                                                    const QString& dram_type) {
+    return tableWidget->show_rows(cfg_path, dram_type);
+}
+
+bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget) {
+    return tableWidget->read_back(remove_CellWidget);
+}
+
+void Ui_login_ddrparam::enable_pushbutton_dram_type(const DdrParamSet& params) {
+    enable_type_buttons(*this, params);
+}
+
+void Ui_login_ddrparam::clicked_button_dram_type(const QString& dram_type) {
+    if (res_dict.isEmpty()) {
+        show_status(text(editor_text::kTypeEmptySet));
+        return;
+    }
+    if (!update_ddr_params_by_tableWidget(true))
+        return;
+    if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name), dram_type))
+        return;
+    show_status(text(editor_text::kTypeShown).arg(dram_type));
+}
+
+void Ui_login_ddrparam::clicked_button_common() {
+    clicked_button_dram_type(QStringLiteral("COMMON"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr5() {
+    clicked_button_dram_type(QStringLiteral("LPDDR5"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr4() {
+    clicked_button_dram_type(QStringLiteral("LPDDR4"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr4x() {
+    clicked_button_dram_type(QStringLiteral("LPDDR4X"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr3() {
+    clicked_button_dram_type(QStringLiteral("LPDDR3"));
+}
+void Ui_login_ddrparam::clicked_button_lpddr2() {
+    clicked_button_dram_type(QStringLiteral("LPDDR2"));
+}
+void Ui_login_ddrparam::clicked_button_ddr4() {
+    clicked_button_dram_type(QStringLiteral("DDR4"));
+}
+void Ui_login_ddrparam::clicked_button_ddr3() {
+    clicked_button_dram_type(QStringLiteral("DDR3"));
+}
+void Ui_login_ddrparam::clicked_button_ddr2() {
+    clicked_button_dram_type(QStringLiteral("DDR2"));
+}
+void Ui_login_ddrparam::clicked_button_all() {
+    clicked_button_dram_type(QStringLiteral("DRAM_TYPE_ALL"));
+}
+
+void Ui_login_ddrparam::wire_find_bar() {
+    // A child of the window beside the form's widgets, placed below the table when open.
+    find_bar_ = new FindBar(this, tableWidget, kName);
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    addAction(find);
+    connect(find, &QAction::triggered, this,
+            [this] { find_bar_->open(text(editor_text::kFindPlaceholder)); });
+    connect(find_bar_, &FindBar::unmatched, this, &Ui_login_ddrparam::find_in_other_types);
+    connect(find_bar_, &FindBar::opened_or_closed, this, [this] { fit_->lay_out_form(); });
+}
+
+void Ui_login_ddrparam::find_in_other_types(const QString& wanted) {
+    const QString cfg_path = chip_table::description_table(chip_name);
+    const struct {
+        QPushButton* button;
+        const char* type;
+    } types[] = {
+        {pushButton_common, "COMMON"}, {pushButton_lpddr5, "LPDDR5"},
+        {pushButton_lpddr4, "LPDDR4"}, {pushButton_lpddr4x, "LPDDR4X"},
+        {pushButton_lpddr3, "LPDDR3"}, {pushButton_lpddr2, "LPDDR2"},
+        {pushButton_ddr4, "DDR4"},     {pushButton_ddr3, "DDR3"},
+        {pushButton_ddr2, "DDR2"},     {pushButton_all, "DRAM_TYPE_ALL"},
+    };
+    for (const auto& type : types) {
+        if (res_dict.isEmpty() || !type.button->isEnabled() || type.button->isHidden())
+            continue;
+        const QString dram_type = QString::fromLatin1(type.type);
+        const Outcome<DescriptionView> view = get_description_view(cfg_path, dram_type, language);
+        if (!view.ok())
+            continue;
+        const bool holds =
+            std::any_of(view.value().rows.cbegin(), view.value().rows.cend(),
+                        [&wanted](const QStringList& row) {
+                            return row.at(kName).contains(wanted, Qt::CaseInsensitive);
+                        });
+        if (!holds)
+            continue;
+        // Through the type switch, so the shown values are read back first; a refused
+        // read-back keeps the type, and the status bar says why.
+        clicked_button_dram_type(dram_type);
+        if (find_bar_->find_from(0))
+            return;
+        tableWidget->clearSelection();
+        return;
+    }
+    find_bar_->show_not_found(text(editor_text::kNotFound));
+}
+
+void Ui_login_ddrparam::wire_undo() {
+    // The window's keys walk the edit's journal; the table shows what each step puts back.
+    auto* undo = new QAction(this);
+    undo->setShortcuts(QKeySequence::Undo);
+    connect(undo, &QAction::triggered, tableWidget, &ParameterTable::undo);
+    auto* redo = new QAction(this);
+    connect(redo, &QAction::triggered, tableWidget, &ParameterTable::redo);
+    const auto follow_journal = [this, undo, redo] {
+        undo->setEnabled(edit_.can_undo());
+        redo->setEnabled(edit_.can_redo());
+    };
+    connect(tableWidget, &ParameterTable::journal_changed, this, follow_journal);
+    follow_journal();
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* action : {undo, redo}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+}
+
+void Ui_login_ddrparam::closeEvent(QCloseEvent* event) {
+    // A write waiting for another writer is given up first; the close follows once it is.
+    if (guarded_write_->cancel_wait_before_close()) {
+        event->ignore();
+        return;
+    }
+    if (opened_->confirm_discard())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Ui_login_ddrparam::update_button_tooltips() {
+    pushButton_db_sel->setToolTip(text(editor_text::kTipDbSel));
+    pushButton_db_con->setToolTip(text(editor_text::kTipDbCon));
+    pushButton_db_gen->setToolTip(text(editor_text::kTipDbGen));
+    pushButton_ld_sel->setToolTip(text(editor_text::kTipLdSel));
+    pushButton_ld_con->setToolTip(text(editor_text::kTipLdCon));
+    pushButton_ld_gen->setToolTip(text(editor_text::kTipLdGen));
+    pushButton_return->setToolTip(text(editor_text::kTipReturn));
+    pushButton_all->setToolTip(text(editor_text::kTipAll));
+    for (QPushButton* button :
+         {pushButton_common, pushButton_lpddr5, pushButton_lpddr4, pushButton_lpddr4x,
+          pushButton_lpddr3, pushButton_lpddr2, pushButton_ddr4, pushButton_ddr3, pushButton_ddr2})
+        button->setToolTip(text(editor_text::kTipType).arg(button->text()));
+}
+
+void Ui_login_ddrparam::reopen_file() {
+    // The confirm of the field that can open it, which asks about unwritten edits first: the
+    // loader field once the loader controls have closed the DDR-bin road.
+    const QString path = edit_.image().path;
+    if (!pushButton_db_con->isEnabled()) {
+        lineEdit_loader->setText(path);
+        clicked_button_ld_con();
+    } else {
+        lineEdit_ddrbin->setText(path);
+        clicked_button_db_con();
+    }
+}
+
+void Ui_login_ddrparam::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (fit_)
+        fit_->lay_out_form();
+}
+
+void Ui_login_ddrparam::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    fit_->shown();
+}
+
+void Ui_login_ddrparam::clicked_button_db_sel() {
+    ddrbin_road_->clicked_button_db_sel();
+}
+
+void Ui_login_ddrparam::clicked_button_db_con() {
+    ddrbin_road_->clicked_button_db_con();
+}
+
+void Ui_login_ddrparam::clicked_button_db_gen() {
+    ddrbin_road_->clicked_button_db_gen();
+}
+
+void Ui_login_ddrparam::clicked_button_ld_sel() {
+    loader_road_->clicked_button_ld_sel();
+}
+
+void Ui_login_ddrparam::clicked_button_ld_con() {
+    loader_road_->clicked_button_ld_con();
+}
+
+void Ui_login_ddrparam::clicked_button_ld_gen() {
+    loader_road_->clicked_button_ld_gen();
 }

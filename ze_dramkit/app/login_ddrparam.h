@@ -1,34 +1,39 @@
 #pragma once
 
+#include "editor_fields.h"
+#include "editor_notifier.h"
 #include "image/image_edit.h"
-#include "image/image_writer.h"
-#include "image/opened_image.h"
 #include "ui_ui_login_ddrparam.h"
 
 #include <QMainWindow>
-#include <optional>
-#include <utility>
+#include <memory>
 
 class CarryOver;
+class DdrBinRoad;
+class LoaderRoad;
+class OpenedFile;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QResizeEvent;
 class QShowEvent;
-class QUndoStack;
 class EmptyDelegate;
+class EditorFit;
 class FindBar;
-class LockWaitBar;
+class GuardedWrite;
 
 // The parameter editor window: opens a DDR bin or a loader image, shows its parameters one
-// DRAM type at a time, and writes a new file. It owns all editing state.
-class Ui_login_ddrparam : public QMainWindow, public Ui_ddrparam {
+// DRAM type at a time, and writes a new file. It owns all editing state and the parts that
+// work on it (the table, the two roads, the carry, the write question), and forwards its
+// slots to them. Its state fields (`chip_name`, `ddr_bin_file_path`, …) are EditorFields'.
+class Ui_login_ddrparam : public QMainWindow,
+                          public Ui_ddrparam,
+                          public EditorFields,
+                          public EditorNotifier {
     Q_OBJECT
-    // Puts carried values into the table and marks them, as the table's own handlers do.
-    friend class CarryOver;
 
     // The edit of the file the last confirm opened: its values, their journal and problems.
-    // Declared first, as `res_dict` views its values.
+    // Declared first, so that it outlives the parts that view it.
     ImageEdit edit_;
 
 public:
@@ -38,16 +43,9 @@ public:
     // Gives the buttons their tooltips in the window's language; called once it is set.
     void update_button_tooltips();
 
-    QString chip_name;
-    QString ddr_bin_file_path;
-    QString loader_file_path;
-    QString loader_pack_extra;
-    QString language;
-    // The edit's values as they stand: the table's read-back, a carry and an undo store
-    // there, never here.
+    // The edit's values as the table's last read-back stored them (the table's own view of
+    // the set); every change goes into the edit, never here.
     const DdrParamSet& res_dict;
-    // Empty until the first unpack; no record at all after an unpack that failed.
-    std::optional<LoaderRecord> loader_params_dict;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -59,9 +57,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 public:
-    void show_warning_message(const QString& text);
+    void show_warning_message(const QString& text) override;
     void show_information_message(const QString& text);
-    void show_error_message(const QString& text);
+    void show_error_message(const QString& text) override;
 
     // Parameter table. The show and read-back return false when they could not do their
     // work (a description table missing, a value that is not a whole number); the status
@@ -93,98 +91,30 @@ public:
     void clicked_button_ld_gen();
 
 private:
-    QString text(const struct LangText& text) const;
-    void show_status(const QString& message);
-    QString choose_file();
+    // Builds the form before the members that view its table.
+    ParameterTable& built_form();
+    QString window_chip() const override;
+    QString window_language() const override;
+    QString text(const LangText& text) const override;
+    void show_status(const QString& message) override;
+    void paint_status() override;
+    QString choose_file() override;
     void open_dropped_path(const QString& path);
-    void report_no_parameters(const Failure& failure);
-    // A tool that could not be started (the maker's in the user's tools folder, say): its file
-    // and why, in the status bar, the trace and a box.
-    void report_unrunnable_tool(const Failure& failure);
-    void reveal_loader_controls();
-    // A file the DDR-bin field opened as a loader goes on as the loader field's open does.
-    void hand_over_loader(OpenResult& opened);
-    void take_loader(OpenResult& opened);
-    // The state fields and marks of a file just opened.
-    void take_opened(OpenedImage image);
-    // Writes the opened file; a file changed on disk since it was opened is asked about
-    // (overwrite, reload, cancel), and a read-back that found other values offers "Write
-    // anyway". Any other failure is shown in the road's texts. No value when nothing was written.
-    // `waived`: what the user's answers to the questions before it waive.
-    std::optional<Written> write_opened(WriteRequest request, const QList<Waiver>& waived,
-                                        const struct LangText& failed_status,
-                                        const struct LangText& failed_box);
-    enum class ChangedAnswer { Overwrite, Reload, Cancel };
-    ChangedAnswer ask_changed_on_disk(const QString& file);
+    // The file the last confirm opened, opened again from its field.
     void reopen_file();
-    // The success of a generation, in the road's texts (%1 the file, %2 the change report),
-    // or a warning when the file could not be kept for the user.
-    void report_generated(const struct LangText& status, const struct LangText& box,
-                          const Written& written);
-    // A path or folder refused before anything was opened: status bar and error box.
-    void show_refusal(const Failure& failure);
-    // Run after a confirm obtained parameters, and after each file written from them.
-    void remember_opened_file();
-    void remember_written_values();
-
-    // Table marks, restore and the unwritten-edits check.
-    void wire_table();
     void wire_path_fields();
-    QString current_value(int row) const;
-    void mark_value_row(int row);
-    void show_value_menu(const QPoint& position);
-    void restore_file_value(int row);
-    // The set as a read-back of the table stores it; the unwritten-edits question asks the same.
-    DdrParamSet values_with_table() const;
-    bool has_unwritten_edits() const;
-    bool confirm_discard();
-    // Before the opened set is replaced or emptied: asks about unwritten edits, then lets the
-    // set and its undo history go. False when the user keeps them.
-    bool discard_opened_set();
-    // The problems of the values as the user could be asked about them, one line each in the
-    // window's language.
-    QStringList problem_lines() const;
-    // Before a generation: a problem nobody may waive is said in the status bar, those the
-    // user may are asked about. False when nothing is to be written; else `waived` holds what
-    // the answers waive.
-    bool confirm_invalid_values(QList<Waiver>& waived);
-    // The generation's report followed by the values that lie outside their range or list.
-    QString report_with_invalid(const QString& report) const;
-
-    // Undo: each edit of a shown value is recorded by name, and put back by name; a value put
-    // back under another DRAM type is stored in the edit.
-    void note_value_edit(int row);
-    void put_value(const QString& name, const QString& value);
-    // The edit of a file just opened, under the chip's value rules.
-    void start_edit(OpenedImage image);
-    void end_edit();
     void wire_undo();
 
     // Find bar: a name the shown type lacks is looked for under the other types.
+    void wire_find_bar();
     void find_in_other_types(const QString& wanted);
-
-    // Window size: the form at its own size, the table following the window beyond it.
-    void capture_form_geometry();
-    void lay_out_form();
-    void fit_to_screen();
 
     EmptyDelegate* empty_delegate_ = nullptr;
     FindBar* find_bar_ = nullptr;
     CarryOver* carry_over_ = nullptr;
-    // While a write waits for another writer of its file; a close then cancels the wait first.
-    LockWaitBar* lock_wait_ = nullptr;
-    bool close_after_wait_ = false;
-    // The set as it was last written; the discard question compares against it.
-    DdrParamSet written_values_;
-    // The DDR-bin and loader fields' texts when the set was opened.
-    std::pair<QString, QString> opened_field_texts_;
-    // Each shown row's value as last recorded, the "before" of its next edit.
-    QVector<QString> shown_values_;
-    QUndoStack* undo_stack_ = nullptr;
-    bool filling_table_ = false;
-    bool putting_value_ = false;
-    // The form's size and the geometry of the widgets that follow the window's size.
-    QSize form_size_;
-    QHash<QWidget*, QRect> form_rects_;
-    bool fitted_to_screen_ = false;
+    std::unique_ptr<GuardedWrite> guarded_write_;
+    std::unique_ptr<OpenedFile> opened_;
+    std::unique_ptr<LoaderRoad> loader_road_;
+    std::unique_ptr<DdrBinRoad> ddrbin_road_;
+    std::unique_ptr<EditorFit> fit_;
 };

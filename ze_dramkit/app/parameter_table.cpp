@@ -1,36 +1,32 @@
+#include "parameter_table.h"
+
 #include "busy_cursor.h"
-#include "carry_over.h"
 #include "core/console_trace.h"
+#include "editor_notifier.h"
 #include "editor_texts.h"
-#include "empty_delegate.h"
 #include "failure_text.h"
-#include "find_bar.h"
-#include "lock_wait_bar.h"
-#include "login_ddrparam.h"
-#include "params/chip_table.h"
 #include "params/description_view.h"
 #include "params/effective_value.h"
 #include "params/value_rules.h"
 #include "table_key_guard.h"
 #include "value_combo_box.h"
-#include "value_edit.h"
-#include "value_marks.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemDelegate>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QStatusBar>
-#include <QUndoStack>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
-enum Column { kName = 0, kValue = 1, kEffective = 2, kUnit = 3, kDescription = 4 };
+using Column = ParameterTable::Column;
+constexpr Column kName = ParameterTable::kName;
+constexpr Column kValue = ParameterTable::kValue;
+constexpr Column kEffective = ParameterTable::kEffective;
+constexpr Column kUnit = ParameterTable::kUnit;
+constexpr Column kDescription = ParameterTable::kDescription;
 
 QFont value_font() {
     return QFont(QStringLiteral("Times"), 12, QFont::Black);
@@ -80,19 +76,6 @@ bool may_need_own_height(const QString& text) {
 // The full effective value of an options row rides on its column 2 cell, which shows "|".
 constexpr int kRuleRole = Qt::UserRole;
 
-// Frequency parameter that decides whether each DRAM type button is usable.
-struct TypeButton {
-    QPushButton* Ui_ddrparam::*button;
-    const char* frequency;
-};
-
-constexpr TypeButton kTypeButtons[] = {
-    {&Ui_ddrparam::pushButton_lpddr5, "lp5_freq"},   {&Ui_ddrparam::pushButton_lpddr4, "lp4_freq"},
-    {&Ui_ddrparam::pushButton_lpddr4x, "lp4x_freq"}, {&Ui_ddrparam::pushButton_lpddr3, "lp3_freq"},
-    {&Ui_ddrparam::pushButton_lpddr2, "lp2_freq"},   {&Ui_ddrparam::pushButton_ddr4, "ddr4_freq"},
-    {&Ui_ddrparam::pushButton_ddr3, "ddr3_freq"},    {&Ui_ddrparam::pushButton_ddr2, "ddr2_freq"},
-};
-
 // The name cell's tooltip: what the parameter is and what it allows.
 QString name_tooltip(const QString& description, const QString& effective,
                      const QString& allowed_values) {
@@ -122,41 +105,32 @@ void size_columns(QTableWidget& table) {
     table.doItemsLayout();
 }
 
-bool same_values(const DdrParamSet& a, const DdrParamSet& b) {
-    if (a.size() != b.size())
-        return false;
-    for (const DdrParamSet::Entry& entry : a.entries()) {
-        if (!b.contains(entry.first) || b.value(entry.first) != entry.second)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
-bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
-                                                    const QString& dram_type) {
-    if (res_dict.isEmpty())
+bool ParameterTable::show_rows(const QString& cfg_path, const QString& dram_type) {
+    if (read_back_.isEmpty())
         return true;
+    const QString language = notifier_->window_language();
     const Outcome<DescriptionView> result = get_description_view(cfg_path, dram_type, language);
     if (!result.ok()) {
         const Failure& failure = result.failure();
         if (failure.kind == Failure::Kind::TableMissing)
-            show_status(text(editor_text::kTableMissing).arg(failure.subject));
+            notifier_->show_status(
+                notifier_->text(editor_text::kTableMissing).arg(failure.subject));
         else
-            show_status(text(editor_text::kTableUnusable)
-                            .arg(failure.subject, reason_text(failure, language)));
+            notifier_->show_status(notifier_->text(editor_text::kTableUnusable)
+                                       .arg(failure.subject, reason_text(failure, language)));
         return false;
     }
     const DescriptionView& view = result.value();
 
-    QTableWidget* table = tableWidget;
+    QTableWidget* table = this;
     SlowWorkNotice notice([this, &view] {
-        show_status(text(editor_text::kShowingRows).arg(view.rows.size()));
+        notifier_->show_status(notifier_->text(editor_text::kShowingRows).arg(view.rows.size()));
         // The status line alone: the half-filled table is painted once it is complete.
-        tableWidget->setUpdatesEnabled(false);
-        statusBar()->repaint();
-        tableWidget->setUpdatesEnabled(true);
+        setUpdatesEnabled(false);
+        notifier_->paint_status();
+        setUpdatesEnabled(true);
     });
     filling_table_ = true;
     // Removing the rows deletes every item and combo box of the earlier display. A model
@@ -175,8 +149,9 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     table->setHorizontalHeaderLabels(view.labels);
 
     const QFont font = value_font();
-    const QString allowed_values = text(editor_text::kAllowedValues);
-    shown_values_ = QVector<QString>(view.rows.size());
+    const QString allowed_values = notifier_->text(editor_text::kAllowedValues);
+    const DdrParamSet& values = edit_->values();
+    unread_.clear();
     QVector<int> own_height_rows;
     for (int row = 0; row < view.rows.size(); ++row) {
         if (row % 64 == 0)
@@ -189,9 +164,8 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         auto* name_item = new QTableWidgetItem(name);
         name_item->setToolTip(name_tooltip(cells.at(kDescription), effective, allowed_values));
         table->setItem(row, kName, name_item);
-        if (res_dict.contains(name)) {
-            const QString value = res_dict.value(name);
-            shown_values_[row] = value;
+        if (values.contains(name)) {
+            const QString value = values.value(name);
             auto* item = new QTableWidgetItem(value);
             item->setFont(font);
             table->setItem(row, kValue, item);
@@ -202,9 +176,9 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
                 auto* combo = new ValueComboBox(allowed, value, table->viewport());
                 table->setCellWidget(row, kValue, combo);
                 connect(combo, &QComboBox::currentTextChanged, this,
-                        [this, row] { note_value_edit(row); });
+                        [this, row] { value_committed(row); });
                 connect(combo, &ValueComboBox::opening, this,
-                        [this, row] { tableWidget->setCurrentCell(row, kValue); });
+                        [this, row] { setCurrentCell(row, kValue); });
             } else if (effective_value::is_fixed(effective)) {
                 item->setFlags(Qt::ItemIsEnabled);
             }
@@ -215,10 +189,10 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
         table->setItem(row, kEffective, effective_item);
         table->setItem(row, kUnit, new QTableWidgetItem(cells.at(kUnit)));
         table->setItem(row, kDescription, new QTableWidgetItem(cells.at(kDescription)));
-        if (res_dict.contains(name))
+        if (values.contains(name))
             mark_value_row(row);
         if (std::any_of(cells.cbegin(), cells.cend(), may_need_own_height) ||
-            may_need_own_height(res_dict.value(name)))
+            may_need_own_height(values.value(name)))
             own_height_rows.append(row);
     }
     filling_table_ = false;
@@ -234,29 +208,15 @@ bool Ui_login_ddrparam::show_ddr_params_tableWidget(const QString& cfg_path,
     return true;
 }
 
-void Ui_login_ddrparam::enable_pushbutton_dram_type(const DdrParamSet& params) {
-    if (params.isEmpty())
-        return;
-    for (QPushButton* button :
-         {pushButton_db_gen, pushButton_ld_gen, pushButton_common, pushButton_all})
-        button->setEnabled(true);
-    for (const TypeButton& type : kTypeButtons)
-        (this->*type.button)->setEnabled(false);
-    for (const TypeButton& type : kTypeButtons) {
-        const QString frequency = QString::fromLatin1(type.frequency);
-        if (params.contains(frequency) && params.value(frequency) != QLatin1String("0"))
-            (this->*type.button)->setEnabled(true);
-    }
-}
-
-bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget) {
-    QTableWidget* table = tableWidget;
+bool ParameterTable::read_back(bool remove_CellWidget) {
+    QTableWidget* table = this;
     const int rows = table->rowCount();
     // A pasted cell of two lines would write an entry of its own into the apply text.
     for (int row = 0; row < rows; ++row) {
         const QTableWidgetItem* cell = table->item(row, kValue);
         if (cell && value_rules::holds_control_character(cell->text())) {
-            show_status(text(editor_text::kControlCharacter).arg(table->item(row, kName)->text()));
+            notifier_->show_status(notifier_->text(editor_text::kControlCharacter)
+                                       .arg(table->item(row, kName)->text()));
             return false;
         }
     }
@@ -273,11 +233,12 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
         const QString name = table->item(row, kName)->text();
         const QString value = value_item->text();
         const std::optional<ValueProblem> problem =
-            value_rules::check(effective, value, edit_.opened_values().value(name));
+            value_rules::check(effective, value, edit_->opened_values().value(name));
         if (problem && value_rules::stops_read_back(*problem)) {
-            // The set keeps its values: nothing of this read-back is stored.
+            // The read-back set keeps its values: nothing of this read-back is stored.
             trace_line(QStringLiteral("invalid value: %1 %2 %3").arg(name, value, effective));
-            show_status(text(editor_text::kInvalidValue).arg(name, value, effective));
+            notifier_->show_status(
+                notifier_->text(editor_text::kInvalidValue).arg(name, value, effective));
             return false;
         }
         if (problem && problem->kind == ValueProblem::Kind::OutOfRange)
@@ -298,61 +259,29 @@ bool Ui_login_ddrparam::update_ddr_params_by_tableWidget(bool remove_CellWidget)
             table->removeCellWidget(row, kValue);
     }
     filling_table_ = false;
-    // The second pass: every value cell's text goes into the edit, as one step of its journal.
+    // The second pass: every value cell's text goes into the edit, which has most of them
+    // from their commits; what it lacks (a name listed in two rows, say) is one step of its
+    // journal.
     QList<QPair<QString, QString>> read_back;
     for (int row = 0; row < rows; ++row) {
         if (table->item(row, kValue))
             read_back.append({table->item(row, kName)->text(), current_value(row)});
     }
-    edit_.store(read_back, EditChange::Origin::Typed);
+    if (edit_->store(read_back, EditChange::Origin::Typed))
+        emit journal_changed();
+    read_back_ = edit_->values();
+    unread_.clear();
     return true;
 }
 
-void Ui_login_ddrparam::clicked_button_dram_type(const QString& dram_type) {
-    if (res_dict.isEmpty()) {
-        show_status(text(editor_text::kTypeEmptySet));
-        return;
-    }
-    if (!update_ddr_params_by_tableWidget(true))
-        return;
-    if (!show_ddr_params_tableWidget(chip_table::description_table(chip_name), dram_type))
-        return;
-    show_status(text(editor_text::kTypeShown).arg(dram_type));
-}
+ParameterTable::ParameterTable(QWidget* parent)
+    : QTableWidget(parent) {}
 
-void Ui_login_ddrparam::clicked_button_common() {
-    clicked_button_dram_type(QStringLiteral("COMMON"));
-}
-void Ui_login_ddrparam::clicked_button_lpddr5() {
-    clicked_button_dram_type(QStringLiteral("LPDDR5"));
-}
-void Ui_login_ddrparam::clicked_button_lpddr4() {
-    clicked_button_dram_type(QStringLiteral("LPDDR4"));
-}
-void Ui_login_ddrparam::clicked_button_lpddr4x() {
-    clicked_button_dram_type(QStringLiteral("LPDDR4X"));
-}
-void Ui_login_ddrparam::clicked_button_lpddr3() {
-    clicked_button_dram_type(QStringLiteral("LPDDR3"));
-}
-void Ui_login_ddrparam::clicked_button_lpddr2() {
-    clicked_button_dram_type(QStringLiteral("LPDDR2"));
-}
-void Ui_login_ddrparam::clicked_button_ddr4() {
-    clicked_button_dram_type(QStringLiteral("DDR4"));
-}
-void Ui_login_ddrparam::clicked_button_ddr3() {
-    clicked_button_dram_type(QStringLiteral("DDR3"));
-}
-void Ui_login_ddrparam::clicked_button_ddr2() {
-    clicked_button_dram_type(QStringLiteral("DDR2"));
-}
-void Ui_login_ddrparam::clicked_button_all() {
-    clicked_button_dram_type(QStringLiteral("DRAM_TYPE_ALL"));
-}
-
-void Ui_login_ddrparam::wire_table() {
-    QTableWidget* table = tableWidget;
+void ParameterTable::attach(ImageEdit& edit, EditorNotifier& notifier,
+                            QAbstractItemDelegate* read_only) {
+    edit_ = &edit;
+    notifier_ = &notifier;
+    QTableWidget* table = this;
     // The look every display has, set once: the delegates and the alternating colours repaint
     // the whole viewport whenever they are set, even to what they already were.
     table->horizontalHeader()->setStretchLastSection(true);
@@ -367,7 +296,7 @@ void Ui_login_ddrparam::wire_table() {
     // font set on a box afterwards would build its list at once, for every box of a display.
     table->viewport()->setFont(value_font());
     for (int column = kName; column <= kDescription; ++column)
-        table->setItemDelegateForColumn(column, column == kValue ? nullptr : empty_delegate_);
+        table->setItemDelegateForColumn(column, column == kValue ? nullptr : read_only);
     new TableKeyGuard(table, kName, kValue);
     // Tab leaves the table for the next control; the arrow keys move inside it.
     table->setTabKeyNavigation(false);
@@ -379,80 +308,51 @@ void Ui_login_ddrparam::wire_table() {
                     (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) &&
                      !roles.contains(Qt::FontRole)))
                     return;
-                tableWidget->resizeColumnToContents(kValue);
+                resizeColumnToContents(kValue);
                 for (int row = first.row(); row <= last.row(); ++row) {
-                    const QTableWidgetItem* cell = tableWidget->item(row, kValue);
+                    const QTableWidgetItem* cell = item(row, kValue);
                     if ((cell && may_need_own_height(cell->text())) ||
-                        tableWidget->rowHeight(row) != row_height(tableWidget->font()))
-                        tableWidget->resizeRowToContents(row);
+                        rowHeight(row) != row_height(font()))
+                        resizeRowToContents(row);
                 }
             });
-    // A child of the window beside the form's widgets, placed below the table when open.
-    find_bar_ = new FindBar(this, table, kName);
-    auto* find = new QAction(this);
-    find->setShortcut(QKeySequence::Find);
-    find->setShortcutContext(Qt::WindowShortcut);
-    addAction(find);
-    connect(find, &QAction::triggered, this,
-            [this] { find_bar_->open(text(editor_text::kFindPlaceholder)); });
-    connect(find_bar_, &FindBar::unmatched, this, &Ui_login_ddrparam::find_in_other_types);
-    connect(find_bar_, &FindBar::opened_or_closed, this, &Ui_login_ddrparam::lay_out_form);
     connect(table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!filling_table_ && item->column() == kValue)
-            note_value_edit(item->row());
+            value_committed(item->row());
     });
     table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this, &Ui_login_ddrparam::show_value_menu);
+    connect(table, &QWidget::customContextMenuRequested, this, &ParameterTable::show_value_menu);
 }
 
-void Ui_login_ddrparam::find_in_other_types(const QString& wanted) {
-    const QString cfg_path = chip_table::description_table(chip_name);
-    const struct {
-        QPushButton* button;
-        const char* type;
-    } types[] = {
-        {pushButton_common, "COMMON"}, {pushButton_lpddr5, "LPDDR5"},
-        {pushButton_lpddr4, "LPDDR4"}, {pushButton_lpddr4x, "LPDDR4X"},
-        {pushButton_lpddr3, "LPDDR3"}, {pushButton_lpddr2, "LPDDR2"},
-        {pushButton_ddr4, "DDR4"},     {pushButton_ddr3, "DDR3"},
-        {pushButton_ddr2, "DDR2"},     {pushButton_all, "DRAM_TYPE_ALL"},
-    };
-    for (const auto& type : types) {
-        if (res_dict.isEmpty() || !type.button->isEnabled() || type.button->isHidden())
-            continue;
-        const QString dram_type = QString::fromLatin1(type.type);
-        const Outcome<DescriptionView> view = get_description_view(cfg_path, dram_type, language);
-        if (!view.ok())
-            continue;
-        const bool holds =
-            std::any_of(view.value().rows.cbegin(), view.value().rows.cend(),
-                        [&wanted](const QStringList& row) {
-                            return row.at(kName).contains(wanted, Qt::CaseInsensitive);
-                        });
-        if (!holds)
-            continue;
-        // Through the type switch, so the shown values are read back first; a refused
-        // read-back keeps the type, and the status bar says why.
-        clicked_button_dram_type(dram_type);
-        if (find_bar_->find_from(0))
-            return;
-        tableWidget->clearSelection();
-        return;
-    }
-    find_bar_->show_not_found(text(editor_text::kNotFound));
+void ParameterTable::set_extras(RowExtras* extras) {
+    extras_ = extras;
 }
 
-QString Ui_login_ddrparam::current_value(int row) const {
-    if (const auto* combo = qobject_cast<const QComboBox*>(tableWidget->cellWidget(row, kValue)))
+void ParameterTable::edit_replaced() {
+    read_back_ = edit_->values();
+    unread_.clear();
+    emit journal_changed();
+}
+
+QString ParameterTable::current_value(int row) const {
+    if (const auto* combo = qobject_cast<const QComboBox*>(cellWidget(row, kValue)))
         return combo->currentText();
-    const QTableWidgetItem* cell = tableWidget->item(row, kValue);
+    const QTableWidgetItem* cell = item(row, kValue);
     return cell ? cell->text() : QString();
 }
 
-void Ui_login_ddrparam::mark_value_row(int row) {
-    QTableWidgetItem* cell = tableWidget->item(row, kValue);
-    const QTableWidgetItem* name_item = tableWidget->item(row, kName);
-    const QTableWidgetItem* effective_item = tableWidget->item(row, kEffective);
+int ParameterTable::row_of(const QString& name) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        if (item(row, kName) && item(row, kName)->text() == name)
+            return row;
+    }
+    return -1;
+}
+
+void ParameterTable::mark_value_row(int row) {
+    QTableWidgetItem* cell = item(row, kValue);
+    const QTableWidgetItem* name_item = item(row, kName);
+    const QTableWidgetItem* effective_item = item(row, kEffective);
     if (!cell || !name_item || !effective_item)
         return;
     const QString name = name_item->text();
@@ -461,211 +361,136 @@ void Ui_login_ddrparam::mark_value_row(int row) {
     using value_marks::Mark;
     Mark mark = Mark::None;
     QStringList tips;
-    const DdrParamSet& opened_values = edit_.opened_values();
+    const DdrParamSet& opened_values = edit_->opened_values();
     if (opened_values.contains(name)) {
         const QString was = opened_values.value(name);
         if (value != was) {
             mark = Mark::Changed;
-            tips.append(text(editor_text::kWas).arg(was));
+            tips.append(notifier_->text(editor_text::kWas).arg(was));
         }
     } else if (!value.isEmpty()) {
         mark = Mark::Changed;
-        tips.append(text(editor_text::kNotInFile));
+        tips.append(notifier_->text(editor_text::kNotInFile));
     }
     // Every rule of the name, under every DRAM type, as a write would check it.
-    for (const EditProblem& problem : edit_.problems_of(name, value)) {
+    for (const EditProblem& problem : edit_->problems_of(name, value)) {
         using Kind = EditProblem::Kind;
         if (problem.kind == Kind::ControlCharacter || problem.kind == Kind::UnknownName)
             continue;
         mark = Mark::OutOfRange;
-        tips.append(text(problem.kind == Kind::NotListed ? editor_text::kAllowedValues
-                                                         : editor_text::kAllowedRange)
+        tips.append(notifier_
+                        ->text(problem.kind == Kind::NotListed ? editor_text::kAllowedValues
+                                                               : editor_text::kAllowedRange)
                         .arg(problem.rule));
     }
-    carry_over_->mark(name, value, mark, tips);
-    auto* combo = qobject_cast<QComboBox*>(tableWidget->cellWidget(row, kValue));
+    if (extras_)
+        extras_->mark(name, value, mark, tips);
+    auto* combo = qobject_cast<QComboBox*>(cellWidget(row, kValue));
     value_marks::show(*cell, combo, mark, tips.join(QLatin1Char('\n')));
 }
 
-void Ui_login_ddrparam::show_value_menu(const QPoint& position) {
-    const QModelIndex index = tableWidget->indexAt(position);
-    if (!index.isValid() || index.column() != kValue || !tableWidget->item(index.row(), kValue))
+void ParameterTable::mark_all_rows() {
+    for (int row = 0; row < rowCount(); ++row)
+        mark_value_row(row);
+}
+
+void ParameterTable::show_value_menu(const QPoint& position) {
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid() || index.column() != kValue || !item(index.row(), kValue))
         return;
     const int row = index.row();
-    const QString name = tableWidget->item(row, kName)->text();
-    const bool in_file = edit_.opened_values().contains(name);
-    const QString was = edit_.opened_values().value(name);
-    QMenu menu(this);
-    QAction* restore = menu.addAction(in_file ? menu_text(text(editor_text::kRestoreValue).arg(was))
-                                              : text(editor_text::kClearNewValue));
+    const QString name = item(row, kName)->text();
+    const bool in_file = edit_->opened_values().contains(name);
+    const QString was = edit_->opened_values().value(name);
+    QMenu menu(window());
+    QAction* restore =
+        menu.addAction(in_file ? menu_text(notifier_->text(editor_text::kRestoreValue).arg(was))
+                               : notifier_->text(editor_text::kClearNewValue));
     restore->setEnabled(current_value(row) != (in_file ? was : QString()));
     connect(restore, &QAction::triggered, this, [this, row] { restore_file_value(row); });
-    carry_over_->add_menu_entries(menu, row);
-    menu.exec(tableWidget->viewport()->mapToGlobal(position));
+    if (extras_)
+        extras_->add_menu_entries(menu, name);
+    menu.exec(viewport()->mapToGlobal(position));
 }
 
-void Ui_login_ddrparam::restore_file_value(int row) {
-    const QString was = edit_.opened_values().value(tableWidget->item(row, kName)->text());
-    if (auto* combo = qobject_cast<QComboBox*>(tableWidget->cellWidget(row, kValue))) {
-        if (combo->findText(was) < 0)
-            combo->addItem(was);
-        combo->setCurrentText(was);
-    }
-    if (QTableWidgetItem* cell = tableWidget->item(row, kValue))
-        cell->setText(was);
-}
-
-DdrParamSet Ui_login_ddrparam::values_with_table() const {
-    DdrParamSet values = res_dict;
-    for (int row = 0; row < tableWidget->rowCount(); ++row) {
-        if (!tableWidget->item(row, kValue))
-            continue;
-        const QString name = tableWidget->item(row, kName)->text();
-        const QString value = current_value(row);
-        // A value typed for a parameter the file lacks, and cleared again, is no entry.
-        if (value.isEmpty() && !edit_.opened_values().contains(name))
-            values.remove(name);
-        else
-            values.insert(name, value);
-    }
-    return values;
-}
-
-bool Ui_login_ddrparam::has_unwritten_edits() const {
-    // With no set there is nothing that could be written, whatever the table still shows.
-    return !res_dict.isEmpty() && !same_values(values_with_table(), written_values_);
-}
-
-void Ui_login_ddrparam::remember_opened_file() {
-    carry_over_->forget();
-    opened_field_texts_ = {lineEdit_ddrbin->text(), lineEdit_loader->text()};
-    written_values_ = res_dict;
-    undo_stack_->clear();
-}
-
-void Ui_login_ddrparam::start_edit(OpenedImage image) {
-    // Without the chip's tables the table cannot show the file either; the edit then knows
-    // no rule, and the confirm lets the file go.
-    Outcome<ValueRules> rules = ValueRules::for_chip(chip_name);
-    edit_ = ImageEdit(std::move(image), chip_name, rules.ok() ? rules.value() : ValueRules());
-}
-
-void Ui_login_ddrparam::end_edit() {
-    edit_ = ImageEdit();
-}
-
-void Ui_login_ddrparam::remember_written_values() {
-    written_values_ = res_dict;
-}
-
-QStringList Ui_login_ddrparam::problem_lines() const {
-    QStringList lines;
-    for (const EditProblem& problem : edit_.problems()) {
-        if (waiver_of(problem.kind) != Waiver::ValueQuestion)
-            continue;
-        const LangText* line = &editor_text::kOutOfRangeLine;
-        switch (problem.kind) {
-        case EditProblem::Kind::NotListed:
-            line = &editor_text::kNotAnOptionLine;
-            break;
-        case EditProblem::Kind::Notation:
-            line = &editor_text::kNotANumberLine;
-            break;
-        case EditProblem::Kind::Fixed:
-            line = &editor_text::kFixedValueLine;
-            break;
-        default:
-            break;
-        }
-        lines.append(text(*line).arg(problem.name, problem.value, problem.rule));
-    }
-    return lines;
-}
-
-bool Ui_login_ddrparam::confirm_invalid_values(QList<Waiver>& waived) {
-    // The loader's chip was warned of when it was opened; the window goes on as it always did.
-    waived = {Waiver::ChipWarning};
-    for (const EditProblem& problem : edit_.problems()) {
-        // A row never shown, or shown under another type, stops the write as the read-back
-        // stops at a shown one.
-        if (problem.kind == EditProblem::Kind::ControlCharacter) {
-            show_status(text(editor_text::kControlCharacter).arg(problem.name));
-            return false;
-        }
-        if (waiver_of(problem.kind) == Waiver::None) {
-            show_status(
-                text(editor_text::kInvalidValue).arg(problem.name, problem.value, problem.rule));
-            return false;
-        }
-    }
-    const QStringList lines = problem_lines();
-    if (lines.isEmpty())
-        return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                    text(editor_text::kInvalidValuesQuestion).arg(lines.join(QLatin1Char('\n'))),
-                    QMessageBox::Yes | QMessageBox::Cancel, this);
-    box.button(QMessageBox::Yes)->setText(text(editor_text::kWriteAnyway));
-    box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() == box.button(QMessageBox::Yes)) {
-        waived.append(Waiver::ValueQuestion);
-        return true;
-    }
-    show_status(text(editor_text::kNotWritten));
-    return false;
-}
-
-QString Ui_login_ddrparam::report_with_invalid(const QString& report) const {
-    const QStringList lines = problem_lines();
-    if (lines.isEmpty())
-        return report;
-    return report + (report.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) +
-           lines.join(QLatin1Char('\n'));
-}
-
-bool Ui_login_ddrparam::confirm_discard() {
-    if (!has_unwritten_edits())
-        return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                    text(editor_text::kUnwrittenEdits), QMessageBox::Discard | QMessageBox::Cancel,
-                    this);
-    box.button(QMessageBox::Discard)->setText(text(editor_text::kDiscard));
-    box.button(QMessageBox::Cancel)->setText(text(editor_text::kCancel));
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Discard);
-}
-
-bool Ui_login_ddrparam::discard_opened_set() {
-    if (!confirm_discard()) {
-        // The path given for the file not opened goes: the fields name the file the table
-        // and the next write belong to.
-        lineEdit_ddrbin->setText(opened_field_texts_.first);
-        lineEdit_loader->setText(opened_field_texts_.second);
-        return false;
-    }
-    end_edit();
-    undo_stack_->clear();
-    return true;
-}
-
-void Ui_login_ddrparam::note_value_edit(int row) {
+void ParameterTable::value_committed(int row) {
+    const QString name = item(row, kName)->text();
+    const bool stored =
+        !putting_value_ && edit_->store(name, current_value(row), EditChange::Origin::Typed);
     mark_value_row(row);
-    if (putting_value_ || row >= shown_values_.size())
+    if (!stored)
         return;
-    const QString now = current_value(row);
-    if (now == shown_values_.at(row))
-        return;
-    const QString before = shown_values_.at(row);
-    shown_values_[row] = now;
-    undo_stack_->push(new ValueEdit(
-        tableWidget->item(row, kName)->text(), before, now,
-        [this](const QString& name, const QString& value) { put_value(name, value); }));
+    unread_.insert(name);
+    emit journal_changed();
 }
 
-void Ui_login_ddrparam::put_value(const QString& name, const QString& value) {
-    QTableWidget* table = tableWidget;
+void ParameterTable::restore_file_value(int row) {
+    const QString name = item(row, kName)->text();
+    const QString was = edit_->opened_values().value(name);
+    const bool stored = edit_->store(name, was, EditChange::Origin::Restored);
+    put_value(name, was, false);
+    if (!stored)
+        return;
+    unread_.insert(name);
+    emit journal_changed();
+}
+
+void ParameterTable::store(const QList<QPair<QString, QString>>& values,
+                           EditChange::Origin origin) {
+    const bool stored = edit_->store(values, origin);
+    for (const auto& [name, value] : values)
+        put_value(name, value, false);
+    if (!stored)
+        return;
+    // The rows now show what the edit holds: nothing of these names waits for a read-back.
+    const QList<EditChange>& step = edit_->journal().at(edit_->steps_done() - 1);
+    for (const EditChange& change : step)
+        unread_.remove(change.name);
+    follow_edit(step);
+    emit journal_changed();
+}
+
+void ParameterTable::undo() {
+    put_back(edit_->undo(), true);
+}
+
+void ParameterTable::redo() {
+    put_back(edit_->redo(), false);
+}
+
+void ParameterTable::put_back(const QList<EditChange>& step, bool undone) {
+    if (step.isEmpty())
+        return;
+    QList<EditChange> unshown;
+    for (const EditChange& change : step) {
+        const std::optional<QString>& value = undone ? change.before : change.after;
+        if (put_value(change.name, value.value_or(QString()), true))
+            unread_.insert(change.name);
+        else
+            unshown.append(change);
+    }
+    // Under another DRAM type: no row reads the value back, the set holds it at once.
+    for (EditChange& change : unshown) {
+        if (undone)
+            std::swap(change.before, change.after);
+    }
+    follow_edit(unshown);
+    emit journal_changed();
+}
+
+void ParameterTable::follow_edit(const QList<EditChange>& changes) {
+    for (const EditChange& change : changes) {
+        if (unread_.contains(change.name))
+            continue;
+        if (change.after)
+            read_back_.insert(change.name, *change.after);
+        else
+            read_back_.remove(change.name);
+    }
+}
+
+bool ParameterTable::put_value(const QString& name, const QString& value, bool go_to) {
+    QTableWidget* table = this;
     putting_value_ = true;
     bool shown = false;
     for (int row = 0; row < table->rowCount(); ++row) {
@@ -678,63 +503,20 @@ void Ui_login_ddrparam::put_value(const QString& name, const QString& value) {
             combo->setCurrentText(value);
         }
         QTableWidgetItem* cell = table->item(row, kValue);
-        if (!cell) {
+        if (!cell && go_to) {
             cell = new QTableWidgetItem;
             cell->setFont(value_font());
             table->setItem(row, kValue, cell);
         }
+        if (!cell)
+            continue;
         cell->setText(value);
-        if (row < shown_values_.size())
-            shown_values_[row] = value;
         mark_value_row(row);
-        table->setCurrentCell(row, kValue);
-        table->scrollToItem(cell);
+        if (go_to) {
+            table->setCurrentCell(row, kValue);
+            table->scrollToItem(cell);
+        }
     }
     putting_value_ = false;
-    if (shown)
-        return;
-    // Under another DRAM type: the edit holds the value until that type is shown again.
-    edit_.store(name, value, EditChange::Origin::Typed);
-}
-
-void Ui_login_ddrparam::wire_undo() {
-    undo_stack_ = new QUndoStack(this);
-    QAction* undo = undo_stack_->createUndoAction(this);
-    undo->setShortcuts(QKeySequence::Undo);
-    QAction* redo = undo_stack_->createRedoAction(this);
-    redo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    for (QAction* action : {undo, redo}) {
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-    }
-}
-
-void Ui_login_ddrparam::closeEvent(QCloseEvent* event) {
-    // A write waiting for another writer is given up first; the close follows once it is.
-    if (lock_wait_) {
-        lock_wait_->cancel();
-        close_after_wait_ = true;
-        event->ignore();
-        return;
-    }
-    if (confirm_discard())
-        event->accept();
-    else
-        event->ignore();
-}
-
-void Ui_login_ddrparam::update_button_tooltips() {
-    pushButton_db_sel->setToolTip(text(editor_text::kTipDbSel));
-    pushButton_db_con->setToolTip(text(editor_text::kTipDbCon));
-    pushButton_db_gen->setToolTip(text(editor_text::kTipDbGen));
-    pushButton_ld_sel->setToolTip(text(editor_text::kTipLdSel));
-    pushButton_ld_con->setToolTip(text(editor_text::kTipLdCon));
-    pushButton_ld_gen->setToolTip(text(editor_text::kTipLdGen));
-    pushButton_return->setToolTip(text(editor_text::kTipReturn));
-    pushButton_all->setToolTip(text(editor_text::kTipAll));
-    for (QPushButton* button :
-         {pushButton_common, pushButton_lpddr5, pushButton_lpddr4, pushButton_lpddr4x,
-          pushButton_lpddr3, pushButton_lpddr2, pushButton_ddr4, pushButton_ddr3, pushButton_ddr2})
-        button->setToolTip(text(editor_text::kTipType).arg(button->text()));
+    return shown;
 }
