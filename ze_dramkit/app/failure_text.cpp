@@ -140,23 +140,6 @@ bool cause_shows_detail(const LangText& text) {
     return QByteArray(text.en).contains("%5");
 }
 
-// Each marker %1..%9 by its own number and in one pass: a path or a tool's words holding "%2"
-// stay as they are.
-QString filled(const QString& pattern, const QStringList& values) {
-    QString text;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar digit = i + 1 < pattern.size() ? pattern.at(i + 1) : QChar();
-        const int index = digit.digitValue() - 1;
-        if (pattern.at(i) == QLatin1Char('%') && index >= 0 && index < values.size()) {
-            text += values.at(index);
-            ++i;
-        } else {
-            text += pattern.at(i);
-        }
-    }
-    return text;
-}
-
 QString system_words(int error, const QString& language) {
     namespace s = editor_text::system_error;
     const char* chinese = nullptr;
@@ -209,9 +192,9 @@ QString reason_text(const Failure& failure, const QString& language) {
     QStringList parts;
     const LangText* cause = cause_text(failure.cause);
     if (cause) {
-        parts << filled(text(*cause), {failure.other_path, QString::number(failure.line),
-                                       QString::number(failure.count),
-                                       QString::number(failure.expected), failure.detail});
+        parts << fill_markers(text(*cause), {failure.other_path, QString::number(failure.line),
+                                             QString::number(failure.count),
+                                             QString::number(failure.expected), failure.detail});
     }
     if (failure.exit_code)
         parts << text(editor_text::kReasonExitCode).arg(*failure.exit_code);
@@ -223,8 +206,8 @@ QString reason_text(const Failure& failure, const QString& language) {
     case Failure::Kind::WaitCancelled: {
         const QString program =
             failure.detail.isEmpty() ? text(editor_text::kReasonOtherProgram) : failure.detail;
-        parts << (failure.count > 0 ? filled(text(editor_text::kReasonProcess),
-                                             {program, QString::number(failure.count)})
+        parts << (failure.count > 0 ? fill_markers(text(editor_text::kReasonProcess),
+                                                   {program, QString::number(failure.count)})
                                     : program);
         break;
     }
@@ -236,14 +219,14 @@ QString reason_text(const Failure& failure, const QString& language) {
         break;
     }
     if (!failure.parameter.isEmpty())
-        parts << filled(text(editor_text::kReasonParameter), {failure.parameter});
+        parts << fill_markers(text(editor_text::kReasonParameter), {failure.parameter});
     if (!failure.tool_line.isEmpty())
         parts << failure.tool_line;
     return parts.join(is_english(language) ? QStringLiteral(": ") : QStringLiteral("："));
 }
 
 QString failure_text(const Failure& failure, const QString& language) {
-    return filled(pick_text(language, kind_text(failure.kind)),
-                  {failure.subject, reason_text(failure, language),
-                   QString::number(engine_context().tool_time_limit_seconds)});
+    return fill_markers(pick_text(language, kind_text(failure.kind)),
+                        {failure.subject, reason_text(failure, language),
+                         QString::number(engine_context().tool_time_limit_seconds)});
 }

@@ -89,109 +89,15 @@ QString kind_words(Failure::Kind kind) {
     return QString();
 }
 
-// What was found; %1 a second path, %2 a line or row, %3 a count, %4 the count expected, %5
-// the data found. Empty for no cause.
-QString cause_pattern(Failure::Cause cause) {
-    using Cause = Failure::Cause;
-    switch (cause) {
-    case Cause::None:
-        return QString();
-    case Cause::IsFolder:
-        return QStringLiteral("is a folder");
-    case Cause::NotFolder:
-        return QStringLiteral("is not a folder");
-    case Cause::IsLink:
-        return QStringLiteral("is a link to %1");
-    case Cause::NotCreated:
-        return QStringLiteral("could not be created");
-    case Cause::NotDirectlyIn:
-        return QStringLiteral("does not lie directly in %1");
-    case Cause::Missing:
-        return QStringLiteral("does not exist");
-    case Cause::NotRegular:
-        return QStringLiteral("is not a regular file");
-    case Cause::NoFlashData:
-        return QStringLiteral("the loader has no flash-data component");
-    case Cause::NoFlashBoot:
-        return QStringLiteral("the loader has no flash-boot component");
-    case Cause::NoLoaderOpened:
-        return QStringLiteral("no loader image was opened");
-    case Cause::NothingOpened:
-        return QStringLiteral("no image was opened");
-    case Cause::ListingReportsError:
-        return QStringLiteral("the unpack listing reports: %5");
-    case Cause::ListingTooShort:
-        return QStringLiteral("the unpack listing has %3 lines, too few to name the components");
-    case Cause::ListingLineNamesNone:
-        return QStringLiteral("line %2 of the unpack listing names no file: %5");
-    case Cause::ListingNameOutside:
-        return QStringLiteral("line %2 of the unpack listing names no file directly in %1: %5");
-    case Cause::HeaderCutShort:
-        return QStringLiteral("the loader header needs %4 bytes, the file holds %3");
-    case Cause::EntryCutShort:
-        return QStringLiteral("the %5 entry at offset %3 is cut short");
-    case Cause::Crashed:
-        return QStringLiteral("crashed");
-    case Cause::PrintedTooMuch:
-        return QStringLiteral("the tool printed more than %3 MB");
-    case Cause::Stopped:
-        return QStringLiteral("stopped by %5");
-    case Cause::NotExecutable:
-        return QStringLiteral("is not executable (mode %5)");
-    case Cause::WroteNoDump:
-        return QStringLiteral("it wrote no dump");
-    case Cause::NoGbkDecoder:
-        return QStringLiteral("this Qt has no GBK decoder");
-    case Cause::WrongColumns:
-        return QStringLiteral("it has %3 columns, %4 expected");
-    case Cause::HeaderNotGbk:
-        return QStringLiteral("its header row holds bytes that are not GBK");
-    case Cause::RowTooLong:
-        return QStringLiteral("row %2 has %3 cells, %4 expected");
-    case Cause::RowNotGbk:
-        return QStringLiteral("row %2 holds bytes that are not GBK");
-    case Cause::NoNameColumn:
-        return QStringLiteral("the generic description table has no column \"%5\"");
-    case Cause::Unreadable:
-        return QStringLiteral("it cannot be read");
-    case Cause::NoFileName:
-        return QStringLiteral("no file name given");
-    case Cause::FolderMissing:
-        return QStringLiteral("the folder %1 does not exist");
-    case Cause::LockFileNotMade:
-        return QStringLiteral("the lock file could not be made");
-    case Cause::JournalNotKept:
-        return QStringLiteral("the write journal cannot be kept");
-    case Cause::ChangedSince:
-        return QStringLiteral("it changed since");
-    }
-    return QString();
-}
-
-// Each marker by its own number and in one pass, so a path holding "%2" stays as it is.
-QString filled(const QString& pattern, const QStringList& values) {
-    QString text;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const int index = i + 1 < pattern.size() ? pattern.at(i + 1).digitValue() - 1 : -1;
-        if (pattern.at(i) == QLatin1Char('%') && index >= 0 && index < values.size()) {
-            text += values.at(index);
-            ++i;
-        } else {
-            text += pattern.at(i);
-        }
-    }
-    return text;
-}
-
 } // namespace
 
 QString reason_of(const Failure& failure) {
     QStringList parts;
     const QString pattern = cause_pattern(failure.cause);
     if (!pattern.isEmpty()) {
-        parts << filled(pattern, {named(failure.other_path), QString::number(failure.line),
-                                  QString::number(failure.count), QString::number(failure.expected),
-                                  failure.detail});
+        parts << fill_markers(pattern, {named(failure.other_path), QString::number(failure.line),
+                                        QString::number(failure.count),
+                                        QString::number(failure.expected), failure.detail});
     }
     if (failure.exit_code)
         parts << QStringLiteral("exited with code %1").arg(*failure.exit_code);

@@ -10,8 +10,21 @@ namespace {
 
 // The trace's English words for a cause; the data it names come from the fields.
 QString cause_words(const Failure& f) {
+    return fill_markers(cause_pattern(f.cause),
+                        {f.other_path, QString::number(f.line), QString::number(f.count),
+                         QString::number(f.expected), f.detail});
+}
+
+// Causes whose words carry the detail themselves.
+bool cause_holds_detail(Failure::Cause cause) {
+    return cause_pattern(cause).contains(QLatin1String("%5"));
+}
+
+} // namespace
+
+QString cause_pattern(Failure::Cause cause) {
     using Cause = Failure::Cause;
-    switch (f.cause) {
+    switch (cause) {
     case Cause::None:
         return QString();
     case Cause::IsFolder:
@@ -19,11 +32,11 @@ QString cause_words(const Failure& f) {
     case Cause::NotFolder:
         return QStringLiteral("is not a folder");
     case Cause::IsLink:
-        return QStringLiteral("is a link to %1").arg(f.other_path);
+        return QStringLiteral("is a link to %1");
     case Cause::NotCreated:
         return QStringLiteral("could not be created");
     case Cause::NotDirectlyIn:
-        return QStringLiteral("does not lie directly in %1").arg(f.other_path);
+        return QStringLiteral("does not lie directly in %1");
     case Cause::Missing:
         return QStringLiteral("does not exist");
     case Cause::NotRegular:
@@ -37,55 +50,45 @@ QString cause_words(const Failure& f) {
     case Cause::NothingOpened:
         return QStringLiteral("no image was opened");
     case Cause::ListingReportsError:
-        return QStringLiteral("the unpack listing reports: ") + f.detail;
+        return QStringLiteral("the unpack listing reports: %5");
     case Cause::ListingTooShort:
-        return QStringLiteral("the unpack listing has %1 lines, too few to name the components")
-            .arg(f.count);
+        return QStringLiteral("the unpack listing has %3 lines, too few to name the components");
     case Cause::ListingLineNamesNone:
-        return QStringLiteral("line %1 of the unpack listing names no file: %2")
-            .arg(f.line)
-            .arg(f.detail);
+        return QStringLiteral("line %2 of the unpack listing names no file: %5");
     case Cause::ListingNameOutside:
-        return QStringLiteral("line %1 of the unpack listing names no file directly in %2: %3")
-            .arg(f.line)
-            .arg(f.other_path, f.detail);
+        return QStringLiteral("line %2 of the unpack listing names no file directly in %1: %5");
     case Cause::HeaderCutShort:
-        return QStringLiteral("the loader header needs %1 bytes, the file holds %2")
-            .arg(f.expected)
-            .arg(f.count);
+        return QStringLiteral("the loader header needs %4 bytes, the file holds %3");
     case Cause::EntryCutShort:
-        return QStringLiteral("the %1 entry at offset %2 is cut short").arg(f.detail).arg(f.count);
+        return QStringLiteral("the %5 entry at offset %3 is cut short");
     case Cause::Crashed:
         return QStringLiteral("crashed");
     case Cause::PrintedTooMuch:
-        return QStringLiteral("the tool printed more than %1 MB").arg(f.count);
+        return QStringLiteral("the tool printed more than %3 MB");
     case Cause::Stopped:
-        return QStringLiteral("stopped by ") + f.detail;
+        return QStringLiteral("stopped by %5");
     case Cause::NotExecutable:
-        return QStringLiteral("is not executable (mode %1)").arg(f.detail);
+        return QStringLiteral("is not executable (mode %5)");
     case Cause::WroteNoDump:
         return QStringLiteral("it wrote no dump");
     case Cause::NoGbkDecoder:
         return QStringLiteral("this Qt has no GBK decoder");
     case Cause::WrongColumns:
-        return QStringLiteral("it has %1 columns, %2 expected").arg(f.count).arg(f.expected);
+        return QStringLiteral("it has %3 columns, %4 expected");
     case Cause::HeaderNotGbk:
         return QStringLiteral("its header row holds bytes that are not GBK");
     case Cause::RowTooLong:
-        return QStringLiteral("row %1 has %2 cells, %3 expected")
-            .arg(f.line)
-            .arg(f.count)
-            .arg(f.expected);
+        return QStringLiteral("row %2 has %3 cells, %4 expected");
     case Cause::RowNotGbk:
-        return QStringLiteral("row %1 holds bytes that are not GBK").arg(f.line);
+        return QStringLiteral("row %2 holds bytes that are not GBK");
     case Cause::NoNameColumn:
-        return QStringLiteral("the generic description table has no column \"%1\"").arg(f.detail);
+        return QStringLiteral("the generic description table has no column \"%5\"");
     case Cause::Unreadable:
         return QStringLiteral("it cannot be read");
     case Cause::NoFileName:
         return QStringLiteral("no file name given");
     case Cause::FolderMissing:
-        return QStringLiteral("the folder %1 does not exist").arg(f.other_path);
+        return QStringLiteral("the folder %1 does not exist");
     case Cause::LockFileNotMade:
         return QStringLiteral("the lock file could not be made");
     case Cause::JournalNotKept:
@@ -96,15 +99,19 @@ QString cause_words(const Failure& f) {
     return QString();
 }
 
-// Causes whose words carry the detail themselves.
-bool cause_holds_detail(Failure::Cause cause) {
-    using Cause = Failure::Cause;
-    return cause == Cause::ListingReportsError || cause == Cause::ListingLineNamesNone ||
-           cause == Cause::ListingNameOutside || cause == Cause::EntryCutShort ||
-           cause == Cause::Stopped || cause == Cause::NoNameColumn || cause == Cause::NotExecutable;
+QString fill_markers(const QString& pattern, const QStringList& values) {
+    QString text;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const int index = i + 1 < pattern.size() ? pattern.at(i + 1).digitValue() - 1 : -1;
+        if (pattern.at(i) == QLatin1Char('%') && index >= 0 && index < values.size()) {
+            text += values.at(index);
+            ++i;
+        } else {
+            text += pattern.at(i);
+        }
+    }
+    return text;
 }
-
-} // namespace
 
 QString system_error_text(int error) {
 #ifdef Q_OS_WIN

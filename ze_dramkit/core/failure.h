@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -113,6 +114,14 @@ struct Failure {
     // One English sentence for the console trace: "SUBJECT: REASON".
     QString describe() const;
 };
+
+// A cause in English words: %1 the second path, %2 the line or row, %3 the count, %4 the count
+// expected, %5 the data found. Empty for no cause.
+QString cause_pattern(Failure::Cause cause);
+
+// Each marker %1..%9 of `pattern` by its own value and in one pass, so that a value holding
+// "%2" stays as it is.
+QString fill_markers(const QString& pattern, const QStringList& values);
 
 // The words of a system error number as the system gives them, such as "No space left on
 // device".
