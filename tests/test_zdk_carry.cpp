@@ -28,6 +28,7 @@ private slots:
     void dry_run_reports_and_writes_nothing_data();
     void dry_run_reports_and_writes_nothing();
     void json_has_the_file_kind_chip_and_the_carry();
+    void no_verify_gives_what_the_file_holds();
     void in_place_writes_each_board_s_own_file();
     void in_place_over_a_board_of_another_kind_is_refused();
     void in_place_leaves_a_board_changed_during_the_run_alone();
@@ -265,6 +266,31 @@ void TestZdkCarry::json_has_the_file_kind_chip_and_the_carry() {
     }
     QVERIFY(dropped.value("new").isNull());
     QCOMPARE(dropped.value("old").toString(), QStringLiteral("1"));
+}
+
+// A maker's tool that writes a carried value in a form of its own: with the read-back waived
+// the carry is written, and its JSON gives beside each carried value what the file holds.
+void TestZdkCarry::no_verify_gives_what_the_file_holds() {
+    make_board({"uart_baud=115200"});
+    const QByteArray real = file("resource/tools/dramkit").toLocal8Bit();
+    QVERIFY(QFile::rename(file("resource/tools/dramkit"), file("resource/tools/dramkit.real")));
+    ws_->write_script(QStringLiteral("resource/tools/dramkit"),
+                      "if [ \"$1\" != -g ]; then\n  sed 's/^uart_baud=.*/uart_baud=9600/' \"$1\" > "
+                      "\"$1.tidied\"\n  exec " +
+                          real + ".real \"$1.tidied\" \"$2\"\nfi\nexec " + real + ".real \"$@\"\n");
+    const QStringList carry{
+        "carry",   "ze7560_lpddr4x.bin", "board.bin",     "ze7560_lpddr4x_r2.bin", "-o",
+        "out.bin", "--resources",        file("resource")};
+    QCOMPARE(zdk(carry).status, 3);
+    QVERIFY(!QFileInfo::exists(file("out.bin")));
+    const Run run = zdk(carry + QStringList{"--no-verify", "--format", "json"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QString());
+    const QJsonArray carried =
+        QJsonDocument::fromJson(run.out.toUtf8()).object().value("carried").toArray();
+    QCOMPARE(carried.size(), 1);
+    QCOMPARE(carried.at(0).toObject().value("board").toString(), QStringLiteral("115200"));
+    QCOMPARE(carried.at(0).toObject().value("held").toString(), QStringLiteral("9600"));
 }
 
 // A build script's loop over its boards: each board's file gets the new release with its own

@@ -21,13 +21,22 @@ QJsonValue json_value(const std::optional<QString>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonArray json_entries(const QList<CarryEntry>& entries) {
+// With the read-back waived, each entry also gives what the written file holds.
+QJsonArray json_entries(const QList<CarryEntry>& entries,
+                        const std::optional<DdrParamSet>& held = std::nullopt) {
     QJsonArray array;
-    for (const CarryEntry& entry : entries)
-        array.append(QJsonObject{{QStringLiteral("name"), entry.name},
-                                 {QStringLiteral("old"), json_value(entry.old_value)},
-                                 {QStringLiteral("board"), json_value(entry.board_value)},
-                                 {QStringLiteral("new"), json_value(entry.new_value)}});
+    for (const CarryEntry& entry : entries) {
+        QJsonObject object{{QStringLiteral("name"), entry.name},
+                           {QStringLiteral("old"), json_value(entry.old_value)},
+                           {QStringLiteral("board"), json_value(entry.board_value)},
+                           {QStringLiteral("new"), json_value(entry.new_value)}};
+        if (held) {
+            object.insert(QStringLiteral("held"), held->contains(entry.name)
+                                                      ? QJsonValue(held->value(entry.name))
+                                                      : QJsonValue());
+        }
+        array.append(object);
+    }
     return array;
 }
 
@@ -165,10 +174,10 @@ int CarryCommand::run(const QCommandLineParser& parser) {
         QJsonObject fields{
             {QStringLiteral("old"), paths.at(0)},
             {QStringLiteral("board"), board_path},
-            {QStringLiteral("carried"), json_entries(merge.carried)},
+            {QStringLiteral("carried"), json_entries(merge.carried, edit.held())},
             {QStringLiteral("already_there"), json_entries(merge.already_there)},
             {QStringLiteral("release_kept"), json_entries(merge.release_kept)},
-            {QStringLiteral("conflicts"), json_entries(merge.conflicts)},
+            {QStringLiteral("conflicts"), json_entries(merge.conflicts, edit.held())},
             {QStringLiteral("prefer"), prefer == CarryPrefer::Board     ? QJsonValue("board")
                                        : prefer == CarryPrefer::Release ? QJsonValue("release")
                                                                         : QJsonValue()},

@@ -38,6 +38,8 @@ public:
     // The file written, as the user names it; empty for a dry run.
     const QString& written() const { return written_; }
     QString target(const WriteOptions& options) const;
+    // What the written file holds, when its read-back was waived.
+    const std::optional<DdrParamSet>& held() const { return held_; }
     // A loader's components the new loader leaves out (or, for a dry run, would).
     const QStringList& dropped() const { return dropped_; }
     // With the read-back waived, every value the written file holds other than asked, one
