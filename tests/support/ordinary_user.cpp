@@ -1,6 +1,8 @@
 #include "ordinary_user.h"
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -9,7 +11,11 @@ constexpr int kNobody = 65534;
 } // namespace
 
 bool running_as_root() {
+#ifdef Q_OS_WIN
+    return false;
+#else
     return geteuid() == 0;
+#endif
 }
 
 QStringList ordinary_user_launcher() {

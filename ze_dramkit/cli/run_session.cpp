@@ -13,10 +13,14 @@
 
 #include "image/ddr_param_file.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -38,24 +42,72 @@ QString data_home() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+#ifdef Q_OS_WIN
+const QString kToolSuffix = QStringLiteral(".exe");
+#else
+const QString kToolSuffix;
+#endif
+
+// The per-user tools folder: on Windows under the user's local application data.
+QString users_tools_folder() {
+    return data_home() + QStringLiteral("/ze_dramkit/tools/");
+}
+
+bool users_tool_present(const QString& tool) {
+    const QFileInfo users(users_tools_folder() + tool + kToolSuffix);
+    return users.isFile() && users.isExecutable();
+}
+
 // As the launcher sets up a window's folder: the maker's own tool, when the user put it in
-// the per-user tools folder, takes the place of the installed stand-in.
-QString linked_tools(const QString& into, const QString& installed) {
-    const QString own = data_home() + QStringLiteral("/ze_dramkit/tools/");
+// the per-user tools folder, takes the place of the installed stand-in. Windows links need a
+// privilege users lack, so there the folder holds copies, each noted in `copies` with its
+// source for the messages.
+QString linked_tools(const QString& into, const QString& installed,
+                     QHash<QString, QString>& copies) {
     if (!QDir().mkdir(into))
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: the private tools folder cannot be made").arg(into)};
     for (const QString& tool : kTools) {
-        const QFileInfo users(own + tool);
-        const QString chosen = users.isFile() && users.isExecutable()
-                                   ? users.absoluteFilePath()
-                                   : installed + QLatin1Char('/') + tool;
-        if (!QFile::link(chosen, into + QLatin1Char('/') + tool))
+        const QString chosen = users_tool_present(tool)
+                                   ? users_tools_folder() + tool + kToolSuffix
+                                   : installed + QLatin1Char('/') + tool + kToolSuffix;
+        const QString placed = into + QLatin1Char('/') + tool + kToolSuffix;
+#ifdef Q_OS_WIN
+        const bool done = QFile::copy(chosen, placed);
+        copies.insert(placed, QDir::toNativeSeparators(chosen));
+#else
+        const bool done = QFile::link(chosen, placed);
+#endif
+        if (!done)
             throw ExitError{exit_status::kToolFailure,
                             QStringLiteral("%1: cannot be linked into %2").arg(chosen, into)};
     }
     return into;
 }
+
+#ifdef Q_OS_WIN
+// Windows gives each user a temporary folder of their own.
+bool is_this_users(const QFileInfo&) {
+    return true;
+}
+
+bool run_is_gone(qint64 pid) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process)
+        return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+#else
+bool is_this_users(const QFileInfo& entry) {
+    return entry.ownerId() == ::geteuid();
+}
+
+bool run_is_gone(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+#endif
 
 // A run killed outright leaves its private folder; this user's folders whose run is gone go.
 // A process that reuses the id keeps the folder until it ends too.
@@ -65,10 +117,10 @@ void remove_folders_of_dead_runs() {
     for (const QFileInfo& entry :
          temp.entryInfoList({QStringLiteral("zdk-*")}, QDir::Dirs | QDir::NoSymLinks)) {
         const QRegularExpressionMatch match = ours.match(entry.fileName());
-        if (!match.hasMatch() || entry.ownerId() != ::geteuid())
+        if (!match.hasMatch() || !is_this_users(entry))
             continue;
-        const pid_t pid = static_cast<pid_t>(match.captured(1).toLongLong());
-        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+        const qint64 pid = match.captured(1).toLongLong();
+        if (pid > 0 && run_is_gone(pid))
             QDir(entry.filePath()).removeRecursively();
     }
 }
@@ -106,10 +158,16 @@ RunSession::RunSession(const QString& resources, bool verbose)
         context.config_dir = folder_in(resources, QStringLiteral("config"));
     } else if (QFileInfo(here + QStringLiteral("/resource/tools")).isDir()) {
         context.tool_dir = here + QStringLiteral("/resource/tools");
+#ifdef Q_OS_WIN
+        // Unzipped, the program has no launcher to put the maker's tools in their place.
+        if (users_tool_present(kTools.at(0)) || users_tool_present(kTools.at(1)))
+            context.tool_dir =
+                linked_tools(root_.filePath(QStringLiteral("tools")), context.tool_dir, links_);
+#endif
         context.config_dir = here + QStringLiteral("/resource/config");
     } else if (QFileInfo(lib_tools).isDir()) {
-        context.tool_dir =
-            linked_tools(root_.filePath(QStringLiteral("tools")), QDir::cleanPath(lib_tools));
+        context.tool_dir = linked_tools(root_.filePath(QStringLiteral("tools")),
+                                        QDir::cleanPath(lib_tools), links_);
         context.config_dir = QDir::cleanPath(here + QStringLiteral("/../share/ze_dramkit/config"));
     } else {
         throw ExitError{exit_status::kToolFailure,
@@ -132,6 +190,10 @@ bool RunSession::holds_foreign_bytes(const QString& path) {
 QString RunSession::reachable(const QString& path) {
     if (!holds_foreign_bytes(path))
         return path;
+#ifdef Q_OS_WIN
+    // Windows names are UTF-16 as Qt takes them: none holds bytes that did not decode.
+    return path;
+#else
     QByteArray target = ddr_param_file::param_bytes(path);
     // The current folder as the system names it, which may itself not be UTF-8.
     if (!target.startsWith('/'))
@@ -143,6 +205,7 @@ QString RunSession::reachable(const QString& path) {
             QStringLiteral("%1: cannot be reached through the private folder").arg(path)};
     links_.insert(link, path);
     return link;
+#endif
 }
 
 QString RunSession::standard_input_copy() {

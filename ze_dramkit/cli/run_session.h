@@ -28,5 +28,5 @@ public:
 
 private:
     QTemporaryDir root_;
-    QHash<QString, QString> links_; // private link -> the path the user gave
+    QHash<QString, QString> links_; // private link or tool copy -> the path the user gave
 };

@@ -1,5 +1,6 @@
 #include "core/file_write.h"
 
+#include <QDir>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -60,11 +61,21 @@ bool sync(QFile& file) {
 
 std::optional<QString> rename_over(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
-                    reinterpret_cast<const wchar_t*>(to.utf16()),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const QString from_native = QDir::toNativeSeparators(from);
+    const QString to_native = QDir::toNativeSeparators(to);
+    const auto from_name = reinterpret_cast<const wchar_t*>(from_native.utf16());
+    const auto to_name = reinterpret_cast<const wchar_t*>(to_native.utf16());
+    // Replacing an existing file keeps its attributes, access list, creation time and streams,
+    // as the POSIX path keeps owner, mode and extended attributes.
+    if (::GetFileAttributesW(to_name) != INVALID_FILE_ATTRIBUTES) {
+        if (::ReplaceFileW(to_name, from_name, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                           nullptr))
+            return std::nullopt;
+    } else if (::MoveFileExW(from_name, to_name,
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return std::nullopt;
-    return QStringLiteral("the file could not be replaced");
+    }
+    return qt_error_string(static_cast<int>(::GetLastError()));
 #else
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return std::nullopt;

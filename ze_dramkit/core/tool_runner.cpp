@@ -23,6 +23,7 @@ constexpr qint64 kOutputLimitBytes = qint64{kToolOutputLimitMB} * 1024 * 1024;
 
 // In the child between fork and exec: a group of its own, so that a stop or a time limit
 // reaches the tool's own children too, and on Linux the kernel's kill when the program dies.
+// Windows: started suspended, to run only inside its job object.
 void detach_into_own_group(QProcess& process) {
 #ifndef Q_OS_WIN
     const pid_t parent = ::getpid();
@@ -36,7 +37,7 @@ void detach_into_own_group(QProcess& process) {
 #endif
     });
 #else
-    Q_UNUSED(process);
+    tool_groups::start_held(process);
 #endif
 }
 
@@ -44,7 +45,7 @@ void kill_group(qint64 group) {
 #ifndef Q_OS_WIN
     tool_groups::signal_group(group, SIGKILL);
 #else
-    Q_UNUSED(group);
+    tool_groups::signal_group(group, 0);
 #endif
 }
 
@@ -88,6 +89,13 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
     detach_into_own_group(process);
     process.start(program, arguments, QIODevice::ReadOnly);
     run.started = process.waitForStarted(static_cast<int>(deadline.remainingTime()));
+#ifdef Q_OS_WIN
+    if (run.started && !tool_groups::hold(process)) {
+        process.kill();
+        process.waitForFinished(-1);
+        run.started = false;
+    }
+#endif
     QByteArray output;
     if (run.started) {
         const qint64 group = process.processId();

@@ -461,7 +461,13 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
         return several;
     }
     QFile file(temp);
-    if (!file.open(QIODevice::ReadOnly)) {
+#ifdef Q_OS_WIN
+    // Windows flushes only a file opened for writing.
+    const QIODevice::OpenMode sync_mode = QIODevice::ReadWrite;
+#else
+    const QIODevice::OpenMode sync_mode = QIODevice::ReadOnly;
+#endif
+    if (!file.open(sync_mode)) {
         const QString reason = file.errorString();
         discard(temp);
         return write_failure(target, reason);
