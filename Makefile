@@ -33,7 +33,7 @@ CLANG_PACKAGES := clang-14 libclang-rt-14-dev
 # The Windows build: MinGW-w64, Ninja, dpkg-source for Qt's Debian sources, zip; Wine, a
 # virtual X server and input events for its tests.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix ninja-build dpkg-dev zip wine wine64 \
-                    $(HEADLESS_PACKAGES) xdotool x11-utils
+                    $(HEADLESS_PACKAGES) xdotool x11-utils xclip
 CLANG := -DCMAKE_CXX_COMPILER=clang++-14
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -10,7 +10,9 @@
 #include <QStringEncoder>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -62,13 +64,17 @@ struct Fixture {
 
 using Rows = QList<QStringList>;
 
-constexpr uid_t kNobody = 65534;
+constexpr int kNobody = 65534;
 
 // Runs the current test again as the unprivileged user `nobody`, for whom permission bits
 // hold; true when it was handed on, with the child's verdict recorded here.
 bool handed_to_unprivileged_user() {
+#ifdef Q_OS_WIN
+    return false;
+#else
     if (geteuid() != 0)
         return false;
+#endif
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(QStringLiteral("/"));

@@ -8,7 +8,9 @@
 #include <QtTest>
 
 #include <memory>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 // The window and zdk open and write through the same engine: the same edit gives the same
 // bytes, and a target that is no regular file is refused by both.
@@ -89,6 +91,9 @@ void FrontEndsAgreeTest::sameEditSameBytes() {
 void FrontEndsAgreeTest::windowRefusesTargetThatIsNoFile() {
     const QString bin = QStringLiteral("samples/ze7560_lpddr4x.bin");
     const QString fifo = QStringLiteral("samples/ze7560_lpddr4x_new.bin");
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no named pipe in the file system to put in the target's place");
+#else
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const QByteArray before = workspace_->read_file(bin);
 
@@ -103,6 +108,7 @@ void FrontEndsAgreeTest::windowRefusesTargetThatIsNoFile() {
     QVERIFY2(answerer.texts().first().contains(fifo), qPrintable(answerer.texts().first()));
     QVERIFY(QFileInfo::exists(fifo) && !QFileInfo(fifo).isFile());
     QCOMPARE(workspace_->read_file(bin), before);
+#endif
 }
 
 QTEST_MAIN(FrontEndsAgreeTest)

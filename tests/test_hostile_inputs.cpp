@@ -14,7 +14,9 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 // Damaged, odd and oversized inputs through the real editor window and the real stand-ins.
 // Each must end in a clear message, leave its input as it was and write no output.
@@ -316,8 +318,12 @@ void HostileInputsTest::unusableDescriptionTable() {
 }
 
 void HostileInputsTest::unwritableOutputDirectory() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no owner-only permission bits on a folder for Qt to set");
+#else
     if (geteuid() == 0)
         QSKIP("running as root, who may write into any directory");
+#endif
     const QString input = kInputDir + QStringLiteral("/ze7560.bin");
     QVERIFY(QFile::copy(kDdrBin, input));
     const Snapshot before = snapshot(input);

@@ -32,7 +32,10 @@ runtime_dirs=("$qt/bin" "$(dirname "$("$triplet-g++-posix" -print-libgcc-file-na
 find_dll() {
     local dir
     for dir in "${runtime_dirs[@]}"; do
-        [ -f "$dir/$1" ] && { echo "$dir/$1"; return; }
+        if [ -f "$dir/$1" ]; then
+            echo "$dir/$1"
+            return
+        fi
     done
 }
 deploy_dlls() {

@@ -13,4 +13,16 @@ windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
 export WINEPATH="$(windows_path "$qt_bin");$(windows_path "$gcc_dir");$(windows_path "/usr/$triplet/lib")"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Under Wine a Qt Test program's own standard output does not arrive through a pipe: its log
+# goes to a file, passed on when it ends.
+case $(basename "$1") in
+test_*.exe)
+    log=$(mktemp)
+    status=0
+    wine "$@" -o "$(windows_path "$log"),txt" || status=$?
+    cat "$log"
+    rm -f "$log"
+    exit $status
+    ;;
+esac
 exec wine "$@"

@@ -1,6 +1,7 @@
 #include "core/file_write.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -61,8 +62,9 @@ bool sync(QFile& file) {
 
 std::optional<QString> rename_over(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
-    const QString from_native = QDir::toNativeSeparators(from);
-    const QString to_native = QDir::toNativeSeparators(to);
+    // Absolute: ReplaceFileW finds the folder for its scratch name in the path it is given.
+    const QString from_native = QDir::toNativeSeparators(QFileInfo(from).absoluteFilePath());
+    const QString to_native = QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath());
     const auto from_name = reinterpret_cast<const wchar_t*>(from_native.utf16());
     const auto to_name = reinterpret_cast<const wchar_t*>(to_native.utf16());
     // Replacing an existing file keeps its attributes, access list, creation time and streams,
