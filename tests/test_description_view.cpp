@@ -1,3 +1,4 @@
+#include "gbk.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
 #include "trace_capture.h"
@@ -49,8 +50,7 @@ const QStringList kTypes{"COMMON", "LPDDR5", "LPDDR4", "LPDDR4X", "LPDDR3",
                          "LPDDR2", "DDR4",   "DDR3",   "DDR2"};
 
 void write_gbk(const Workspace& ws, const QString& relative, const QString& text) {
-    QStringEncoder encoder("GBK");
-    ws.write_file(relative, encoder(text));
+    ws.write_file(relative, to_gbk(text));
 }
 
 // A workspace whose generic table and chip table are the fixtures above.
@@ -370,8 +370,7 @@ void TestDescriptionView::unusable_table_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("problem");
 
-    QStringEncoder gbk("GBK");
-    const QByteArray header = gbk.encode(kHeader);
+    const QByteArray header = to_gbk(kHeader);
     const QByteArray row = "dram_drv,,1-7,ohm,x,drive,LPDDR4\n";
     QByteArray wide_row = "dram_drv";
     for (int i = 1; i < 10000; ++i)

@@ -2,6 +2,7 @@
 #include "editor_session.h"
 #include "formats/byte_order.h"
 #include "formats/crc32.h"
+#include "gbk.h"
 #include "modal_answerer.h"
 #include "params/chip_table.h"
 #include "workspace.h"
@@ -270,9 +271,8 @@ void HostileInputsTest::unusableDescriptionTable_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("problem");
 
-    QStringEncoder gbk("GBK");
-    const QByteArray header = gbk.encode(
-        QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n"));
+    const QByteArray header =
+        to_gbk(QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n"));
     QByteArray wide = "bus_width";
     for (int i = 1; i < 10000; ++i)
         wide += ",x";
@@ -286,8 +286,8 @@ void HostileInputsTest::unusableDescriptionTable_data() {
                                      << english << "row 2 has 10000 cells, 7 expected";
     // Blank cells and types would find no generic row: the view would silently lose rows.
     const QByteArray unnamed =
-        gbk.encode(QStringLiteral("名称,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
-                                  "bus_width,,,,,,\n"));
+        to_gbk(QStringLiteral("名称,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
+                              "bus_width,,,,,,\n"));
     const QString no_name_column =
         QStringLiteral("the generic description table has no column \"名称\"");
     QTest::newRow("first header not in generic table") << unnamed << english << no_name_column;

@@ -29,8 +29,9 @@ set_wine_environment() {
         wine reg delete 'HKCU\Environment' /v "$1" /f >/dev/null 2>&1 || true
     fi
 }
+# Without its drive, which the option's colon would cut: the tests start on drive Z:.
 set_wine_environment QT_QPA_PLATFORM \
-    "offscreen:configfile=$(windows_path "$source_dir/tests/support/screen_1920x1080.json")"
+    "offscreen:configfile=$source_dir/tests/support/screen_1920x1080.json"
 set_wine_environment QT_FORCE_STDERR_LOGGING 1
 wineserver --wait 2>/dev/null || true
 
