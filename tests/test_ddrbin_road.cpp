@@ -434,7 +434,7 @@ void DdrbinRoadTest::openFailures_data() {
         << "resource/config/ddrbin_param.csv"
         << "ERROR： 获取DDR参数，失败。请检查所选文件是否为ddr bin文件。"
         << QStringList{"获取DDR参数，失败。请检查所选文件是否为ddr bin文件。\n"
-                       "resource/tools/dramkit 退出码为1：dramkit: "
+                       "resource/tools/dramkit 退出码为2：dramkit: "
                        "resource/config/ddrbin_param.csv: no DDR parameter block (marker "
                        "ZKDDRPRM not found)"};
     QTest::newRow("not a DDR bin, English")
@@ -442,7 +442,7 @@ void DdrbinRoadTest::openFailures_data() {
         << "resource/config/ddrbin_param.csv"
         << "ERROR: get DDR parameter fail, please check file is ddr bin."
         << QStringList{"get DDR parameter fail, please check file is ddr bin.\n"
-                       "resource/tools/dramkit exited with code 1: dramkit: "
+                       "resource/tools/dramkit exited with code 2: dramkit: "
                        "resource/config/ddrbin_param.csv: no DDR parameter block (marker "
                        "ZKDDRPRM not found)"};
     QTest::newRow("a directory") << "中文"

@@ -198,8 +198,8 @@ void HostileInputsTest::refusedInput() {
                                                                : QStringLiteral("ldrjoin: Error: ");
         QCOMPARE(lines.size(), 2);
         const QString exited = language == QLatin1String("English")
-                                   ? QStringLiteral("exited with code 1: ")
-                                   : QStringLiteral("退出码为1：");
+                                   ? QStringLiteral("exited with code 2: ")
+                                   : QStringLiteral("退出码为2：");
         QVERIFY2(
             lines.last().startsWith(
                 QStringLiteral("resource/tools/%1 %2%3in/ze7560.bin").arg(tool, exited, words)),

@@ -244,8 +244,8 @@ void LoaderRoadTest::rejectedLoader() {
     QCOMPARE(answerer.texts(),
              QStringList({box +
                           (language == QLatin1String("English")
-                               ? QStringLiteral("\nresource/tools/ldrjoin exited with code 1: ")
-                               : QStringLiteral("\nresource/tools/ldrjoin 退出码为1：")) +
+                               ? QStringLiteral("\nresource/tools/ldrjoin exited with code 2: ")
+                               : QStringLiteral("\nresource/tools/ldrjoin 退出码为2：")) +
                           QStringLiteral("ldrjoin: Error: samples/ze7560_lpddr4x.bin: not "
                                          "a loader image: the tag is not BOOT or LDR")}));
     QCOMPARE(answerer.seen().first().title, QStringLiteral("Error"));

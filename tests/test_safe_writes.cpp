@@ -5,6 +5,7 @@
 #include "workspace.h"
 
 #include "core/engine_context.h"
+#include "core/owner_lock.h"
 #include "image/safe_file.h"
 #include "image/work_folder_lock.h"
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 // What the window says after a write went wrong, and what the disk then holds: the user's
@@ -123,6 +125,15 @@ int mode_of(const QString& path) {
 
 QStringList temp_files(const QString& dir) {
     return QDir(dir).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden);
+}
+
+// Sets the file's times `seconds` back, as if it had been left there that long ago.
+bool set_age(const QString& path, int seconds) {
+    struct timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return ::utimes(QFile::encodeName(path).constData(), times) == 0;
 }
 
 // Sets a value as a person would: typed into its cell, or picked from its option list.
@@ -420,7 +431,7 @@ void TestSafeWrites::dumpFaults_data() {
         << "resource/tools/dramkit exited with code 3: dramkit: read error";
     QTest::newRow("full disk")
         << Road::DdrBin << DumpFault::FullDisk
-        << "resource/tools/dramkit exited with code 1: dramkit: cannot write "
+        << "resource/tools/dramkit exited with code 3: dramkit: cannot write "
            "output/gen_param.txt: No space left on device";
     QTest::newRow("unwritable work folder") << Road::DdrBin << DumpFault::UnwritableWorkFolder
                                             << "Permission denied: output/gen_param.txt";
@@ -605,31 +616,34 @@ void TestSafeWrites::killedGenerationLeavesNoHalfFile() {
 }
 
 // A zdk killed in the working folder left a temporary file there; a run still at work has one
-// too. The window at start, once it owns its folder, tells them apart by the process id in
-// the name.
+// too, and holds its lock. The window at start, once it owns its folder, tells them apart by
+// that lock, whatever process id the names carry: one written in the last seconds is kept as
+// well, for a tool may just have renamed its own file over it.
 void TestSafeWrites::startRemovesOnlyDeadRunsTemporaries() {
     Workspace ws;
     QVERIFY(ws.isValid());
-    QProcess ended;
-    ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
-    QVERIFY(ended.waitForStarted());
-    const qint64 dead = ended.processId();
-    QVERIFY(ended.waitForFinished());
-    QProcess working;
-    working.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    QVERIFY(working.waitForStarted());
-    const QString left = QStringLiteral(".board.bin.tmp-%1-aB3dE9.bin").arg(dead);
-    const QString busy = QStringLiteral(".board.bin.tmp-%1-Zz81Lp.bin").arg(working.processId());
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString left = QStringLiteral(".board.bin.tmp-%1-aB3dE9.bin").arg(self);
+    const QString busy = QStringLiteral(".board.bin.tmp-1-Zz81Lp.bin");
+    const QString fresh = QStringLiteral(".board.bin.tmp-1-Fr35hh.bin");
     ws.write_file(left, "half");
     ws.write_file(QStringLiteral(".") + left + QStringLiteral(".tmp-Qq12Ww"), "tool's half");
     ws.write_file(busy, "in flight");
+    ws.write_file(fresh, "just renamed");
+    for (const QString& name :
+         {left, QStringLiteral(".") + left + QStringLiteral(".tmp-Qq12Ww"), busy})
+        QVERIFY(set_age(name, 600));
+    QProcess working;
+    working.start(QStringLiteral("flock"), {busy, QStringLiteral("sleep"), QStringLiteral("30")});
+    QVERIFY(working.waitForStarted());
+    QTRY_VERIFY(OwnerLock::is_held(busy));
 
     WorkFolderLock start;
     QCOMPARE(start.claim(), WorkFolderLock::Claim::Taken);
     const QStringList kept = temp_files(QStringLiteral("."));
     working.kill();
     working.waitForFinished();
-    QCOMPARE(kept, QStringList{busy});
+    QCOMPARE(kept, (QStringList{fresh, busy}));
 }
 
 // Three files in flight, and the pending list cannot be written out again when one of them is

@@ -48,6 +48,8 @@ private slots:
     void cleanup();
     void secondInstanceIsRefused();
     void lockOfKilledInstanceIsTakenOver();
+    void lockFileNobodyHoldsIsTakenOver_data();
+    void lockFileNobodyHoldsIsTakenOver();
     void killedInstancesLateToolCannotMixIntoTheNextLoader();
     void scratchWritesFollowNoLink_data();
     void scratchWritesFollowNoLink();
@@ -393,6 +395,31 @@ void WorkFolderTest::lockOfKilledInstanceIsTakenOver() {
     QVERIFY2(wait_until([&] { return lock_owner() == next->processId(); }),
              "the lock of the killed instance blocked the next one");
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+void WorkFolderTest::lockFileNobodyHoldsIsTakenOver_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("removal_lock");
+    QTest::newRow("empty, as a power cut leaves it") << QByteArray() << false;
+    QTest::newRow("empty, beside a removal lock of a killed start") << QByteArray() << true;
+    QTest::newRow("of a process id of another namespace")
+        << QByteArray("55\nze_dramkit\n") << false;
+}
+
+// No process holds the lock file, whatever it holds: the next start takes the folder at once.
+void WorkFolderTest::lockFileNobodyHoldsIsTakenOver() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, removal_lock);
+    QVERIFY(QDir().mkdir(QStringLiteral("output")));
+    workspace_->write_file(WorkFolderLock::lock_file(), content);
+    if (removal_lock)
+        workspace_->write_file(WorkFolderLock::lock_file() + QStringLiteral(".rmlock"),
+                               "77\nze_dramkit\n");
+    QProcess* next = start_program(programs_, QStringLiteral("offscreen"));
+    QVERIFY2(wait_until([&] { return lock_owner() == next->processId(); }),
+             "a lock file nobody holds kept the window from starting");
+    QCOMPARE(next->state(), QProcess::Running);
+    QVERIFY(!QFileInfo::exists(WorkFolderLock::lock_file() + QStringLiteral(".rmlock")));
 }
 
 namespace {

@@ -3,15 +3,20 @@
 #include "trace_capture.h"
 #include "workspace.h"
 
+#include "core/owner_lock.h"
+
 #include <QComboBox>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
 
 // The window meets another writer of its file: a build script's zdk that wrote the file after
-// the window opened it, and a maker's tool whose read-back disputes a value.
+// the window opened it or writes it still, and a maker's tool whose read-back disputes a value.
 class WriteConflictsTest : public QObject {
     Q_OBJECT
 
@@ -21,6 +26,8 @@ private slots:
     void changedOnDiskIsAsked();
     void disputedReadBackOffersWriteAnyway_data();
     void disputedReadBackOffersWriteAnyway();
+    void aWaitForAnotherWriterShowsACancel_data();
+    void aWaitForAnotherWriterShowsACancel();
 
 private:
     std::unique_ptr<Workspace> workspace_;
@@ -157,6 +164,92 @@ void WriteConflictsTest::disputedReadBackOffersWriteAnyway() {
     QCOMPARE(value_of(written, QStringLiteral("uart_baud")), QStringLiteral("9600"));
     QVERIFY(trace.text().contains(QStringLiteral("read-back waived: ") + written));
     QCOMPARE(answerer.seen().last().title, QStringLiteral("Information"));
+}
+
+void WriteConflictsTest::aWaitForAnotherWriterShowsACancel_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("close");
+    QTest::newRow("Cancel") << "English" << false;
+    QTest::newRow("Cancel, Chinese") << "中文" << false;
+    QTest::newRow("closing the window") << "English" << true;
+}
+
+// A build script holds the file: the window's write waits with a wait cursor and says for whom
+// beside a Cancel, and nothing else of the window answers; Cancel, or closing the window, ends
+// the wait without a write and without a box.
+void WriteConflictsTest::aWaitForAnotherWriterShowsACancel() {
+    QFETCH(QString, language);
+    QFETCH(bool, close);
+    EditorSession session(kChip, language);
+    ModalAnswerer answerer;
+    session.confirm_ddr_bin(kBin);
+    const QString lock =
+        QFileInfo(kBin).absolutePath() + QStringLiteral("/.ze7560_lpddr4x.bin.lock");
+    QFile named(lock);
+    QVERIFY(named.open(QIODevice::WriteOnly) && named.write("4242\nbuildscript\n") == 17);
+    named.close();
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {lock, QStringLiteral("sleep"), QStringLiteral("60")});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY(OwnerLock::is_held(lock));
+
+    Ui_login_ddrparam& editor = session.editor();
+    bool seen = false;
+    bool wait_cursor = false;
+    bool rest_disabled = false;
+    QString said;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* cancel = editor.statusBar()->findChild<QPushButton*>(
+            QStringLiteral("pushButton_lock_wait_cancel"));
+        if (seen || !cancel || !cancel->isVisible())
+            return;
+        seen = true;
+        wait_cursor = QGuiApplication::overrideCursor() &&
+                      QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        rest_disabled = !editor.centralWidget()->isEnabled() && cancel->isEnabled();
+        said = editor.statusBar()->findChild<QLabel*>(QStringLiteral("label_lock_wait"))->text() +
+               QLatin1Char('|') + cancel->text();
+        if (close)
+            editor.close();
+        else
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    look.start();
+    answerer.clear();
+    QTest::mouseClick(editor.pushButton_db_gen, Qt::LeftButton);
+    look.stop();
+    holder.kill();
+    holder.waitForFinished();
+
+    QVERIFY(seen);
+    QVERIFY(wait_cursor);
+    QVERIFY(rest_disabled);
+    const bool english = language == QLatin1String("English");
+    const QString& file = kBin;
+    QCOMPARE(said, english ? QStringLiteral("Waiting for buildscript (process 4242) to finish "
+                                            "writing %1 (up to 30 s)|Cancel")
+                                 .arg(file)
+                           : QStringLiteral(
+                                 "正在等待buildscript (process 4242)完成写入%1（最多30秒）|取消")
+                                 .arg(file));
+    QCOMPARE(answerer.seen().size(), 0);
+    QVERIFY(!QFile::exists(QStringLiteral("samples/ze7560_lpddr4x_new.bin")));
+    QVERIFY(editor.centralWidget()->isEnabled());
+    QVERIFY(!editor.statusBar()->findChild<QPushButton*>(
+        QStringLiteral("pushButton_lock_wait_cancel")));
+    if (close) {
+        QTRY_VERIFY(!editor.isVisible());
+        return;
+    }
+    QVERIFY2(session.status().contains(
+                 english ? QStringLiteral("the wait for buildscript (process "
+                                          "4242) to finish writing it was "
+                                          "cancelled")
+                         : QStringLiteral("已取消等待buildscript (process 4242)完成写入")),
+             qPrintable(session.status()));
+    QVERIFY(editor.isVisible());
 }
 
 QTEST_MAIN(WriteConflictsTest)

@@ -1,4 +1,7 @@
+#include "core/engine_context.h"
+#include "editor_session.h"
 #include "image/file_fingerprint.h"
+#include "image/image_writer.h"
 #include "image/target_lock.h"
 #include "workspace.h"
 
@@ -13,7 +16,8 @@
 
 // The two guards of a read-modify-write: the fingerprint that tells whether a file changed
 // since it was read, and the lock that keeps a second writer out meanwhile, held here by a
-// second process as another zdk or window would hold it.
+// second process as another zdk or window would hold it; and every guard of a write as the
+// write applies them, one after the other.
 class WriteGuardsTest : public QObject {
     Q_OBJECT
 
@@ -26,6 +30,8 @@ private slots:
     void lockHeldByAnotherProcessIsWaitedForThenNamed();
     void lockOfADeadHolderIsTakenOver();
     void lockWaitsForAHolderThatFinishes();
+    void writeAppliesItsGuardsInOrder_data();
+    void writeAppliesItsGuardsInOrder();
 
 private:
     QProcess* start_holder(const QString& target, int hold_ms = 0);
@@ -157,6 +163,73 @@ void WriteGuardsTest::lockWaitsForAHolderThatFinishes() {
     QCOMPARE(lock.acquire(std::chrono::milliseconds(kPatienceMs)), std::nullopt);
     QCOMPARE(holder->state() == QProcess::NotRunning || holder->waitForFinished(kPatienceMs), true);
     QCOMPARE(holder->exitCode(), 0);
+}
+
+namespace {
+
+enum Fault { SpecialTarget = 1, HeldLock = 2, ChangedInput = 4 };
+
+} // namespace
+
+void WriteGuardsTest::writeAppliesItsGuardsInOrder_data() {
+    QTest::addColumn<bool>("in_place");
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<int>("refused"); // Failure::Kind, or -1 for a write that happens
+    const int not_regular = int(Failure::Kind::NotRegularFile);
+    const int locked = int(Failure::Kind::LockedByOther);
+    const int changed = int(Failure::Kind::ChangedSinceOpened);
+    QTest::newRow("a FIFO target before the lock")
+        << false << (SpecialTarget | HeldLock) << not_regular;
+    QTest::newRow("the lock before the fingerprint, in place")
+        << true << (HeldLock | ChangedInput) << locked;
+    QTest::newRow("the lock before the fingerprint, to a new file")
+        << false << (HeldLock | ChangedInput) << locked;
+    QTest::newRow("the fingerprint, in place") << true << int(ChangedInput) << changed;
+    QTest::newRow("the fingerprint, to a new file") << false << int(ChangedInput) << changed;
+    QTest::newRow("nothing in the way, in place") << true << 0 << -1;
+    QTest::newRow("nothing in the way, to a new file") << false << 0 << -1;
+}
+
+// Each guard met through write_image itself, alone and behind the one before it: a write that
+// skipped the lock or the fingerprint fails here.
+void WriteGuardsTest::writeAppliesItsGuardsInOrder() {
+    QFETCH(bool, in_place);
+    QFETCH(int, faults);
+    QFETCH(int, refused);
+    EngineContext context = engine_context();
+    const EngineContext before = context;
+    context.write_lock_wait_seconds = 0;
+    set_engine_context(context);
+    const QString input = QStringLiteral("samples/ze7560_lpddr4x.bin");
+    OpenResult opened = open_image(input, QStringLiteral("Other"));
+    QVERIFY(opened.image.ok());
+    const QString target = in_place ? input : QStringLiteral("board_out.bin");
+    if (faults & SpecialTarget)
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    if (faults & ChangedInput) {
+        struct timespec later = time_of(input);
+        later.tv_sec += 10;
+        set_time(input, later);
+    }
+    if (faults & HeldLock)
+        QCOMPARE(start_holder(input)->readLine().trimmed(), QByteArray("held"));
+    const QByteArray input_before = ws_->read_file(input);
+    DdrParamSet values = opened.image.value().params;
+    values.insert(QStringLiteral("uart_baud"), QStringLiteral("115200"));
+    WriteRequest request;
+    request.target = in_place ? WriteTarget::in_place() : WriteTarget::to(target);
+    const Outcome<Written> written = write_image(opened.image.value(), values, request);
+    set_engine_context(before);
+    if (refused < 0) {
+        QVERIFY2(written.ok(), qPrintable(written.ok() ? QString() : written.failure().describe()));
+        QCOMPARE(dump_with_dramkit(target).value(QStringLiteral("uart_baud")),
+                 QStringLiteral("115200"));
+        return;
+    }
+    QVERIFY(!written.ok());
+    QCOMPARE(int(written.failure().kind), refused);
+    QCOMPARE(ws_->read_file(input), input_before);
+    QVERIFY(!QFileInfo(target).isFile() || in_place);
 }
 
 int main(int argc, char** argv) {

@@ -1,13 +1,16 @@
+#include "core/owner_lock.h"
 #include "params/chip_table.h"
 #include "params/dram_types.h"
 #include "workspace.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -15,6 +18,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -63,8 +67,20 @@ private slots:
     void a_file_with_several_names_is_refused_data();
     void a_file_with_several_names_is_refused();
     void a_writable_file_in_a_locked_folder_is_written_into();
+    void an_interrupted_write_in_place_is_ended_by_the_next_run_data();
+    void an_interrupted_write_in_place_is_ended_by_the_next_run();
     void a_mismatched_read_back_names_every_value();
     void sixteen_in_place_runs_on_one_file_all_keep_their_edit();
+    void in_place_and_output_runs_through_a_link_take_turns();
+    void a_lock_file_nobody_holds_stands_in_no_ones_way_data();
+    void a_lock_file_nobody_holds_stands_in_no_ones_way();
+    void a_wait_for_another_writer_is_said_and_a_signal_ends_it_data();
+    void a_wait_for_another_writer_is_said_and_a_signal_ends_it();
+    void a_private_folder_lives_while_its_run_holds_it();
+    void a_fault_inside_the_tool_is_no_bad_image_data();
+    void a_fault_inside_the_tool_is_no_bad_image();
+    void a_name_as_long_as_the_system_allows_is_written_data();
+    void a_name_as_long_as_the_system_allows_is_written();
     void a_file_changed_during_the_run_is_left_alone();
     void no_verify_keeps_what_the_read_back_disputes();
     void a_pipeline_gets_nothing_wrong_and_nothing_silent_data();
@@ -100,6 +116,7 @@ private:
     QString tmp_;
     // When set, zdk runs through setpriv with these options, as another user.
     QStringList run_as_;
+    QString state_; // XDG_STATE_HOME of the runs
 };
 
 void TestZdk::init() {
@@ -107,6 +124,9 @@ void TestZdk::init() {
     QVERIFY(ws_->isValid());
     tmp_ = ws_->file(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(tmp_));
+    state_ = ws_->file(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state_));
+    QCOMPARE(::chmod(QFile::encodeName(state_).constData(), 0777), 0);
 }
 
 void TestZdk::cleanup() {
@@ -121,6 +141,8 @@ QProcess* TestZdk::start(const QStringList& arguments, const QString& tmpdir) {
     auto* process = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), tmpdir.isEmpty() ? tmp_ : tmpdir);
+    // The write journal of the test's own, open to the other user of the tests that need one.
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
     process->setProcessEnvironment(environment);
     if (run_as_.isEmpty())
         process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
@@ -669,12 +691,14 @@ void TestZdk::export_then_apply_carries_the_values_over() {
                               QStringLiteral("-o"), params});
     QCOMPARE(exported.status, 0);
     QByteArray lines = ws_->read_file(QStringLiteral("ze7710.txt"));
-    QVERIFY(lines.startsWith("lp5_freq=2736\nlp4_freq=2112\n"));
-    QCOMPARE(lines.count('\n'), 133);
+    QVERIFY(lines.startsWith("# zdk export\nlp5_freq=2736\nlp4_freq=2112\n"));
+    QVERIFY(lines.endsWith("\nend\n"));
+    QCOMPARE(lines.count('\n'), 135);
     QCOMPARE(
         zdk({QStringLiteral("export"), sample(QStringLiteral("ze7710_lpddr5.bin"))}).out.toUtf8(),
         lines);
-    ws_->write_file(QStringLiteral("ze7710.txt"), lines + "board_rev=7\n");
+    const QByteArray with_rev = lines.chopped(4) + "board_rev=7\nend\n";
+    ws_->write_file(QStringLiteral("ze7710.txt"), with_rev);
 
     const QString target =
         copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("ze7560_board.bin"));
@@ -690,7 +714,7 @@ void TestZdk::export_then_apply_carries_the_values_over() {
     QCOMPARE(out_of_range.status, 2);
     QVERIFY(out_of_range.err.contains(
         QStringLiteral("lp5_freq=2736: outside the allowed range 0-2400")));
-    ws_->write_file(QStringLiteral("ze7710.txt"), lines + "board_rev=7\n");
+    ws_->write_file(QStringLiteral("ze7710.txt"), with_rev);
     QCOMPARE(hash(target), before);
 
     const QString out = ws_->file(QStringLiteral("carried.bin"));
@@ -706,6 +730,16 @@ void TestZdk::export_then_apply_carries_the_values_over() {
         zdk({QStringLiteral("diff"), out, sample(QStringLiteral("ze7710_lpddr5.bin"))});
     QCOMPARE(diff.out, QString());
     QCOMPARE(diff.status, 0);
+
+    // An export cut short (a full disk under a shell's >) lacks its last line: refused.
+    ws_->write_file(QStringLiteral("ze7710.txt"), lines.left(lines.indexOf("uart_baud")));
+    const Run cut = zdk({QStringLiteral("apply"), target, params, QStringLiteral("--force"),
+                         QStringLiteral("--in-place")});
+    QCOMPARE(cut.status, 2);
+    QCOMPARE(cut.err, QStringLiteral("zdk apply: %1: a zdk export without its last line "
+                                     "\"end\": it was cut short\n")
+                          .arg(params));
+    QCOMPARE(hash(target), before);
 }
 
 void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
@@ -721,7 +755,7 @@ void TestZdk::bad_input_is_refused_and_left_unchanged_data() {
                             << "zdk info: @fifo.bin: not a regular file\n";
     QTest::newRow("not an image") << QStringList{"set", "@notes.bin", "uart_baud=115200"} << 2
                                   << "zdk set: @notes.bin: not a DDR bin or loader image: the "
-                                     "DDR-bin tool refused it: exited with code 1: ";
+                                     "DDR-bin tool refused it: exited with code 2: ";
     QTest::newRow("unknown chip") << set_baud + QStringList{"--chip", "ZE9999"} << 2
                                   << "zdk set: unknown chip ZE9999; the chip table names ZE7710,";
     QTest::newRow("unusable description table")
@@ -960,6 +994,40 @@ QStringList hidden_entries(const QString& dir) {
                                QDir::System);
 }
 
+// Another program that holds the lock on `path` (flock(1), as a build script would) until it
+// is killed; nothing when it could not be started.
+std::unique_ptr<QProcess> hold_lock(const QString& path) {
+    auto holder = std::make_unique<QProcess>();
+    holder->start(QStringLiteral("flock"), {path, QStringLiteral("sleep"), QStringLiteral("60")});
+    if (!holder->waitForStarted())
+        return nullptr;
+    QDeadlineTimer deadline(10000);
+    while (!OwnerLock::is_held(path) && !deadline.hasExpired())
+        QThread::msleep(10);
+    return holder;
+}
+
+void stop(QProcess* process) {
+    process->kill();
+    process->waitForFinished();
+}
+
+bool strace_runs() {
+    QProcess probe;
+    probe.start(QStringLiteral("strace"), {QStringLiteral("-qq"), QStringLiteral("true")});
+    return probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit &&
+           probe.exitCode() == 0;
+}
+
+// Sets the file's times `seconds` back, as if it had been left there that long ago.
+bool age(const QString& path, int seconds) {
+    struct timeval times[2];
+    ::gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    return ::utimes(QFile::encodeName(path).constData(), times) == 0;
+}
+
 // A small tmpfs of its own, unmounted when the test ends: a full disk that is real.
 class SmallDisk {
 public:
@@ -1033,6 +1101,10 @@ void TestZdk::a_killed_run_takes_its_tool_along_and_the_next_run_clears_up() {
     QTRY_VERIFY_WITH_TIMEOUT(process_gone(tool), 5000);
     QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")).size(), 2);
     QCOMPARE(hidden_entries(tmp_).size(), 1);
+    // Nobody holds them; a file a tool wrote in the last seconds may still be in a live run's
+    // hands between the tool's rename and the run's next hold, so these are made older.
+    for (const QString& name : hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")))
+        QVERIFY(age(ws_->file(name), 60));
 
     const Run next = zdk({QStringLiteral("set"), input, QStringLiteral("debug_level=2"),
                           QStringLiteral("-o"), ws_->file(QStringLiteral("other.bin"))});
@@ -1175,13 +1247,92 @@ void TestZdk::a_writable_file_in_a_locked_folder_is_written_into() {
     run_as_.clear();
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QVERIFY2(
-        run.err.contains(QStringLiteral(" takes no new file: the new content was verified in ")),
+        run.err.contains(QStringLiteral(" takes no new file: the new content is written into ")),
         qPrintable(run.err));
     QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
     struct stat after {};
     QCOMPARE(::stat(QFile::encodeName(input).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(hidden_entries(ws_->file(QStringLiteral("locked"))), QStringList{"board.bin"});
+
+    // Where no journal can be kept, the file is not written at all.
+    QVERIFY(QDir(state_).removeRecursively() && QDir().mkpath(state_));
+    QCOMPARE(::chmod(QFile::encodeName(state_).constData(), 0755), 0);
+    run_as_ = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                          QStringLiteral("--clear-groups")};
+    const Run refused = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=921600"),
+                             QStringLiteral("--in-place")});
+    run_as_.clear();
+    QCOMPARE(refused.status, 3);
+    QVERIFY2(refused.err.startsWith(QStringLiteral("zdk set: %1: not written: ").arg(input)) &&
+                 refused.err.contains(QStringLiteral("the write journal cannot be made")),
+             qPrintable(refused.err));
+    QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
+}
+
+void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run_data() {
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("killed at its first byte")
+        << "write"
+        << "1500000"
+        << "a write into it was interrupted and has been rolled back; it holds its old content";
+    QTest::newRow("killed after its last byte")
+        << "fdatasync"
+        << "115200"
+        << "a write into it was interrupted after its last byte; it holds the new content";
+}
+
+// nobody writes a file of mode 0666 in root's folder in place and is killed in the middle: the
+// next run, before anything else, ends the write from the journal and says how.
+void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run() {
+    QFETCH(QString, call);
+    QFETCH(QString, value);
+    QFETCH(QString, said);
+    if (::geteuid() != 0)
+        QSKIP("running zdk as another user takes root");
+    if (!strace_runs())
+        QSKIP("the kill is placed with strace, which cannot run here");
+    QCOMPARE(::chmod(QFile::encodeName(ws_->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(tmp_).constData(), 0777), 0);
+    QVERIFY(QDir().mkdir(ws_->file(QStringLiteral("locked"))));
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("locked/board.bin"));
+    QCOMPARE(::chmod(QFile::encodeName(input).constData(), 0666), 0);
+
+    auto* killed = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
+    // A leak checker cannot work under a tracer.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                           QStringLiteral("detect_leaks=0"));
+    killed->setProcessEnvironment(environment);
+    killed->start(QStringLiteral("strace"),
+                  {"-f", "-qq", "-o", ws_->file(QStringLiteral("strace.log")), "-P", input, "-e",
+                   "trace=" + call, "-e", "inject=" + call + ":signal=SIGKILL:when=1", "setpriv",
+                   "--reuid=65534", "--regid=65534", "--clear-groups",
+                   staged_dir() + QStringLiteral("/zdk"), "set", input, "uart_baud=115200",
+                   "--in-place"});
+    QVERIFY(killed->waitForFinished(60000));
+    QVERIFY2(ws_->read_file(QStringLiteral("strace.log")).contains("killed by SIGKILL"),
+             qPrintable(ws_->read_file(QStringLiteral("strace.log"))));
+    delete killed;
+    const QString journal = state_ + QStringLiteral("/ze_dramkit/journal");
+    QCOMPARE(QDir(journal).entryList({QStringLiteral("*.journal")}, QDir::Files).size(), 1);
+
+    run_as_ = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                          QStringLiteral("--clear-groups")};
+    const Run next = zdk({QStringLiteral("get"), input, QStringLiteral("uart_baud")});
+    run_as_.clear();
+    QCOMPARE(next.err, QStringLiteral("zdk get: %1: %2\n").arg(input, said));
+    QCOMPARE(next.out, value + QLatin1Char('\n'));
+    QCOMPARE(QDir(journal).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // The dead run's private folder went with the next run.
+    QCOMPARE(hidden_entries(tmp_), QStringList());
 }
 
 // A maker's tool that writes a value otherwise: every differing name, with both values.
@@ -1244,6 +1395,198 @@ void TestZdk::sixteen_in_place_runs_on_one_file_all_keep_their_edit() {
             lost << edit;
     }
     QCOMPARE(lost, QStringList());
+}
+
+// Four in-place runs through a link and four through the real name, and eight runs that write
+// a new file from it through either name: one lock, so every one exits 0 and every edit holds.
+void TestZdk::in_place_and_output_runs_through_a_link_take_turns() {
+    const QString shared =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("shared.bin"));
+    const QString link = ws_->file(QStringLiteral("alias.bin"));
+    QVERIFY(QFile::link(shared, link));
+    const QStringList in_place = {"uart_id=3",     "uart_iomux=1",           "uart_baud=115200",
+                                  "debug_level=3", "debug_print_training=1", "dump_regs_on_fail=0",
+                                  "cmd_2t_mode=1", "train_retry_count=5"};
+    QList<QProcess*> runs;
+    for (qsizetype i = 0; i < in_place.size(); ++i) {
+        const QString& name = i % 2 == 0 ? link : shared;
+        runs << start({QStringLiteral("set"), name, in_place.at(i), QStringLiteral("--in-place")});
+        runs << start({QStringLiteral("set"), name,
+                       QStringLiteral("rx_dqs_margin_ps=%1").arg(50 + i), QStringLiteral("-o"),
+                       ws_->file(QStringLiteral("out%1.bin").arg(i))});
+    }
+    for (QProcess* process : runs) {
+        const Run run = finish(process);
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+    }
+    QVERIFY(QFileInfo(link).isSymLink());
+    const QString held = zdk({QStringLiteral("export"), shared}).out;
+    for (const QString& edit : in_place)
+        QVERIFY2(held.contains(QLatin1Char('\n') + edit + QLatin1Char('\n')), qPrintable(edit));
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(value_in(ws_->file(QStringLiteral("out%1.bin").arg(i)),
+                          QStringLiteral("rx_dqs_margin_ps")),
+                 QString::number(50 + i));
+}
+
+void TestZdk::a_lock_file_nobody_holds_stands_in_no_ones_way_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty, as a power cut leaves it") << QByteArray();
+    QTest::newRow("of a run in another process namespace") << QByteArray("55\nzdk\nhost\n");
+    QTest::newRow("of a killed run whose id another process took")
+        << QByteArray::number(QCoreApplication::applicationPid()) + "\nzdk\n";
+}
+
+void TestZdk::a_lock_file_nobody_holds_stands_in_no_ones_way() {
+    QFETCH(QByteArray, content);
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    ws_->write_file(QStringLiteral(".in.bin.lock"), content);
+    const Run run = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                         QStringLiteral("--in-place")});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
+    QVERIFY(!QFileInfo::exists(ws_->file(QStringLiteral(".in.bin.lock"))));
+}
+
+void TestZdk::a_wait_for_another_writer_is_said_and_a_signal_ends_it_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Ctrl+C") << int(SIGINT) << "SIGINT";
+    QTest::newRow("a cancelled pipeline") << int(SIGTERM) << "SIGTERM";
+    QTest::newRow("a closed terminal") << int(SIGHUP) << "SIGHUP";
+}
+
+// A build script holds the file: zdk says once whom it waits for, and a stop signal ends the
+// wait while that writer still works, leaving nothing behind.
+void TestZdk::a_wait_for_another_writer_is_said_and_a_signal_ends_it() {
+    QFETCH(int, signal);
+    QFETCH(QString, name);
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QByteArray before = hash(input);
+    const QString lock = ws_->file(QStringLiteral(".in.bin.lock"));
+    ws_->write_file(QStringLiteral(".in.bin.lock"), "4242\nbuildscript\n");
+    const std::unique_ptr<QProcess> holder = hold_lock(lock);
+    QVERIFY(holder && OwnerLock::is_held(lock));
+
+    QProcess* waiting = start({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                               QStringLiteral("--in-place")});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += waiting->readAllStandardError()).contains("waiting"), 30000);
+    QCOMPARE(::kill(static_cast<pid_t>(waiting->processId()), signal), 0);
+    const Run run = finish(waiting);
+    QCOMPARE(holder->state(), QProcess::Running);
+    stop(holder.get());
+    QCOMPARE(run.status, 128 + signal);
+    QString all = QString::fromUtf8(said) + run.err;
+    all.remove(QRegularExpression(QStringLiteral("^zdk set: chip [^\n]*\n")));
+    QCOMPARE(all, QStringLiteral("zdk: waiting for %1, which buildscript (process 4242) is writing "
+                                 "(up to 600 s; Ctrl+C stops)\nzdk set: stopped by %2\n")
+                      .arg(input, name));
+    QCOMPARE(hash(input), before);
+    QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")), QStringList());
+}
+
+// A zdk in another process namespace has process ids of its own: its private folder, named
+// after an id nothing on this side has, lives while it holds the folder's lock.
+void TestZdk::a_private_folder_lives_while_its_run_holds_it() {
+    const QString alive = tmp_ + QStringLiteral("/zdk-55-AbCdEf");
+    const QString dead = tmp_ + QStringLiteral("/zdk-56-XyZ123");
+    for (const QString& folder : {alive, dead}) {
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/work")));
+        QFile file(folder + QStringLiteral("/.alive"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const std::unique_ptr<QProcess> holder = hold_lock(alive + QStringLiteral("/.alive"));
+    QVERIFY(holder);
+    const Run run = zdk({QStringLiteral("info"), sample(QStringLiteral("ze7560_lpddr4x.bin"))});
+    QCOMPARE(run.status, 0);
+    QVERIFY(QFileInfo(alive + QStringLiteral("/work")).isDir());
+    QVERIFY(!QFileInfo::exists(dead));
+    stop(holder.get());
+    QVERIFY(QDir(alive).removeRecursively());
+}
+
+void TestZdk::a_fault_inside_the_tool_is_no_bad_image_data() {
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<QStringList>("fault");
+    // At the sync, where a full disk shows when the blocks are allocated late.
+    const QStringList no_room{"-e", "trace=fdatasync,fsync", "-e",
+                              "inject=fdatasync,fsync:error=ENOSPC"};
+    const QStringList read_error{"-P", "@in", "-e", "trace=read", "-e", "inject=read:error=EIO"};
+    const QStringList no_handle{"-P",           "@in", "-e",
+                                "trace=openat", "-e",  "inject=openat:error=EMFILE"};
+    QTest::newRow("dump, full disk") << "dramkit"
+                                     << "ze7560_lpddr4x.bin" << no_room;
+    QTest::newRow("dump, read error") << "dramkit"
+                                      << "ze7560_lpddr4x.bin" << read_error;
+    QTest::newRow("dump, no file handle left") << "dramkit"
+                                               << "ze7560_lpddr4x.bin" << no_handle;
+    QTest::newRow("unpack, full disk") << "ldrjoin"
+                                       << "ze7560_boot_loader.bin" << no_room;
+    QTest::newRow("unpack, read error") << "ldrjoin"
+                                        << "ze7560_boot_loader.bin" << read_error;
+}
+
+// ENOSPC, EIO or EMFILE met inside the tool while zdk's own probe finds the folder and the
+// input sound: the tool's fault code makes it exit 3, never "not a DDR bin or loader image".
+void TestZdk::a_fault_inside_the_tool_is_no_bad_image() {
+    QFETCH(QString, tool);
+    QFETCH(QString, sample);
+    QFETCH(QStringList, fault);
+    if (!strace_runs())
+        QSKIP("the faults are injected with strace, which cannot run here");
+    const QString input = copy_of(sample, QStringLiteral("in.bin"));
+    fault.replaceInStrings(QStringLiteral("@in"), input);
+    QByteArray options;
+    for (const QString& option : fault)
+        options += " '" + option.toLocal8Bit() + "'";
+    // A leak checker cannot work under a tracer, so a sanitizer build's tool runs without one.
+    ws_->write_script(QStringLiteral("resource/tools/") + tool,
+                      "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+                      "exec strace -f -qq -o '" +
+                          ws_->file(QStringLiteral("strace.log")).toLocal8Bit() + "'" + options +
+                          " '" +
+                          (staged_dir() + QStringLiteral("/resource/tools/") + tool).toLocal8Bit() +
+                          "' \"$@\"\n");
+    const QByteArray before = hash(input);
+    const Run run = zdk({QStringLiteral("info"), input, QStringLiteral("--resources"),
+                         ws_->file(QStringLiteral("resource"))});
+    QVERIFY2(ws_->read_file(QStringLiteral("strace.log")).contains("(INJECTED)"),
+             "no fault was injected");
+    QVERIFY2(run.status == 3, qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral(": the tool failed: exited with code 3")),
+             qPrintable(run.err));
+    QCOMPARE(hash(input), before);
+}
+
+void TestZdk::a_name_as_long_as_the_system_allows_is_written_data() {
+    QTest::addColumn<QString>("name");
+    const QString suffix = QStringLiteral(".bin");
+    QTest::newRow("255 ASCII bytes")
+        << QStringLiteral("ze7560_") + QString(255 - 7 - 4, QLatin1Char('a')) + suffix;
+    // 3-byte characters: a name cut to fit must not end in half of one.
+    QTest::newRow("255 bytes of UTF-8")
+        << QStringLiteral("ze7560_") + QString(80, QChar(0x677F)) + QStringLiteral("abcd") + suffix;
+}
+
+void TestZdk::a_name_as_long_as_the_system_allows_is_written() {
+    QFETCH(QString, name);
+    QCOMPARE(QFile::encodeName(name).size(), 255);
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), name);
+    QVERIFY(!input.isEmpty());
+    const Run in_place = zdk({QStringLiteral("set"), input, QStringLiteral("uart_baud=115200"),
+                              QStringLiteral("--in-place")});
+    QVERIFY2(in_place.status == 0, qPrintable(in_place.err));
+    QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
+    const QString other = ws_->file(QStringLiteral("out/") + name);
+    QVERIFY(QDir().mkpath(ws_->file(QStringLiteral("out"))));
+    const Run output = zdk({QStringLiteral("set"), input, QStringLiteral("debug_level=3"),
+                            QStringLiteral("-o"), other});
+    QVERIFY2(output.status == 0, qPrintable(output.err));
+    QCOMPARE(value_in(other, QStringLiteral("debug_level")), QStringLiteral("3"));
+    QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")), QStringList());
 }
 
 // Something that takes no lock (an editor, a copy) writes the file while zdk works on it: the
@@ -1411,7 +1754,7 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
                                 << "";
     QTest::newRow("the tool refuses a free value")
         << in + QStringList{"mem_test_pattern=hello"} << QByteArray() << 3 << "="
-        << "/tools/dramkit: the tool failed: exited with code 1: dramkit: the value of "
+        << "/tools/dramkit: the tool failed: exited with code 2: dramkit: the value of "
            "mem_test_pattern: mem_test_pattern: 'hello' is not a whole number\n"
         << file_chip << "";
 
@@ -1422,7 +1765,15 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent_data() {
         << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@refuse"}
         << QByteArray() << 2 << "="
         << "@ze7560_in.bin: not a DDR bin or loader image: the DDR-bin tool refused it: exited "
-           "with code 1: not a DDR bin"
+           "with code 2: not a DDR bin"
+        << ""
+        << "";
+    // A code that is not the refusal code may be a fault inside the tool: the image is not
+    // called bad.
+    QTest::newRow("a dump tool that failed with a code of its own")
+        << QStringList{"get", "@ze7560_in.bin", "uart_baud", "--resources", "@unknown"}
+        << QByteArray() << 3 << "="
+        << "@unknown/tools/dramkit: the tool failed: exited with code 1: not a DDR bin"
         << ""
         << "";
     QTest::newRow("export to a file and as JSON")
@@ -1522,7 +1873,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
         QVERIFY(!copy_of(copy.section(QLatin1Char(':'), 0, 0), copy.section(QLatin1Char(':'), 1))
                      .isEmpty());
     ws_->write_file(QStringLiteral("spaced.txt"), "uart_baud = 115200\n");
-    for (const QString& folder : {QStringLiteral("crash"), QStringLiteral("refuse")}) {
+    for (const QString& folder :
+         {QStringLiteral("crash"), QStringLiteral("refuse"), QStringLiteral("unknown")}) {
         QVERIFY(QDir().mkpath(ws_->file(folder + QStringLiteral("/config"))));
         for (const QString& table :
              QDir(staged_dir() + QStringLiteral("/resource/config")).entryList(QDir::Files))
@@ -1530,7 +1882,8 @@ void TestZdk::a_pipeline_gets_nothing_wrong_and_nothing_silent() {
                                 ws_->file(folder + QStringLiteral("/config/") + table)));
     }
     ws_->write_script(QStringLiteral("crash/tools/dramkit"), "kill -SEGV $$\n");
-    ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
+    ws_->write_script(QStringLiteral("refuse/tools/dramkit"), "echo 'not a DDR bin'\nexit 2\n");
+    ws_->write_script(QStringLiteral("unknown/tools/dramkit"), "echo 'not a DDR bin'\nexit 1\n");
     const auto at = [this](QString text) {
         return text.replace(QLatin1Char('@'), ws_->path() + QLatin1Char('/'));
     };
@@ -1722,7 +2075,8 @@ void TestZdk::names_and_dump_bytes_that_are_not_utf8_are_kept() {
     const Run run = finish(process);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.bytes, QByteArray("1500000\ncaf\xe9\nboard_note=caf\xe9\nuart_baud=1500000\n"));
+    QCOMPARE(run.bytes, QByteArray("1500000\ncaf\xe9\n# zdk export\nboard_note=caf\xe9\n"
+                                   "uart_baud=1500000\nend\n"));
     QCOMPARE(value_in(ws_->file(QStringLiteral("out.bin")), QStringLiteral("uart_baud")),
              QStringLiteral("115200"));
     QCOMPARE(::unlink((folder + "/caf\xe9_ze7560.bin").constData()), 0);

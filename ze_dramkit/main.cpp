@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
     WorkFolderLock work_folder;
     if (!claim_work_folder(work_folder))
         return 1;
+    end_interrupted_writes_at_start();
     login window;
     window.show();
     prepare_start_window(window);

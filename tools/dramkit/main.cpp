@@ -19,7 +19,7 @@ constexpr qint64 kMaxInputSize = 16 * 1024 * 1024;
 
 int fail(const QString& reason) {
     print_line(QStringLiteral("dramkit: %1").arg(reason));
-    return 1;
+    return fault_code();
 }
 
 int dump(const QString& dump_path, const QString& bin_path) {

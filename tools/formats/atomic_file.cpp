@@ -17,6 +17,13 @@
 namespace toolfmt {
 namespace {
 
+// Set when a system call failed the last read or write; a refusal leaves it clear.
+int system_fault = 0;
+
+void note_fault(int error) {
+    system_fault = error != 0 ? error : EIO;
+}
+
 // The file written replaces the target with the target's own mode.
 bool keep_mode(QFile& file, const QString& path) {
 #ifdef Q_OS_WIN
@@ -37,6 +44,7 @@ bool open_regular(QFile& in, QString* error) {
     const int fd =
         ::open(QFile::encodeName(in.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        note_fault(errno);
         *error = QStringLiteral("cannot read %1: %2")
                      .arg(in.fileName(), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
@@ -50,16 +58,22 @@ bool open_regular(QFile& in, QString* error) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
+    note_fault(errno);
     ::close(fd);
 #else
     if (in.open(QIODevice::ReadOnly))
         return true;
+    note_fault(EIO);
 #endif
     *error = QStringLiteral("cannot read %1: %2").arg(in.fileName(), in.errorString());
     return false;
 }
 
 } // namespace
+
+int fault_code() {
+    return system_fault != 0 ? kSystemFaultCode : kRefusedCode;
+}
 
 bool write_file_atomically(const QString& path, const QByteArray& bytes, QString* error) {
     file_write::ignore_file_size_signal();
@@ -70,21 +84,30 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes, QString
         out.setFileName(file_write::temp_name(path));
     while (QFileInfo::exists(out.fileName()));
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        note_fault(errno);
         *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
         return false;
     }
     QString reason;
-    if (!file_write::write_all(out, bytes))
+    if (!file_write::write_all(out, bytes)) {
+        note_fault(errno);
         reason = out.errorString();
-    else if (!keep_mode(out, path) || !file_write::sync(out))
+    } else if (!keep_mode(out, path) || !file_write::sync(out)) {
+        note_fault(errno);
         reason = file_write::system_reason(errno);
+    }
     if (reason.isEmpty()) {
         out.close();
-        if (out.error() != QFileDevice::NoError)
+        if (out.error() != QFileDevice::NoError) {
+            note_fault(errno);
             reason = out.errorString();
+        }
     }
-    if (reason.isEmpty())
+    if (reason.isEmpty()) {
         reason = file_write::rename_over(out.fileName(), path).value_or(QString());
+        if (!reason.isEmpty())
+            note_fault(errno);
+    }
     if (!reason.isEmpty()) {
         out.close();
         QFile::remove(out.fileName());
@@ -121,6 +144,7 @@ std::optional<QByteArray> read_whole_file(const QString& path, QString* error, q
     for (;;) {
         const QByteArray chunk = in.read(1 << 20);
         if (in.error() != QFileDevice::NoError) {
+            note_fault(errno);
             *error = QStringLiteral("cannot read %1: %2").arg(path, in.errorString());
             return std::nullopt;
         }

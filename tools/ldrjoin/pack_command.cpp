@@ -16,7 +16,7 @@ constexpr qint64 kMaxComponentSize = 64 * 1024 * 1024;
 
 int fail(const QString& reason) {
     print_line(QStringLiteral("ldrjoin: Error: %1").arg(reason));
-    return 1;
+    return fault_code();
 }
 
 // The entry name is the file's name without its last extension: ze7560_ddr_v1.00.bin keeps

@@ -15,7 +15,7 @@ constexpr qint64 kMaxLoaderSize = 64 * 1024 * 1024;
 
 int fail(const QString& reason) {
     print_line(QStringLiteral("ldrjoin: Error: %1").arg(reason));
-    return 1;
+    return fault_code();
 }
 
 QString version_text(const LoaderImage& image) {
@@ -87,8 +87,11 @@ int run_unpack(const QStringList& arguments) {
     const std::optional<LoaderImage> image = read_loader(*bytes, &error);
     if (!image)
         return fail(QStringLiteral("%1: %2").arg(loader_path, error));
-    if (!QDir().mkpath(dir))
-        return fail(QStringLiteral("cannot create %1").arg(dir));
+    // The folder is the caller's to give: one that cannot be made is the system's fault.
+    if (!QDir().mkpath(dir)) {
+        fail(QStringLiteral("cannot create %1").arg(dir));
+        return kSystemFaultCode;
+    }
     for (const QVector<LoaderComponent>* table :
          {&image->entries_471, &image->entries_472, &image->loaders}) {
         for (const LoaderComponent& component : *table) {

@@ -244,5 +244,14 @@ inline constexpr LangText kReasonTableMissing{"description table not found: %1",
                                               "参数描述表不存在：%1"};
 inline constexpr LangText kReasonTableUnusable{"description table %1 cannot be used: %2",
                                                "参数描述表%1无法使用：%2"};
+// The status line of a write that waits for another writer of its file, beside a Cancel.
+inline constexpr LangText kWaitingForWriter{"Waiting for %2 to finish writing %1 (up to %3 s)",
+                                            "正在等待%2完成写入%1（最多%3秒）"};
+inline constexpr LangText kAnotherProgram{"another program", "另一个程序"};
+inline constexpr LangText kReasonWaitCancelled{
+    "%1 was not written: the wait for %2 to finish writing it was cancelled",
+    "%1未写入：已取消等待%2完成写入"};
+inline constexpr LangText kReasonSyncFailed{"written, but the folder could not be synced: %2",
+                                            "已写入，但无法同步文件夹：%2"};
 
 } // namespace editor_text

@@ -43,6 +43,10 @@ const LangText& reason_text(Failure::Kind kind) {
         return editor_text::kReasonTableMissing;
     case Kind::TableUnusable:
         return editor_text::kReasonTableUnusable;
+    case Kind::WaitCancelled:
+        return editor_text::kReasonWaitCancelled;
+    case Kind::SyncFailed:
+        return editor_text::kReasonSyncFailed;
     }
     return editor_text::kReasonBadListing;
 }

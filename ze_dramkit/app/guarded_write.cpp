@@ -1,10 +1,12 @@
 #include "busy_cursor.h"
 #include "editor_texts.h"
 #include "failure_text.h"
+#include "lock_wait_bar.h"
 #include "login_ddrparam.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
                                                        const LangText& failed_status,
@@ -12,7 +14,11 @@ std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
     while (true) {
         Outcome<Written> written = [this, &request] {
             BusyCursor busy;
-            return write_image(*opened_, res_dict, request);
+            LockWaitBar wait_bar(*this, language);
+            lock_wait_ = &wait_bar;
+            Outcome<Written> outcome = write_image(*opened_, res_dict, request);
+            lock_wait_ = nullptr;
+            return outcome;
         }();
         if (written.ok()) {
             if (written.value().input_now)
@@ -21,6 +27,13 @@ std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
         }
         const Failure& failure = written.failure();
         const QString reason = failure_text(failure, language);
+        // The user's own Cancel (or close) needs no box to say what they did.
+        if (failure.kind == Failure::Kind::WaitCancelled) {
+            show_status(text(failed_status).arg(reason));
+            if (std::exchange(close_after_wait_, false))
+                QTimer::singleShot(0, this, &QWidget::close);
+            return std::nullopt;
+        }
         if (failure.kind == Failure::Kind::ChangedSinceOpened && !request.over_changed_input) {
             switch (ask_changed_on_disk(failure.subject)) {
             case ChangedAnswer::Overwrite:

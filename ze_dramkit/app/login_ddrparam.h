@@ -16,6 +16,7 @@ class QShowEvent;
 class QUndoStack;
 class EmptyDelegate;
 class FindBar;
+class LockWaitBar;
 
 // The parameter editor window: opens a DDR bin or a loader image, shows its parameters one
 // DRAM type at a time, and writes a new file. It owns all editing state.
@@ -152,6 +153,9 @@ private:
     EmptyDelegate* empty_delegate_ = nullptr;
     FindBar* find_bar_ = nullptr;
     CarryOver* carry_over_ = nullptr;
+    // While a write waits for another writer of its file; a close then cancels the wait first.
+    LockWaitBar* lock_wait_ = nullptr;
+    bool close_after_wait_ = false;
     // The set as the file gave it, and as it was last written; marks and the discard
     // question compare against them.
     DdrParamSet opened_values_;

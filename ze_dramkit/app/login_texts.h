@@ -12,6 +12,16 @@ inline constexpr LangText kSubmit{"submit", "确认"};
 // both texts at once. %1 the folder.
 inline constexpr LangText kFolderInUse{"Error: another instance is using the folder %1",
                                        "Error：另一个实例正在使用文件夹%1"};
+// A write into a file in place that a killed run left unfinished, as this start ended it.
+inline constexpr LangText kWriteRolledBack{
+    "%1: a write into it was interrupted and has been rolled back; it holds its old content",
+    "%1：对其的写入曾被中断，已回滚；文件保持原内容"};
+inline constexpr LangText kWriteFinished{
+    "%1: a write into it was interrupted after its last byte; it holds the new content",
+    "%1：对其的写入在最后一个字节后被中断；文件为新内容"};
+inline constexpr LangText kWriteLeft{
+    "%1: a write into it was interrupted and cannot be ended (%2); its old content is kept in %3",
+    "%1：对其的写入曾被中断且无法完成（%2）；原内容保存在%3"};
 
 // Set on the editor window in English mode only; the form carries the Chinese ones.
 inline constexpr const char* kEditorDdrbinPlaceholder = "Select ddr bin file";

@@ -4,6 +4,7 @@
 #include "editor_texts.h"
 #include "empty_delegate.h"
 #include "find_bar.h"
+#include "lock_wait_bar.h"
 #include "login_ddrparam.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
@@ -624,6 +625,13 @@ void Ui_login_ddrparam::wire_undo() {
 }
 
 void Ui_login_ddrparam::closeEvent(QCloseEvent* event) {
+    // A write waiting for another writer is given up first; the close follows once it is.
+    if (lock_wait_) {
+        lock_wait_->cancel();
+        close_after_wait_ = true;
+        event->ignore();
+        return;
+    }
     if (confirm_discard())
         event->accept();
     else

@@ -1,9 +1,11 @@
 #include "work_folder_claim.h"
 
 #include "core/console_trace.h"
+#include "image/image_writer.h"
 #include "image/work_folder_lock.h"
 #include "login_texts.h"
 
+#include <QDir>
 #include <QMessageBox>
 
 bool claim_work_folder(WorkFolderLock& lock) {
@@ -23,4 +25,35 @@ bool claim_work_folder(WorkFolderLock& lock) {
     trace_line(text);
     QMessageBox::critical(nullptr, QStringLiteral("Error"), text);
     return false;
+}
+
+void end_interrupted_writes_at_start() {
+    QStringList lines;
+    for (const InterruptedWrite& write : end_interrupted_writes()) {
+        const QString file = QDir::toNativeSeparators(write.file);
+        const QString kept = QDir::toNativeSeparators(write.kept_in);
+        for (const bool english : {true, false}) {
+            switch (write.ending) {
+            case InterruptedWrite::Ending::RolledBack:
+                lines << QString::fromUtf8(english ? login_text::kWriteRolledBack.en
+                                                   : login_text::kWriteRolledBack.zh)
+                             .arg(file);
+                break;
+            case InterruptedWrite::Ending::Finished:
+                lines << QString::fromUtf8(english ? login_text::kWriteFinished.en
+                                                   : login_text::kWriteFinished.zh)
+                             .arg(file);
+                break;
+            case InterruptedWrite::Ending::Left:
+                lines << QString::fromUtf8(english ? login_text::kWriteLeft.en
+                                                   : login_text::kWriteLeft.zh)
+                             .arg(file, write.reason, kept);
+                break;
+            }
+        }
+    }
+    if (lines.isEmpty())
+        return;
+    trace_line(lines.join(QLatin1Char('\n')));
+    QMessageBox::information(nullptr, QStringLiteral("Information"), lines.join(QLatin1Char('\n')));
 }

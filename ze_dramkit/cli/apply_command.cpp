@@ -12,11 +12,19 @@
 
 namespace {
 
-// A saved set: "name=value" lines, blank lines allowed. Refused when it is no text: a NUL
-// byte, a line without '=', a name that is not UTF-8 (a value keeps its bytes, as a dump does).
-DdrParamSet saved_set(const QByteArray& bytes, const QString& shown) {
-    if (bytes.contains('\0'))
+// A saved set: "name=value" lines, blank lines allowed, between an export's first and last
+// line or written by hand. Refused when it is no text: a NUL byte, a line without '=', a name
+// that is not UTF-8 (a value keeps its bytes, as a dump does); and an export without its last
+// line, which was cut short.
+DdrParamSet saved_set(const QByteArray& whole, const QString& shown) {
+    if (whole.contains('\0'))
         throw bad_input(QStringLiteral("%1: not a parameter file: it holds NUL bytes").arg(shown));
+    const std::optional<QByteArray> kept = ddr_param_file::saved_lines(whole);
+    if (!kept)
+        throw bad_input(QStringLiteral("%1: a zdk export without its last line \"end\": it was "
+                                       "cut short")
+                            .arg(shown));
+    const QByteArray& bytes = *kept;
     const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);

@@ -2,6 +2,7 @@
 
 #include "core/stop_request.h"
 #include "exit_error.h"
+#include "image/image_writer.h"
 #include "image/opened_image.h"
 #include "output.h"
 #include "params/chip_table.h"
@@ -86,6 +87,7 @@ int Command::execute(const QStringList& arguments) {
         // private folder and every temporary file beside a target still go.
         stop_request::catch_stop_signals();
         session_ = std::make_unique<RunSession>(parser.value(resources_), parser.isSet(verbose_));
+        end_interrupted_writes_of_dead_runs();
         status = run(parser);
     } catch (const ExitError& error) {
         // A stop makes the step that was running fail; the stop is what the caller is told.
@@ -101,6 +103,28 @@ int Command::execute(const QStringList& arguments) {
         return 128 + signal;
     }
     return status;
+}
+
+void Command::end_interrupted_writes_of_dead_runs() const {
+    for (const InterruptedWrite& write : end_interrupted_writes()) {
+        QString said;
+        switch (write.ending) {
+        case InterruptedWrite::Ending::RolledBack:
+            said = QStringLiteral("a write into it was interrupted and has been rolled back; it "
+                                  "holds its old content");
+            break;
+        case InterruptedWrite::Ending::Finished:
+            said = QStringLiteral("a write into it was interrupted after its last byte; it "
+                                  "holds the new content");
+            break;
+        case InterruptedWrite::Ending::Left:
+            said = QStringLiteral("a write into it was interrupted and cannot be ended (%1); its "
+                                  "old content is kept in %2")
+                       .arg(write.reason, write.kept_in);
+            break;
+        }
+        output::write_error(QStringLiteral("zdk %1: %2: %3\n").arg(name_, write.file, said));
+    }
 }
 
 void Command::print_error(const ExitError& error, const QString& file) const {

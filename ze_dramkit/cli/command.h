@@ -90,5 +90,7 @@ private:
                              QStringLiteral("C")};
 
     void add_common_options(QCommandLineParser& parser);
+    // Before anything else: the writes in place that a run which died left unfinished.
+    void end_interrupted_writes_of_dead_runs() const;
     void print_error(const ExitError& error, const QString& file) const;
 };

@@ -24,6 +24,8 @@ int status_of(Failure::Kind kind) {
     case Failure::Kind::ChangedSinceOpened:
     case Failure::Kind::VerifyMismatch:
     case Failure::Kind::WorkDirUnusable:
+    case Failure::Kind::WaitCancelled:
+    case Failure::Kind::SyncFailed:
         break;
     }
     return exit_status::kToolFailure;
@@ -65,6 +67,10 @@ QString reason_of(Failure::Kind kind) {
         return QStringLiteral("description table not found");
     case Failure::Kind::TableUnusable:
         return QStringLiteral("description table cannot be used");
+    case Failure::Kind::WaitCancelled:
+        return QStringLiteral("the wait for another writer was given up");
+    case Failure::Kind::SyncFailed:
+        return QStringLiteral("written, but the folder could not be synced");
     }
     return QString();
 }
@@ -91,10 +97,11 @@ ExitError exit_error(const Failure& failure) {
 
 namespace {
 
-// A tool that ran to its end and said no judged the file; one that crashed judged nothing.
+// Only the refusal code judges the file: a tool that crashed judged nothing, and any other
+// code may be a full disk or a read error met inside the tool (the stand-ins exit 3 then; a
+// maker's tool whose codes are not known is taken at no code as a refusal).
 bool refused_the_file(const Failure& failure) {
-    return failure.kind == Failure::Kind::ToolFailed &&
-           failure.detail.startsWith(QLatin1String("exited with code"));
+    return failure.kind == Failure::Kind::ToolFailed && failure.exit_code == kToolRefusedCode;
 }
 
 } // namespace
@@ -120,6 +127,13 @@ Failure unpack_failure(const Failure& failure, const QString& loader) {
 }
 
 ExitError write_error(const Failure& failure, const QString& target) {
+    // The file holds the new content; only its name may not survive a power cut.
+    if (failure.kind == Failure::Kind::SyncFailed)
+        return ExitError{exit_status::kToolFailure,
+                         target +
+                             QStringLiteral(": written, but the folder could not be "
+                                            "synced: ") +
+                             failure.detail};
     ExitError error = exit_error(failure);
     if (failure.subject != target)
         error.message = target + QStringLiteral(": not written: ") + error.message;

@@ -36,7 +36,7 @@ int ExportCommand::run(const QCommandLineParser& parser) {
         print_json(shown, image, chip.name, {{QStringLiteral("params"), params}});
         return exit_status::kOk;
     }
-    const QString lines = ddr_param_file::param_lines(image.params);
+    const QString lines = ddr_param_file::export_text(image.params);
     if (!parser.isSet(output_) || target == QLatin1String("-")) {
         output::write(lines);
         return exit_status::kOk;

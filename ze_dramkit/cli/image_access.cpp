@@ -25,6 +25,25 @@ bool work_dir_has_room(const QString& path) {
     return room;
 }
 
+// The input as zdk itself reads it: a tool's failure is the file's own only when this reads
+// it whole without a fault.
+std::optional<QString> input_fault(const QString& path) {
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return input.errorString();
+    while (!input.atEnd()) {
+        if (input.read(1 << 20).isEmpty() && input.error() != QFileDevice::NoError)
+            return input.errorString();
+    }
+    if (input.error() != QFileDevice::NoError)
+        return input.errorString();
+    return std::nullopt;
+}
+
+// A failure of the tool where zdk's own probe met a fault: the fault is what failed, not the
+// file, and it is said with the tool's words.
+void throw_if_probe_fails(const QString& path, const QString& shown, const Failure& failure);
+
 ExitError no_room(const QString& shown, const Failure& failure) {
     return ExitError{exit_status::kToolFailure,
                      QStringLiteral("%1: not read: the temporary folder %2 has no room (%3)")
@@ -44,16 +63,27 @@ OpenedImage open_or_exit(const QString& path, const QString& chip, const QString
     case OpenStep::Refused:
         throw engine_failure::exit_error(failure);
     case OpenStep::Unpack:
-        if (!work_dir_has_room(path))
-            throw no_room(shown, failure);
+        throw_if_probe_fails(path, shown, failure);
         throw engine_failure::exit_error(engine_failure::unpack_failure(failure, shown));
     case OpenStep::Dump:
         break;
     }
-    if (!work_dir_has_room(path))
-        throw no_room(shown, failure);
+    throw_if_probe_fails(path, shown, failure);
     throw engine_failure::exit_error(engine_failure::dump_failure(failure, shown));
 }
+
+namespace {
+
+void throw_if_probe_fails(const QString& path, const QString& shown, const Failure& failure) {
+    if (!work_dir_has_room(path))
+        throw no_room(shown, failure);
+    if (const std::optional<QString> fault = input_fault(path))
+        throw ExitError{
+            exit_status::kToolFailure,
+            QStringLiteral("%1: not read: %2 (%3)").arg(shown, *fault, failure.describe())};
+}
+
+} // namespace
 
 QString target_path(const WriteTarget& target, const QString& shown) {
     switch (target.kind) {

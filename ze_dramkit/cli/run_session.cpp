@@ -2,9 +2,13 @@
 
 #include "core/console_trace.h"
 #include "core/engine_context.h"
+#include "core/file_write.h"
+#include "core/owner_lock.h"
 #include "exit_error.h"
+#include "output.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +17,7 @@
 
 #include "image/ddr_param_file.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <csignal>
+#ifndef Q_OS_WIN
 #include <filesystem>
 #include <unistd.h>
 #endif
@@ -90,42 +90,38 @@ QString linked_tools(const QString& into, const QString& installed,
 bool is_this_users(const QFileInfo&) {
     return true;
 }
-
-bool run_is_gone(qint64 pid) {
-    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-    if (!process)
-        return ::GetLastError() == ERROR_INVALID_PARAMETER;
-    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-    ::CloseHandle(process);
-    return ended;
-}
 #else
 bool is_this_users(const QFileInfo& entry) {
     return entry.ownerId() == ::geteuid();
 }
-
-bool run_is_gone(qint64 pid) {
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
 #endif
 
+// The file whose lock a run holds while it works: its folder is alive exactly as long.
+QString alive_file(const QString& folder) {
+    return folder + QStringLiteral("/.alive");
+}
+
 // A run killed outright leaves its private folder; this user's folders whose run is gone go.
-// A process that reuses the id keeps the folder until it ends too.
+// Gone means nobody holds the folder's lock, whatever process ids say: a run in another
+// process namespace has ids of its own. A folder not locked yet is a run just starting, or one
+// killed before it could lock it, which a minute tells apart.
 void remove_folders_of_dead_runs() {
     static const QRegularExpression ours(QStringLiteral("^zdk-([0-9]+)-[A-Za-z0-9]{6}$"));
     const QDir temp(QDir::tempPath());
     for (const QFileInfo& entry :
          temp.entryInfoList({QStringLiteral("zdk-*")}, QDir::Dirs | QDir::NoSymLinks)) {
-        const QRegularExpressionMatch match = ours.match(entry.fileName());
-        if (!match.hasMatch() || !is_this_users(entry))
+        if (!ours.match(entry.fileName()).hasMatch() || !is_this_users(entry))
             continue;
-        const qint64 pid = match.captured(1).toLongLong();
-        if (pid > 0 && run_is_gone(pid))
+        const QString alive = alive_file(entry.filePath());
+        const bool dead = QFileInfo::exists(alive)
+                              ? !OwnerLock::is_held(alive)
+                              : entry.lastModified().secsTo(QDateTime::currentDateTime()) > 60;
+        if (dead)
             QDir(entry.filePath()).removeRecursively();
     }
 }
 
-// "zdk-PID-XXXXXX": the process id tells a later run whether the folder's run still works.
+// "zdk-PID-XXXXXX": the process id tells the user whose folder it is.
 QString private_folder_template() {
     remove_folders_of_dead_runs();
     return QDir::tempPath() +
@@ -144,11 +140,32 @@ RunSession::RunSession(const QString& resources, bool verbose)
                         QStringLiteral("%1: no private work folder could be made: %2")
                             .arg(QDir::tempPath(), root_.errorString())};
     }
+    // Locked under another name and then renamed: no other run ever sees the file unlocked.
+    const QString locking = alive_file(root_.path()) + QStringLiteral(".new");
+    QFile made(locking);
+    alive_ = std::make_unique<OwnerLock>(locking, OwnerLock::Mode::Existing);
+    if (!made.open(QIODevice::WriteOnly) || alive_->try_take() != OwnerLock::Result::Taken ||
+        !QFile::rename(locking, alive_file(root_.path())))
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: the private work folder cannot be locked: %2")
+                            .arg(root_.path(), file_write::system_reason(alive_->error()))};
+    made.close();
 
     EngineContext context;
     context.work_dir = root_.filePath(QStringLiteral("work"));
     // A build script's runs on one file take turns; a window that writes it waits its turn too.
     context.write_lock_wait_seconds = 600;
+    // Said once, so that a run that seems to hang tells whom it waits for.
+    context.on_lock_wait = [](const LockWait& wait) {
+        if (wait.first)
+            output::write_error(
+                QStringLiteral("zdk: waiting for %1, which %2 is writing (up to %3 s; Ctrl+C "
+                               "stops)\n")
+                    .arg(wait.file,
+                         wait.holder.isEmpty() ? QStringLiteral("another program") : wait.holder)
+                    .arg(wait.limit_seconds));
+        return true;
+    };
     // Staged, resource/ lies beside the program; installed, the tools lie under lib/ and the
     // description tables under share/.
     const QString here = QCoreApplication::applicationDirPath();
@@ -177,6 +194,11 @@ RunSession::RunSession(const QString& resources, bool verbose)
                             .arg(here)};
     }
     set_engine_context(context);
+}
+
+RunSession::~RunSession() {
+    // Removed while still held, so that no other run takes it for a dead one's halfway.
+    root_.remove();
 }
 
 bool RunSession::holds_foreign_bytes(const QString& path) {

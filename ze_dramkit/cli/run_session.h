@@ -3,15 +3,19 @@
 #include <QHash>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
+
+class OwnerLock;
 
 // One zdk run's own engine context: the tools and description tables it was installed with
 // and a private work directory that no other run shares. Everything the run made lies in one
 // temporary folder, removed when the run ends; the folders of runs killed outright are removed
-// by the next run.
+// by the next run, which knows them by the lock they no longer hold.
 class RunSession {
 public:
     // `resources`: the --resources folder, or empty to look beside the program.
     RunSession(const QString& resources, bool verbose);
+    ~RunSession();
     RunSession(const RunSession&) = delete;
     RunSession& operator=(const RunSession&) = delete;
 
@@ -28,5 +32,6 @@ public:
 
 private:
     QTemporaryDir root_;
-    QHash<QString, QString> links_; // private link or tool copy -> the path the user gave
+    std::unique_ptr<OwnerLock> alive_; // held while the run works, until root_ is removed
+    QHash<QString, QString> links_;    // private link or tool copy -> the path the user gave
 };

@@ -34,8 +34,6 @@ void WriteOptions::read_options(const QCommandLineParser& parser) {
 }
 
 std::unique_ptr<TargetLock> WriteOptions::lock_input(const QString& path) const {
-    if (target_.kind != WriteTarget::Kind::InPlace)
-        return nullptr;
     auto lock = std::make_unique<TargetLock>(path);
     if (std::optional<Failure> busy =
             lock->acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))

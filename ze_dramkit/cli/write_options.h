@@ -20,9 +20,10 @@ public:
     bool dry_run() const { return dry_run_; }
     const WriteTarget& target() const { return target_; }
     ReadBack read_back() const { return read_back_; }
-    // Over the input, the whole read-modify-write holds the input's lock, from the open to the
-    // rename, so runs at once on one file take turns instead of undoing each other. Nothing
-    // otherwise. Throws ExitError naming the other writer after the bounded wait.
+    // The whole read-modify-write holds the input's lock, from the open to the rename, so runs
+    // at once on one file take turns instead of undoing each other, and a run that writes a
+    // new file from it reads it between two writes. Throws ExitError naming the other writer
+    // after the bounded wait.
     std::unique_ptr<TargetLock> lock_input(const QString& path) const;
 
 private:

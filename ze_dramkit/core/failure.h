@@ -28,6 +28,8 @@ struct Failure {
         WorkDirUnusable, // the work folder cannot be made, is a link, or is in use elsewhere
         TableMissing,
         TableUnusable,
+        WaitCancelled, // the user gave up waiting for another writer; detail: that writer
+        SyncFailed,    // written, but its folder could not be synced; subject: the folder
     };
 
     Failure(Kind kind, QString subject = QString(), QString detail = QString())

@@ -28,8 +28,20 @@ QString temp_name(const QString& target) {
     for (int i = 0; i < 6; ++i)
         suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-    return target.left(slash + 1) + QLatin1Char('.') + target.mid(slash + 1) +
-           QStringLiteral(".tmp-") + suffix;
+    const QString tail = QStringLiteral(".tmp-") + suffix;
+    return target.left(slash + 1) + QLatin1Char('.') +
+           shortened_name(target.mid(slash + 1), kNameMax - 1 - int(tail.size())) + tail;
+}
+
+QString shortened_name(const QString& name, int bytes) {
+    QString kept = name;
+    while (!kept.isEmpty() && QFile::encodeName(kept).size() > bytes) {
+        kept.chop(1);
+        // Never half of a surrogate pair.
+        if (!kept.isEmpty() && kept.back().isHighSurrogate())
+            kept.chop(1);
+    }
+    return kept;
 }
 
 void ignore_file_size_signal() {

@@ -15,8 +15,16 @@ namespace file_write {
 QString system_reason(int error_number);
 
 // A fresh temporary name beside `target`: ".NAME.tmp-XXXXXX" in the target's folder, as the
-// stand-in tools name theirs (the program's own carry its process id, see safe_file).
+// stand-in tools name theirs (the program's own carry its process id, see safe_file), NAME
+// shortened where the whole would pass the longest name allowed.
 QString temp_name(const QString& target);
+
+// `name` cut to at most `bytes` bytes in the file system's encoding, at a character's edge:
+// a temporary name made from the longest name the system allows must still be one it allows.
+QString shortened_name(const QString& name, int bytes);
+
+// The longest file name the systems allow, in bytes.
+constexpr int kNameMax = 255;
 
 // Past a file-size limit the kernel kills a writer with SIGXFSZ; ignored, the write fails
 // with "File too large" and is reported like any other.

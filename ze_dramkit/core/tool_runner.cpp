@@ -69,7 +69,11 @@ Failure ToolRun::failure() const {
     const QString line = last_output_line();
     if (!line.isEmpty())
         detail += QStringLiteral(": ") + line;
-    return Failure{Failure::Kind::ToolFailed, program, detail};
+    Failure failure{Failure::Kind::ToolFailed, program, detail};
+    if (!crashed)
+        failure.exit_code = exit_code;
+    failure.tool_line = line;
+    return failure;
 }
 
 ToolRun run_tool(const QString& program, const QStringList& arguments) {

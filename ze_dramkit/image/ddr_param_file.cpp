@@ -123,6 +123,31 @@ QString param_lines(const DdrParamSet& params) {
     return text;
 }
 
+QString export_text(const DdrParamSet& params) {
+    return QLatin1String(kExportFirstLine) + QLatin1Char('\n') + param_lines(params) +
+           QStringLiteral("end\n");
+}
+
+std::optional<QByteArray> saved_lines(const QByteArray& bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    const auto bare = [](QByteArray line) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return line;
+    };
+    if (bare(lines.first()) != kExportFirstLine)
+        return bytes;
+    qsizetype last = lines.size() - 1;
+    while (last > 0 && bare(lines.at(last)).trimmed().isEmpty())
+        --last;
+    if (last == 0 || bare(lines.at(last)) != "end")
+        return std::nullopt;
+    // Blanked rather than dropped, so that a message's line numbers are the file's.
+    lines[0].clear();
+    lines[last].clear();
+    return lines.join('\n');
+}
+
 QString apply_text(const DdrParamSet& params) {
     return param_lines(params) + QStringLiteral("end");
 }

@@ -39,8 +39,18 @@ QByteArray param_bytes(QStringView text);
 
 // One "name=value" line per entry in the set's order, then "end" without a line end.
 QString apply_text(const DdrParamSet& params);
-// The same lines without the closing "end": what zdk export writes and apply reads.
+// The same lines without the closing "end".
 QString param_lines(const DdrParamSet& params);
+
+// What zdk export writes: the first line "# zdk export", the name=value lines, the last line
+// "end". Neither holds '=', so every reader of parameter files skips them; the last one tells
+// an export that was cut short (a full disk under a shell's redirection) from a whole one.
+inline constexpr char kExportFirstLine[] = "# zdk export";
+QString export_text(const DdrParamSet& params);
+// The name=value lines of a saved set: an export's lines between its first and last line, or
+// nothing when it begins as an export does and lacks the last; a file that does not begin so
+// (written by hand) as it stands.
+std::optional<QByteArray> saved_lines(const QByteArray& bytes);
 
 // Writes the apply text in text mode (CR LF on Windows), every write checked.
 std::optional<Failure> write_apply_file(const QString& path, const QString& apply_text);

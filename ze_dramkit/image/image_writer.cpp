@@ -146,6 +146,10 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
 
 } // namespace
 
+std::vector<InterruptedWrite> end_interrupted_writes() {
+    return write_journal::recover();
+}
+
 std::optional<Failure> refuse_write_target(const QString& path) {
     if (path.isEmpty())
         return Failure{Failure::Kind::NotFound, QString(), QStringLiteral("no file name given")};
@@ -174,16 +178,12 @@ Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values
     if (std::optional<Failure> refused = refuse_write_target(target))
         return *refused;
     // A file read, changed and written back has one writer at a time: a second window or a
-    // build script's zdk waits its turn. A new file beside it needs no turn.
-    const bool over_input = request.target.kind == WriteTarget::Kind::InPlace ||
-                            safe_file::resolved_target(target) ==
-                                safe_file::resolved_target(input);
-    TargetLock lock(safe_file::resolved_target(target));
-    if (over_input) {
-        if (std::optional<Failure> busy =
-                lock.acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))
-            return *busy;
-    }
+    // build script's zdk waits its turn. A write of a new file from it takes its turn too, so
+    // that it reads the input between two writes of it, not in the middle of one.
+    TargetLock lock(input);
+    if (std::optional<Failure> busy =
+            lock.acquire(std::chrono::seconds(engine_context().write_lock_wait_seconds)))
+        return *busy;
     // The user's own file is read and written here (a loader's DDR bin comes from the work
     // folder): nobody may have changed it since it was opened, up to the rename.
     WriteChecks checks{request.read_back, {}};
@@ -199,7 +199,7 @@ Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values
     Written result{written.value(), modify_ddr_bin::change_report(image.params, values),
                    std::nullopt};
     if (request.target.kind == WriteTarget::Kind::InPlace ||
-        safe_file::resolved_target(target) == safe_file::resolved_target(image.path)) {
+        TargetLock::resolved(target) == TargetLock::resolved(image.path)) {
         Outcome<FileFingerprint> now = FileFingerprint::of(image.path);
         if (now.ok())
             result.input_now = now.value();

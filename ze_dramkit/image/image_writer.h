@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "image/opened_image.h"
+#include "image/write_journal.h"
 
 #include <QString>
 
@@ -47,12 +48,15 @@ std::optional<Failure> refuse_write_target(const QString& path);
 // else written beside it, every write checked, then renamed over it.
 std::optional<Failure> write_user_file(const QString& path, const QByteArray& bytes);
 
+// What the front ends do first of all: the writes into files in place that a run which died
+// left unfinished are ended, each rolled back or kept as written.
+std::vector<InterruptedWrite> end_interrupted_writes();
+
 // Every refusal before a write, then the write, in this order: a target that is empty or
 // exists and is not a regular file (nor a link to one), over the input another writer of the
-// same file (its lock, waited for a bounded time), an input changed since it was opened (checked again just
-// before the rename), a component of the work folder that is no longer ours, a file the user
-// cannot write; for a loader its 471 component written in place, then the pack; the
-// read-back of the new file and the commit. A failure leaves every file of the user as it
-// was.
+// same file (its lock, waited for a bounded time), an input changed since it was opened (checked
+// again just before the rename), a component of the work folder that is no longer ours, a file the
+// user cannot write; for a loader its 471 component written in place, then the pack; the read-back
+// of the new file and the commit. A failure leaves every file of the user as it was.
 Outcome<Written> write_image(const OpenedImage& image, const DdrParamSet& values,
                              const WriteRequest& request);

@@ -2,12 +2,15 @@
 
 #include "core/console_trace.h"
 #include "core/file_write.h"
+#include "core/owner_lock.h"
 #include "core/stop_request.h"
 #include "image/regular_file.h"
 #include "image/work_dir.h"
 #include "image/work_dir_guard.h"
+#include "image/write_journal.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +18,9 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <memory>
 
 #ifndef Q_OS_WIN
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,8 +35,8 @@ namespace {
 constexpr qint64 kChunk = 1 << 20;
 
 // ".NAME.tmp-PID-XXXXXX" and the target's own suffix, so a tool given the temporary file
-// still meets a name ending in .bin. The process id tells a later run whether the file's
-// writer is still at work.
+// still meets a name ending in .bin. The process id only tells the user whose file it is:
+// whether its writer still works is told by the lock the writer holds on it.
 const QRegularExpression& our_temp_name() {
     static const QRegularExpression pattern(
         QStringLiteral("^\\..+\\.tmp-([0-9]+)-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]+)?$"));
@@ -49,31 +52,55 @@ Failure write_failure(const QString& subject, const QString& detail) {
     return Failure{Failure::Kind::WriteFailed, subject, detail};
 }
 
+// Short enough that a tool may still name a temporary file of its own after ours, and that the
+// temporary file of a temporary file is no longer.
+constexpr int kTempNameMax = file_write::kNameMax - 55;
+
 // `folder`: empty for the current folder, else ending in '/'.
 QString temp_name(const QString& folder, const QString& target_name) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QString letters;
     for (int i = 0; i < 6; ++i)
         letters += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
-    const QString suffix = QFileInfo(target_name).suffix();
-    return folder + QLatin1Char('.') + target_name +
-           QStringLiteral(".tmp-%1-").arg(QCoreApplication::applicationPid()) + letters +
-           (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    QString suffix = QFileInfo(target_name).suffix();
+    if (suffix.size() > 8)
+        suffix.clear();
+    const QString tail = QStringLiteral(".tmp-%1-").arg(QCoreApplication::applicationPid()) +
+                         letters + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    return folder + QLatin1Char('.') +
+           file_write::shortened_name(target_name,
+                                      kTempNameMax - 1 - int(QFile::encodeName(tail).size())) +
+           tail;
 }
 
-// A run is known dead only when no process has its id; a process that reuses it keeps the
-// run's files, which are then removed once that one is gone too.
-bool run_is_dead(qint64 pid) {
-#ifndef Q_OS_WIN
-    return pid > 0 && pid != QCoreApplication::applicationPid() &&
-           ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-#else
-    Q_UNUSED(pid);
-    return false;
-#endif
+// The temporary files of this run, each held by the lock that tells other runs it is alive.
+QHash<QString, std::shared_ptr<OwnerLock>>& held_temps() {
+    static QHash<QString, std::shared_ptr<OwnerLock>> held;
+    return held;
 }
 
-// Syncs the folder that holds a renamed file, so the new name survives a power cut too.
+void hold(const QString& temp) {
+    auto lock = std::make_shared<OwnerLock>(temp, OwnerLock::Mode::Existing);
+    lock->try_take();
+    held_temps().insert(QFileInfo(temp).absoluteFilePath(), lock);
+}
+
+void let_go(const QString& temp) {
+    held_temps().remove(QFileInfo(temp).absoluteFilePath());
+}
+
+// A temporary file whose writer is gone: nobody holds it, and it was not written in the last
+// seconds. A tool that renames its own file over ours leaves the writer's hold on the file it
+// replaced until the writer, a moment later, holds the new one.
+bool left_by_dead_run(const QFileInfo& temp) {
+    constexpr qint64 kRenameGraceMs = 10000;
+    if (OwnerLock::is_held(temp.filePath()))
+        return false;
+    return temp.lastModified().msecsTo(QDateTime::currentDateTime()) > kRenameGraceMs;
+}
+
+// Syncs the folder that holds a renamed file, so the new name survives a power cut too. The
+// file is written by then: a failure here says so (SyncFailed).
 std::optional<Failure> sync_folder(const QString& path) {
 #ifndef Q_OS_WIN
     const QString folder = QFileInfo(path).absolutePath();
@@ -85,9 +112,12 @@ std::optional<Failure> sync_folder(const QString& path) {
         return std::nullopt;
     if (fd < 0 || ::fsync(fd) != 0) {
         const QString reason = file_write::system_reason(errno);
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        return write_failure(folder, reason);
+        Failure failure{Failure::Kind::SyncFailed, folder, reason};
+        failure.system_error = error;
+        return failure;
     }
     ::close(fd);
 #else
@@ -183,10 +213,10 @@ void remove_dead_runs_temp_files(const QString& folder) {
     const QDir dir(folder);
     for (const QString& name :
          dir.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = our_temp_name().match(name);
-        if (!match.hasMatch() || !run_is_dead(match.captured(1).toLongLong()))
-            continue;
         const QFileInfo left(dir.filePath(name));
+        if (!our_temp_name().match(name).hasMatch() ||
+            held_temps().contains(left.absoluteFilePath()) || !left_by_dead_run(left))
+            continue;
         QFile::remove(left.filePath());
         remove_tool_temp_files(left);
     }
@@ -228,7 +258,9 @@ Outcome<QString> open_temp(const QString& target, int mode, QFile& file) {
 #endif
         return write_failure(target, file.errorString());
     }
+    hold(file.fileName());
     if (const std::optional<Failure> noted = note_pending(file.fileName())) {
+        let_go(file.fileName());
         file.close();
         QFile::remove(file.fileName());
         return *noted;
@@ -297,7 +329,8 @@ void keep_identity(QFile& temp, const QString& target) {
 }
 
 // A folder that takes no new file: the verified bytes go into the file itself, which keeps
-// every name and attribute it has, at the price of a window in which it is half written.
+// every name and attribute it has, through the write journal, so that no instant of the write
+// leaves the file half written for good.
 std::optional<Failure> write_into(const QString& temp, const QString& target) {
     QFile source(temp);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -307,20 +340,7 @@ std::optional<Failure> write_into(const QString& temp, const QString& target) {
     }
     const QByteArray bytes = source.readAll();
     source.close();
-    trace_line(QStringLiteral("%1 takes no new file: the new content was verified in %2 and is "
-                              "written into %3 itself")
-                   .arg(QFileInfo(target).path(), temp, target));
-    QFile file(target);
-    std::optional<Failure> failure;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !file_write::write_all(file, bytes) || !file.resize(bytes.size()) ||
-        !file_write::sync(file)) {
-        failure = write_failure(target, file.error() == QFileDevice::NoError
-                                            ? file_write::system_reason(errno)
-                                            : file.errorString());
-    }
-    if (!failure && !close_checked(file))
-        failure = write_failure(target, file.errorString());
+    std::optional<Failure> failure = write_journal::write_into(target, bytes);
     discard(temp);
     return failure;
 }
@@ -483,11 +503,18 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
         discard(temp);
         return write_failure(target, *reason);
     }
+    let_go(temp);
     forget_pending(temp);
     return sync_folder(target);
 }
 
+void hold_again(const QString& temp) {
+    if (held_temps().contains(QFileInfo(temp).absoluteFilePath()))
+        hold(temp);
+}
+
 void discard(const QString& temp) {
+    let_go(temp);
     QFile::remove(temp);
     remove_tool_temp_files(QFileInfo(temp));
     forget_pending(temp);

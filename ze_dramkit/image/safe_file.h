@@ -10,8 +10,8 @@
 // to a temporary file beside its target (".NAME.tmp-PID-XXXXXX.SUFFIX"), which is synced and
 // renamed over the target only once it is known to be good, with the replaced file's owner,
 // group, mode, ACL and user attributes. Temporary files in flight are listed in the work
-// directory, so a start after a killed run can remove them; the process id in the name lets
-// any later write into the same folder remove those of runs that died.
+// directory, so a start after a killed run can remove them; the writer holds a lock on each
+// while it works, so any later write into the same folder removes those of runs that died.
 namespace safe_file {
 
 // The file a write to `path` must replace: the file a symbolic link points to, else `path`.
@@ -45,9 +45,14 @@ Outcome<QString> temp_file(const QString& target, int mode);
 std::optional<Failure> replace_with(const QString& path, const QByteArray& bytes);
 
 // Syncs the temporary file and renames it over `target`, and syncs the folder; on failure it
-// is removed. A target with several names is refused. A temporary file in the work directory
-// (see temp_copy) is written into `target` instead.
+// is removed. SyncFailed when only the folder's sync failed: the file is written. A target with
+// several names is refused. A temporary file in the work directory (see temp_copy) is written into
+// `target` instead.
 std::optional<Failure> commit(const QString& temp, const QString& target);
+
+// Holds `temp` again after a tool ran on it: a tool that renamed its own file over it left
+// the hold on the file it replaced.
+void hold_again(const QString& temp);
 
 // Removes a temporary file that is not to become anything, with the temporary file a tool
 // stopped halfway left beside it.

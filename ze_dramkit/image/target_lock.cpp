@@ -1,20 +1,15 @@
 #include "image/target_lock.h"
 
+#include "core/engine_context.h"
 #include "core/file_write.h"
+#include "core/owner_lock.h"
+#include "core/stop_request.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QThread>
-
-#ifndef Q_OS_WIN
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -25,13 +20,28 @@ QHash<QString, int>& held_here() {
     return held;
 }
 
+// Short enough that a stop or a Cancel is answered at once, and runs queued on one file follow
+// each other closely.
+constexpr unsigned long kPollMs = 20;
+
 } // namespace
 
 TargetLock::TargetLock(const QString& target)
-    : target_(target) {}
+    : shown_(target)
+    , target_(resolved(target)) {}
 
 TargetLock::~TargetLock() {
     release();
+}
+
+QString TargetLock::resolved(const QString& target) {
+    const QFileInfo info(target);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // A new file: its folder resolved, so that every name of that folder meets one lock.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
 }
 
 QString TargetLock::lock_file(const QString& target) {
@@ -42,92 +52,76 @@ QString TargetLock::lock_file(const QString& target) {
 
 std::optional<Failure> TargetLock::acquire(std::chrono::milliseconds wait) {
     release();
-    const auto held = held_here().find(lock_file(target_));
+    const auto held = held_here().find(target_);
     if (held != held_here().end()) {
         ++*held;
         nested_ = true;
         return std::nullopt;
     }
-    std::optional<Failure> failure = take(wait);
-    if (!failure)
-        held_here().insert(lock_file(target_), 1);
-    return failure;
-}
-
-std::optional<Failure> TargetLock::take(std::chrono::milliseconds wait) {
-    lock_ = std::make_unique<QLockFile>(lock_file(target_));
-    // A write takes seconds; a lock is stale only when its holder is gone, never by age.
-    lock_->setStaleLockTime(0);
-    // Polled at a short step: QLockFile's own wait doubles its sleeps, so runs queued on one
-    // file would each sleep far longer than the one before them takes.
-    const QDeadlineTimer deadline(wait);
-    while (!lock_->tryLock(0)) {
-        if (lock_->error() != QLockFile::LockFailedError || deadline.hasExpired())
-            break;
-        QThread::msleep(20);
-    }
-    if (lock_->isLocked())
-        return std::nullopt;
-    const QLockFile::LockError error = lock_->error();
-    if (error == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host;
-        QString program;
-        lock_->getLockInfo(&pid, &host, &program);
-        lock_.reset();
-        return Failure{Failure::Kind::LockedByOther, target_,
-                       QStringLiteral("%1 (process %2)")
-                           .arg(program.isEmpty() ? QStringLiteral("another program") : program)
-                           .arg(pid)};
-    }
-    lock_.reset();
-    // No lock file can be made beside it (a folder the user may not write, a full disk): an
-    // existing target is locked itself; a new one has nothing to protect yet, and its write
-    // meets the same fault and names it.
-    if (!QFileInfo::exists(target_))
-        return std::nullopt;
-    return lock_target_itself(wait);
-}
-
-std::optional<Failure> TargetLock::lock_target_itself(std::chrono::milliseconds wait) {
-#ifndef Q_OS_WIN
-    target_fd_ = ::open(QFile::encodeName(target_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (target_fd_ < 0)
-        return Failure{Failure::Kind::WriteFailed, target_, file_write::system_reason(errno)};
-    const QDeadlineTimer deadline(wait);
-    while (::flock(target_fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK || deadline.hasExpired()) {
-            const int error = errno;
-            ::close(target_fd_);
-            target_fd_ = -1;
-            if (error == EWOULDBLOCK)
-                return Failure{Failure::Kind::LockedByOther, target_,
-                               QStringLiteral("another program")};
-            return Failure{Failure::Kind::WriteFailed, target_, file_write::system_reason(error)};
+    lock_ = std::make_unique<OwnerLock>(lock_file(target_));
+    std::optional<Failure> failure = wait_for(*lock_, lock_file(target_), wait);
+    // No lock file can be made beside it (a folder the user may not write, a name at the
+    // system's length limit): an existing target is locked itself; a new one has nothing to
+    // protect yet, and its write meets the same fault and names it.
+    if (failure && failure->kind == Failure::Kind::WriteFailed && failure->system_error != 0) {
+        if (!QFileInfo::exists(target_)) {
+            failure.reset();
+            lock_.reset();
+        } else {
+            lock_ = std::make_unique<OwnerLock>(target_, OwnerLock::Mode::Existing);
+            failure = wait_for(*lock_, target_, wait);
         }
-        QThread::msleep(20);
     }
+    if (failure) {
+        lock_.reset();
+        return failure;
+    }
+    held_here().insert(target_, 1);
     return std::nullopt;
-#else
-    Q_UNUSED(wait);
-    return Failure{Failure::Kind::WriteFailed, lock_file(target_),
-                   QStringLiteral("Permission denied")};
-#endif
+}
+
+std::optional<Failure> TargetLock::wait_for(OwnerLock& lock, const QString& lock_path,
+                                            std::chrono::milliseconds wait) {
+    const QDeadlineTimer deadline(wait);
+    const EngineContext& context = engine_context();
+    bool first = true;
+    while (true) {
+        switch (lock.try_take()) {
+        case OwnerLock::Result::Taken:
+            return std::nullopt;
+        case OwnerLock::Result::Failed: {
+            Failure failure{Failure::Kind::WriteFailed, lock_path,
+                            file_write::system_reason(lock.error())};
+            failure.system_error = lock.error();
+            return failure;
+        }
+        case OwnerLock::Result::Busy:
+            break;
+        }
+        const QString holder = OwnerLock::holder_of(lock_path);
+        const QString named = holder.isEmpty() ? QStringLiteral("another program") : holder;
+        if (const int signal = stop_request::stop_signal())
+            return Failure{Failure::Kind::WriteFailed, shown_,
+                           QStringLiteral("stopped by ") + stop_request::signal_name(signal)};
+        if (deadline.hasExpired())
+            return Failure{Failure::Kind::LockedByOther, shown_, named};
+        if (context.on_lock_wait &&
+            !context.on_lock_wait(
+                {shown_, holder,
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()),
+                 first}))
+            return Failure{Failure::Kind::WaitCancelled, shown_, named};
+        first = false;
+        QThread::msleep(kPollMs);
+    }
 }
 
 void TargetLock::release() {
-    const bool holding = nested_ || lock_ || target_fd_ >= 0;
-    if (holding) {
-        const auto held = held_here().find(lock_file(target_));
+    if (nested_ || lock_) {
+        const auto held = held_here().find(target_);
         if (held != held_here().end() && --*held == 0)
             held_here().erase(held);
     }
     nested_ = false;
     lock_.reset();
-#ifndef Q_OS_WIN
-    if (target_fd_ >= 0) {
-        ::close(target_fd_);
-        target_fd_ = -1;
-    }
-#endif
 }

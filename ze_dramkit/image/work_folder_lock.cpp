@@ -1,6 +1,8 @@
 #include "image/work_folder_lock.h"
 
 #include "core/console_trace.h"
+#include "core/file_write.h"
+#include "core/owner_lock.h"
 #include "core/tool_groups.h"
 #include "image/safe_file.h"
 #include "image/work_dir_guard.h"
@@ -9,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QThread>
 
 namespace {
@@ -62,14 +63,14 @@ WorkFolderLock::Claim WorkFolderLock::claim(std::chrono::milliseconds leftover_w
     }
     // A lock file that is there before the claim was left by a killed instance, or is held.
     const bool left_behind = QFileInfo::exists(lock_file());
-    lock_ = std::make_unique<QLockFile>(lock_file());
-    // Age says nothing here: an editing session may run for days. Staleness comes only from
-    // the owner's process being gone.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
+    lock_ = std::make_unique<OwnerLock>(lock_file());
+    switch (lock_->try_take()) {
+    case OwnerLock::Result::Taken:
+        // Left by a window of an earlier release killed while it removed a stale lock.
+        QFile::remove(lock_file() + QStringLiteral(".rmlock"));
         if (left_behind) {
             if (!leftover_tools_ended(leftover_wait)) {
-                lock_->unlock();
+                lock_->release();
                 return Claim::InUse;
             }
             remove_left_scratch(lock_file());
@@ -79,13 +80,14 @@ WorkFolderLock::Claim WorkFolderLock::claim(std::chrono::milliseconds leftover_w
         // temporary files beside their targets.
         safe_file::remove_left_temp_files();
         return Claim::Taken;
-    }
-    if (lock_->error() == QLockFile::LockFailedError)
+    case OwnerLock::Result::Busy:
         return Claim::InUse;
+    case OwnerLock::Result::Failed:
+        break;
+    }
     failure_ = Failure{Failure::Kind::WorkDirUnusable, lock_file(),
-                       lock_->error() == QLockFile::PermissionError
-                           ? QStringLiteral("Permission denied")
-                           : QStringLiteral("the lock file could not be made")};
+                       file_write::system_reason(lock_->error())};
+    failure_.system_error = lock_->error();
     return Claim::Unusable;
 }
 

@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
+class OwnerLock;
 
 // One running instance per working folder: the scratch files in output/ have fixed names, so
-// a second instance would pack the first one's components into its loader.
+// a second instance would pack the first one's components into its loader. The owner is the
+// instance that holds the system's lock on output/.ze_dramkit.lock, so a lock file nobody
+// holds (left by a kill or a power cut, empty or not) is taken over at once.
 class WorkFolderLock {
 public:
     enum class Claim {
@@ -39,6 +41,6 @@ public:
     static QString lock_file();
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<OwnerLock> lock_;
     Failure failure_{Failure::Kind::WorkDirUnusable, QString(), QString()};
 };

@@ -3,6 +3,7 @@
 #include "image/safe_file.h"
 
 #include "core/console_trace.h"
+#include "core/file_write.h"
 #include "core/tool_runner.h"
 #include "image/unpack_listing.h"
 #include "image/work_dir.h"
@@ -73,7 +74,7 @@ std::optional<Failure> ddr_bin(const QString& written, const QString& target) {
     if (!scratch)
         return failure;
     // Dumped as every DDR bin is: from the work directory, under a name ending in .bin.
-    QString name = QFileInfo(target).fileName();
+    QString name = file_write::shortened_name(QFileInfo(target).fileName(), 200);
     if (!name.endsWith(QLatin1String(".bin")))
         name += QStringLiteral(".bin");
     const QString folder = tool_path_of(*scratch);
@@ -111,6 +112,7 @@ keep_if_verified(const ToolRun& run,
                  std::optional<Failure> (*check)(const QString&, const QString&),
                  const QString& temp, const QString& shown, const QString& target,
                  ReadBack read_back, const std::function<std::optional<Failure>()>& before_commit) {
+    safe_file::hold_again(temp);
     std::optional<Failure> failure;
     if (!run.succeeded())
         failure = run.failure();
