@@ -204,13 +204,15 @@ void WriteGuardsTest::writeAppliesItsGuardsInOrder() {
     OpenResult opened = open_image(input, QStringLiteral("Other"));
     QVERIFY(opened.image.ok());
     const QString target = in_place ? input : QStringLiteral("board_out.bin");
-    if (faults & SpecialTarget)
+    if (faults & SpecialTarget) {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no named pipe in the file system");
+#else
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
-    if (faults & ChangedInput) {
-        struct timespec later = time_of(input);
-        later.tv_sec += 10;
-        set_time(input, later);
+#endif
     }
+    if (faults & ChangedInput)
+        set_time(input, time_of(input).addSecs(10));
     if (faults & HeldLock)
         QCOMPARE(start_holder(input)->readLine().trimmed(), QByteArray("held"));
     const QByteArray input_before = ws_->read_file(input);

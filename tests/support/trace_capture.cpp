@@ -6,11 +6,12 @@
 #include <cstdlib>
 
 #ifdef Q_OS_WIN
+#include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <unistd.h>
 #endif
@@ -18,16 +19,15 @@
 namespace {
 
 #ifdef Q_OS_WIN
-// Windows removes a file only once no one has it open: it is opened to be removed on close.
+// Windows removes a file only once no one has it open: it is made to be removed on close.
 int open_capture_file() {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ze_trace_XXXXXX"));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return -1;
-    const QString name = file.fileName();
-    file.close();
-    return ::_wopen(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(name).utf16()),
-                    _O_RDWR | _O_BINARY | _O_TEMPORARY);
+    static int made = 0;
+    const QString name = QDir::toNativeSeparators(
+        QDir::tempPath() + QStringLiteral("/ze_trace_%1_%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(++made));
+    return ::_wopen(reinterpret_cast<const wchar_t*>(name.utf16()),
+                    _O_RDWR | _O_BINARY | _O_CREAT | _O_EXCL | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
 }
 #else
 int open_capture_file() {

@@ -74,21 +74,20 @@ bool sync(QFile& file) {
 
 std::optional<QString> rename_over(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
-    // Absolute: ReplaceFileW finds the folder for its scratch name in the path it is given.
     const QString from_native = QDir::toNativeSeparators(QFileInfo(from).absoluteFilePath());
     const QString to_native = QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath());
     const auto from_name = reinterpret_cast<const wchar_t*>(from_native.utf16());
     const auto to_name = reinterpret_cast<const wchar_t*>(to_native.utf16());
-    // Replacing an existing file keeps its attributes, access list, creation time and streams,
-    // as the POSIX path keeps owner, mode and extended attributes.
-    if (::GetFileAttributesW(to_name) != INVALID_FILE_ATTRIBUTES) {
-        if (::ReplaceFileW(to_name, from_name, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                           nullptr))
-            return std::nullopt;
-    } else if (::MoveFileExW(from_name, to_name,
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // The replaced file's attributes go to its successor, as the POSIX path keeps the mode. The
+    // access list is the folder's, as for any new file there: ReplaceFileW would keep the old
+    // one, but refuses while a writer's lock holds the new file open.
+    const DWORD kept = ::GetFileAttributesW(to_name);
+    if (kept != INVALID_FILE_ATTRIBUTES && !(kept & FILE_ATTRIBUTE_DIRECTORY))
+        ::SetFileAttributesW(from_name, kept & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                FILE_ATTRIBUTE_ARCHIVE |
+                                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    if (::MoveFileExW(from_name, to_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return std::nullopt;
-    }
     return qt_error_string(static_cast<int>(::GetLastError()));
 #else
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)

@@ -20,7 +20,9 @@
 #include <cerrno>
 #include <memory>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,9 +82,15 @@ QHash<QString, std::shared_ptr<OwnerLock>>& held_temps() {
 }
 
 void hold(const QString& temp) {
+#ifdef Q_OS_WIN
+    // Windows replaces no file that is open, and the tool renames its own file over ours: the
+    // run's process, named in the file's name, tells whether it lives (left_by_dead_run).
+    held_temps().insert(QFileInfo(temp).absoluteFilePath(), nullptr);
+#else
     auto lock = std::make_shared<OwnerLock>(temp, OwnerLock::Mode::Existing);
     lock->try_take();
     held_temps().insert(QFileInfo(temp).absoluteFilePath(), lock);
+#endif
 }
 
 void let_go(const QString& temp) {
@@ -94,8 +102,20 @@ void let_go(const QString& temp) {
 // replaced until the writer, a moment later, holds the new one.
 bool left_by_dead_run(const QFileInfo& temp) {
     constexpr qint64 kRenameGraceMs = 10000;
+#ifdef Q_OS_WIN
+    const qint64 pid = our_temp_name().match(temp.fileName()).captured(1).toLongLong();
+    if (const HANDLE writer = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid))) {
+        const bool works = ::WaitForSingleObject(writer, 0) == WAIT_TIMEOUT;
+        ::CloseHandle(writer);
+        if (works)
+            return false;
+    } else if (::GetLastError() == ERROR_ACCESS_DENIED) {
+        return false;
+    }
+#else
     if (OwnerLock::is_held(temp.filePath()))
         return false;
+#endif
     return temp.lastModified().msecsTo(QDateTime::currentDateTime()) > kRenameGraceMs;
 }
 
@@ -375,7 +395,18 @@ std::optional<Failure> refuse_several_names(const QString& path) {
         info.st_nlink > 1)
         return Failure{Failure::Kind::SeveralNames, path, QString::number(info.st_nlink)};
 #else
-    Q_UNUSED(path);
+    // NTFS has hard links too; their count is asked of an open handle.
+    const HANDLE file = ::CreateFileW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+        nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    if (known && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks > 1)
+        return Failure{Failure::Kind::SeveralNames, path, QString::number(info.nNumberOfLinks)};
 #endif
     return std::nullopt;
 }
