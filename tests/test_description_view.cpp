@@ -293,6 +293,9 @@ qint64 bytes_read() {
 }
 
 void TestDescriptionView::tables_are_decoded_once_for_each_state_of_their_file() {
+#ifdef Q_OS_WIN
+    QSKIP("the bytes a process read are counted in Linux's /proc/self/io");
+#endif
     Fixture fixture;
     QVERIFY(fixture.ws.isValid());
     // Rows of another type make the chip table far longer than what reading /proc takes.
@@ -407,6 +410,9 @@ void TestDescriptionView::unusable_table() {
 
 // A table the user may not read is named with the system's reason.
 void TestDescriptionView::unreadable_table() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no read permission for Qt to take away from a file");
+#endif
     if (handed_to_unprivileged_user())
         return;
     Fixture fixture;

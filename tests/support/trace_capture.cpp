@@ -23,9 +23,8 @@ namespace {
 int open_capture_file() {
     static int made = 0;
     const QString name = QDir::toNativeSeparators(
-        QDir::tempPath() + QStringLiteral("/ze_trace_%1_%2")
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(++made));
+        QDir::tempPath() +
+        QStringLiteral("/ze_trace_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made));
     return ::_wopen(reinterpret_cast<const wchar_t*>(name.utf16()),
                     _O_RDWR | _O_BINARY | _O_CREAT | _O_EXCL | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
 }

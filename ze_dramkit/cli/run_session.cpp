@@ -143,13 +143,16 @@ RunSession::RunSession(const QString& resources, bool verbose)
     // Locked under another name and then renamed: no other run ever sees the file unlocked.
     const QString locking = alive_file(root_.path()) + QStringLiteral(".new");
     QFile made(locking);
+    const bool created = made.open(QIODevice::WriteOnly);
+    // Closed before the rename: Windows renames no file that a handle without shared deletion,
+    // as QFile opens them, holds.
+    made.close();
     alive_ = std::make_unique<OwnerLock>(locking, OwnerLock::Mode::Existing);
-    if (!made.open(QIODevice::WriteOnly) || alive_->try_take() != OwnerLock::Result::Taken ||
+    if (!created || alive_->try_take() != OwnerLock::Result::Taken ||
         !QFile::rename(locking, alive_file(root_.path())))
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: the private work folder cannot be locked: %2")
                             .arg(root_.path(), file_write::system_reason(alive_->error()))};
-    made.close();
 
     EngineContext context;
     context.work_dir = root_.filePath(QStringLiteral("work"));
@@ -197,6 +200,11 @@ RunSession::RunSession(const QString& resources, bool verbose)
 }
 
 RunSession::~RunSession() {
+#ifdef Q_OS_WIN
+    // Windows removes no folder that holds an open file, so there the lock goes first: a run
+    // that then takes the folder for a dead one's only removes it as well.
+    alive_.reset();
+#endif
     // Removed while still held, so that no other run takes it for a dead one's halfway.
     root_.remove();
 }

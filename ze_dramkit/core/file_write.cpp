@@ -83,9 +83,9 @@ std::optional<QString> rename_over(const QString& from, const QString& to) {
     // one, but refuses while a writer's lock holds the new file open.
     const DWORD kept = ::GetFileAttributesW(to_name);
     if (kept != INVALID_FILE_ATTRIBUTES && !(kept & FILE_ATTRIBUTE_DIRECTORY))
-        ::SetFileAttributesW(from_name, kept & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                                FILE_ATTRIBUTE_ARCHIVE |
-                                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+        ::SetFileAttributesW(from_name,
+                             kept & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
     if (::MoveFileExW(from_name, to_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return std::nullopt;
     return qt_error_string(static_cast<int>(::GetLastError()));
