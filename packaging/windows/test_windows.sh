@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build's tests under Wine: every test program through ctest, with Wine as the
 # cross build's emulator; then zdk.exe's DDR bin and loader against the Linux zdk's, byte for
-# byte; then the window on a virtual X server, driven through real input.
+# byte; zdk.exe runs taking turns on one file; the window on a virtual X server, driven
+# through real input.
 # Usage: test_windows.sh BUILD HOST_BUILD
 set -euo pipefail
 
@@ -42,6 +43,9 @@ status=0
 echo "== zdk.exe against the Linux zdk"
 set_wine_environment QT_QPA_PLATFORM ""
 "$here/check_same_bytes.sh" "$host_build/stage" "$build/stage" || status=$?
+
+echo "== zdk.exe runs on one file"
+"$here/check_writers.sh" "$build/stage" || status=$?
 
 echo "== The window under Wine on a virtual X server"
 "$here/check_window.sh" "$build/stage" || status=$?
