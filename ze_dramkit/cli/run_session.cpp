@@ -58,30 +58,55 @@ bool users_tool_present(const QString& tool) {
     return users.isFile() && users.isExecutable();
 }
 
+#ifdef Q_OS_WIN
+// Every file of `from` into `into`, over what is there: a Windows program finds its DLLs
+// beside it, so a tool goes with its folder's.
+bool copy_files(const QString& from, const QString& into) {
+    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files)) {
+        const QString placed = into + QLatin1Char('/') + file.fileName();
+        QFile::remove(placed);
+        if (!QFile::copy(file.filePath(), placed))
+            return false;
+    }
+    return true;
+}
+#endif
+
 // As the launcher sets up a window's folder: the maker's own tool, when the user put it in
 // the per-user tools folder, takes the place of the installed stand-in. Windows links need a
-// privilege users lack, so there the folder holds copies, each noted in `copies` with its
-// source for the messages.
+// privilege users lack, so there the folder holds copies of the tools with their DLLs, each
+// tool noted in `copies` with its source for the messages.
 QString linked_tools(const QString& into, const QString& installed,
                      QHash<QString, QString>& copies) {
     if (!QDir().mkdir(into))
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: the private tools folder cannot be made").arg(into)};
+#ifdef Q_OS_WIN
+    const bool users = users_tool_present(kTools.at(0)) || users_tool_present(kTools.at(1));
+    const bool done =
+        copy_files(installed, into) && (!users || copy_files(users_tools_folder(), into));
+    if (!done)
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: the tools cannot be copied into %2")
+                            .arg(users_tools_folder(), into)};
     for (const QString& tool : kTools) {
         const QString chosen = users_tool_present(tool)
                                    ? users_tools_folder() + tool + kToolSuffix
                                    : installed + QLatin1Char('/') + tool + kToolSuffix;
-        const QString placed = into + QLatin1Char('/') + tool + kToolSuffix;
-#ifdef Q_OS_WIN
-        const bool done = QFile::copy(chosen, placed);
-        copies.insert(placed, QDir::toNativeSeparators(chosen));
+        copies.insert(into + QLatin1Char('/') + tool + kToolSuffix,
+                      QDir::toNativeSeparators(chosen));
+    }
 #else
-        const bool done = QFile::link(chosen, placed);
-#endif
-        if (!done)
+    Q_UNUSED(copies);
+    for (const QString& tool : kTools) {
+        const QFileInfo users(users_tools_folder() + tool);
+        const QString chosen = users_tool_present(tool) ? users.absoluteFilePath()
+                                                        : installed + QLatin1Char('/') + tool;
+        if (!QFile::link(chosen, into + QLatin1Char('/') + tool))
             throw ExitError{exit_status::kToolFailure,
                             QStringLiteral("%1: cannot be linked into %2").arg(chosen, into)};
     }
+#endif
     return into;
 }
 
