@@ -57,7 +57,7 @@ i=0
 while [ "$i" -lt "$runs" ]; do
     i=$((i + 1))
     cat "$original" > "$board"
-    slowed_run > /dev/null 2>&1 &
+    slowed_run > "$scratch/run.log" 2>&1 &
     tracer=$!
     # A random moment of the run's last part, where the journal is kept and the file written.
     sleep "$(awk -v seed="$$$i" -v span="$span_ms" \
@@ -72,7 +72,7 @@ while [ "$i" -lt "$runs" ]; do
     if ls "$scratch/state/ze_dramkit/journal/"*.journal > /dev/null 2>&1; then
         journalled=$((journalled + 1))
     fi
-    said=$(as_nobody "$scratch/stage/zdk" info "$board" 2>&1 > /dev/null || true)
+    said=$(as_nobody "$scratch/stage/zdk" info "$board" 2>&1 > "$scratch/info.log" || true)
     case $said in
     *"rolled back"*) rolled_back=$((rolled_back + 1)) ;;
     *"after its last byte"*) finished=$((finished + 1)) ;;

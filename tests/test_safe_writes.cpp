@@ -634,7 +634,8 @@ void TestSafeWrites::startRemovesOnlyDeadRunsTemporaries() {
          {left, QStringLiteral(".") + left + QStringLiteral(".tmp-Qq12Ww"), busy})
         QVERIFY(set_age(name, 600));
     QProcess working;
-    working.start(QStringLiteral("flock"), {busy, QStringLiteral("sleep"), QStringLiteral("30")});
+    working.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), busy,
+                                            QStringLiteral("sleep"), QStringLiteral("30")});
     QVERIFY(working.waitForStarted());
     QTRY_VERIFY(OwnerLock::is_held(busy));
 

@@ -189,7 +189,8 @@ void WriteConflictsTest::aWaitForAnotherWriterShowsACancel() {
     QVERIFY(named.open(QIODevice::WriteOnly) && named.write("4242\nbuildscript\n") == 17);
     named.close();
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {lock, QStringLiteral("sleep"), QStringLiteral("60")});
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), lock,
+                                           QStringLiteral("sleep"), QStringLiteral("60")});
     QVERIFY(holder.waitForStarted());
     QTRY_VERIFY(OwnerLock::is_held(lock));
 

@@ -77,10 +77,12 @@ private slots:
     void a_wait_for_another_writer_is_said_and_a_signal_ends_it_data();
     void a_wait_for_another_writer_is_said_and_a_signal_ends_it();
     void a_private_folder_lives_while_its_run_holds_it();
+    void a_run_in_another_process_namespace_keeps_its_folder();
     void a_fault_inside_the_tool_is_no_bad_image_data();
     void a_fault_inside_the_tool_is_no_bad_image();
     void a_name_as_long_as_the_system_allows_is_written_data();
     void a_name_as_long_as_the_system_allows_is_written();
+    void a_folder_sync_that_fails_after_the_rename_says_written();
     void a_file_changed_during_the_run_is_left_alone();
     void no_verify_keeps_what_the_read_back_disputes();
     void a_pipeline_gets_nothing_wrong_and_nothing_silent_data();
@@ -998,7 +1000,8 @@ QStringList hidden_entries(const QString& dir) {
 // is killed; nothing when it could not be started.
 std::unique_ptr<QProcess> hold_lock(const QString& path) {
     auto holder = std::make_unique<QProcess>();
-    holder->start(QStringLiteral("flock"), {path, QStringLiteral("sleep"), QStringLiteral("60")});
+    holder->start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), path,
+                                            QStringLiteral("sleep"), QStringLiteral("60")});
     if (!holder->waitForStarted())
         return nullptr;
     QDeadlineTimer deadline(10000);
@@ -1272,22 +1275,27 @@ void TestZdk::a_writable_file_in_a_locked_folder_is_written_into() {
 
 void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run_data() {
     QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("changed_since");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("said");
     QTest::newRow("killed at its first byte")
-        << "write"
-        << "1500000"
+        << "write" << false << "1500000"
         << "a write into it was interrupted and has been rolled back; it holds its old content";
     QTest::newRow("killed after its last byte")
-        << "fdatasync"
-        << "115200"
+        << "fdatasync" << false << "115200"
         << "a write into it was interrupted after its last byte; it holds the new content";
+    // Another program wrote the file before the next run: its bytes are not undone.
+    QTest::newRow("killed, then written by another program")
+        << "write" << true << "1500000"
+        << "a write into it was interrupted and cannot be ended (it changed since); its old "
+           "content is kept in ";
 }
 
 // nobody writes a file of mode 0666 in root's folder in place and is killed in the middle: the
 // next run, before anything else, ends the write from the journal and says how.
 void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run() {
     QFETCH(QString, call);
+    QFETCH(bool, changed_since);
     QFETCH(QString, value);
     QFETCH(QString, said);
     if (::geteuid() != 0)
@@ -1322,15 +1330,27 @@ void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run() {
              qPrintable(ws_->read_file(QStringLiteral("strace.log"))));
     delete killed;
     const QString journal = state_ + QStringLiteral("/ze_dramkit/journal");
-    QCOMPARE(QDir(journal).entryList({QStringLiteral("*.journal")}, QDir::Files).size(), 1);
+    const QStringList entries = QDir(journal).entryList({QStringLiteral("*.journal")}, QDir::Files);
+    QCOMPARE(entries.size(), 1);
+    QByteArray other;
+    if (changed_since) {
+        other = ws_->read_file(QStringLiteral("samples/ze7710_lpddr5.bin"));
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(other) == other.size());
+    }
 
     run_as_ = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                           QStringLiteral("--clear-groups")};
     const Run next = zdk({QStringLiteral("get"), input, QStringLiteral("uart_baud")});
     run_as_.clear();
+    if (changed_since)
+        said += journal + QLatin1Char('/') + entries.first();
     QCOMPARE(next.err, QStringLiteral("zdk get: %1: %2\n").arg(input, said));
     QCOMPARE(next.out, value + QLatin1Char('\n'));
-    QCOMPARE(QDir(journal).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(journal).entryList(QDir::Files | QDir::Hidden),
+             changed_since ? entries : QStringList());
+    if (changed_since)
+        QCOMPARE(ws_->read_file(QStringLiteral("locked/board.bin")), other);
     // The dead run's private folder went with the next run.
     QCOMPARE(hidden_entries(tmp_), QStringList());
 }
@@ -1507,6 +1527,47 @@ void TestZdk::a_private_folder_lives_while_its_run_holds_it() {
     QVERIFY(QDir(alive).removeRecursively());
 }
 
+// A zdk under unshare -p waits for a writer: a zdk on the host side, to which its process id
+// means nothing, leaves its private folder alone, and it finishes its write once the writer
+// is done.
+void TestZdk::a_run_in_another_process_namespace_keeps_its_folder() {
+    if (::geteuid() != 0)
+        QSKIP("a process namespace of its own takes root");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {"-p", "-f", "--mount-proc", "true"});
+    if (!probe.waitForFinished() || probe.exitCode() != 0)
+        QSKIP("unshare -p cannot make a process namespace here");
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QString lock = ws_->file(QStringLiteral(".in.bin.lock"));
+    const std::unique_ptr<QProcess> holder = hold_lock(lock);
+    QVERIFY(holder && OwnerLock::is_held(lock));
+
+    auto* inside = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
+    inside->setProcessEnvironment(environment);
+    // Some processes first, so that the run's id inside is none that the test gives it here.
+    inside->start(QStringLiteral("unshare"),
+                  {"-p", "-f", "--mount-proc", "sh", "-c",
+                   "for i in 1 2 3 4 5 6 7 8 9 10; do /bin/true; done; \"$0\" \"$@\"",
+                   staged_dir() + QStringLiteral("/zdk"), "set", input, "uart_baud=115200",
+                   "--in-place"});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += inside->readAllStandardError()).contains("waiting"), 30000);
+    const QStringList folders = QDir(tmp_).entryList({QStringLiteral("zdk-*")}, QDir::Dirs);
+    QCOMPARE(folders.size(), 1);
+
+    const Run host = zdk({QStringLiteral("info"), sample(QStringLiteral("ze7560_lpddr4x.bin"))});
+    QCOMPARE(host.status, 0);
+    QCOMPARE(QDir(tmp_).entryList({QStringLiteral("zdk-*")}, QDir::Dirs), folders);
+
+    stop(holder.get());
+    const Run run = finish(inside);
+    QVERIFY2(run.status == 0, qPrintable(QString::fromUtf8(said) + run.err));
+    QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
+}
+
 void TestZdk::a_fault_inside_the_tool_is_no_bad_image_data() {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("sample");
@@ -1587,6 +1648,37 @@ void TestZdk::a_name_as_long_as_the_system_allows_is_written() {
     QVERIFY2(output.status == 0, qPrintable(output.err));
     QCOMPARE(value_in(other, QStringLiteral("debug_level")), QStringLiteral("3"));
     QCOMPARE(hidden_entries(ws_->path()).filter(QStringLiteral(".tmp-")), QStringList());
+}
+
+// The new file is renamed into place and only the folder's sync fails: the run says the file
+// is written, and the file holds the new value.
+void TestZdk::a_folder_sync_that_fails_after_the_rename_says_written() {
+    if (!strace_runs())
+        QSKIP("the fault is injected with strace, which cannot run here");
+    const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
+    const QString out = ws_->file(QStringLiteral("out.bin"));
+    auto* process = new QProcess(this);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tmp_);
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                           QStringLiteral("detect_leaks=0"));
+    process->setProcessEnvironment(environment);
+    process->start(QStringLiteral("strace"),
+                   {"-f", "-qq", "-o", ws_->file(QStringLiteral("strace.log")), "-P", ws_->path(),
+                    "-e", "trace=fsync", "-e", "inject=fsync:error=EIO",
+                    staged_dir() + QStringLiteral("/zdk"), "set", input, "uart_baud=115200", "-o",
+                    out, "--quiet"});
+    const Run run = finish(process);
+    QVERIFY2(ws_->read_file(QStringLiteral("strace.log")).contains("(INJECTED)"),
+             "no fault was injected");
+    QCOMPARE(run.err, QStringLiteral("zdk set: %1: written, but the folder could not be synced: "
+                                     "Input/output error\n")
+                          .arg(out));
+    QCOMPARE(run.status, 3);
+    QCOMPARE(value_in(out, QStringLiteral("uart_baud")), QStringLiteral("115200"));
 }
 
 // Something that takes no lock (an editor, a copy) writes the file while zdk works on it: the

@@ -27,6 +27,17 @@ std::optional<Written> Ui_login_ddrparam::write_opened(WriteRequest request,
         }
         const Failure& failure = written.failure();
         const QString reason = failure_text(failure, language);
+        // Written: only the folder's sync failed, so the new name may not outlive a power cut.
+        if (failure.kind == Failure::Kind::SyncFailed) {
+            if (request.target.kind == WriteTarget::Kind::InPlace) {
+                const Outcome<FileFingerprint> now = FileFingerprint::of(opened_->path);
+                if (now.ok())
+                    opened_->fingerprint = now.value();
+            }
+            show_status(reason);
+            show_warning_message(reason);
+            return std::nullopt;
+        }
         // The user's own Cancel (or close) needs no box to say what they did.
         if (failure.kind == Failure::Kind::WaitCancelled) {
             show_status(text(failed_status).arg(reason));

@@ -162,8 +162,9 @@ bool OwnerLock::is_held(const QString& path) {
 #ifndef Q_OS_WIN
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // Another user's file this one may not read cannot be asked: it counts as held.
     if (fd < 0)
-        return false;
+        return errno == EACCES;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;

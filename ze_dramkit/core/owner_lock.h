@@ -31,8 +31,9 @@ public:
     // Who holds `path` as its file says: "PROGRAM (process PID)", or empty when it says
     // nothing (a holder that has not written it yet, or a lock file left empty).
     static QString holder_of(const QString& path);
-    // True while some process holds the lock on the file at `path`; false when nobody does or
-    // there is no such file.
+    // True while some process holds the lock on the file at `path`, and for a file this user
+    // may not open, whose holder cannot be asked; false when nobody holds it or there is no
+    // such file.
     static bool is_held(const QString& path);
 
 private:

@@ -58,6 +58,12 @@ private:
     QString path_;
 };
 
+// A step that wrote a temporary or scratch file in full and failed only to sync its folder:
+// the user's file is committed later, and that commit's sync is the one that counts.
+bool failed_beyond_sync(const Outcome<QString>& step) {
+    return !step.ok() && step.failure().kind != Failure::Kind::SyncFailed;
+}
+
 // The file a target names, as shown to the user.
 QString target_path(const QString& input, const WriteTarget& target) {
     switch (target.kind) {
@@ -100,7 +106,7 @@ Outcome<QString> write_ddr_bin(const OpenedImage& image, const DdrParamSet& valu
         return staged.failure();
     const Outcome<QString> written =
         modify_ddr_bin::update_ddr_bin(values, staged.value().path(), false, checks);
-    if (!written.ok())
+    if (failed_beyond_sync(written))
         return written.failure();
     if (std::optional<Failure> failure = staged.value().commit())
         return *failure;
@@ -125,9 +131,9 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
     // The 471 component is always written in place; the target is the loader's.
     const Outcome<QString> component =
         modify_ddr_bin::update_ddr_bin(values, image.ddr_bin, false, {checks.read_back, {}});
-    if (!component.ok())
+    if (failed_beyond_sync(component))
         return component.failure();
-    record.insert(loader_key::k471, component.value());
+    record.insert(loader_key::k471, image.ddr_bin);
     record.insert(loader_key::kPackParams, request.pack_options);
     if (request.target.kind != WriteTarget::Kind::Path)
         return modify_ddr_bin::loader_pack(
@@ -137,7 +143,7 @@ Outcome<QString> write_loader(const OpenedImage& image, const DdrParamSet& value
         return staged.failure();
     record.insert(loader_key::kFilePath, staged.value().path());
     const Outcome<QString> packed = modify_ddr_bin::loader_pack(record, false, checks);
-    if (!packed.ok())
+    if (failed_beyond_sync(packed))
         return packed.failure();
     if (std::optional<Failure> failure = staged.value().commit())
         return *failure;

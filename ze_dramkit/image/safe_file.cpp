@@ -131,11 +131,10 @@ std::optional<Failure> sync_folder(const QString& path) {
     if (fd < 0 && errno == EACCES)
         return std::nullopt;
     if (fd < 0 || ::fsync(fd) != 0) {
-        const QString reason = file_write::system_reason(errno);
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        Failure failure{Failure::Kind::SyncFailed, folder, reason};
+        Failure failure{Failure::Kind::SyncFailed, folder, file_write::system_reason(error)};
         failure.system_error = error;
         return failure;
     }
