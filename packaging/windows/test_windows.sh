@@ -20,6 +20,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1
 fi
 wineserver --wait 2>/dev/null || true
+# What tests left in the Windows temporary folder, which no reboot empties here.
+rm -rf "$WINEPREFIX"/drive_c/users/*/Temp/*
 # Wine hands no QT_ variable of the environment on to a Windows program; values in the
 # prefix's environment reach every program. The tests run offscreen, on a desktop-sized screen;
 # Qt's messages go to standard error, where ctest shows them, not to a debugger.
