@@ -14,6 +14,10 @@ export WINEDEBUG=-all
 
 cp -r "$linux_stage" "$scratch/linux"
 cp -r "$windows_stage" "$scratch/windows"
+# A name outside every ANSI code page but UTF-16, through zdk.exe and the tools alike.
+for side in linux windows; do
+    cp "$scratch/$side/samples/ze7560_lpddr4x.bin" "$scratch/$side/samples/ze7560 板子.bin"
+done
 failed=0
 # Each case: the sample, then the edits.
 while IFS='|' read -r sample edits; do
@@ -33,5 +37,6 @@ while IFS='|' read -r sample edits; do
 done <<'CASES'
 ze7560_lpddr4x.bin|uart_baud=115200 lp4x_freq=1866
 ze7560_boot_loader.bin|uart_baud=921600
+ze7560 板子.bin|uart_baud=921600
 CASES
 exit $failed
