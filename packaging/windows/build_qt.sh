@@ -2,8 +2,10 @@
 # Builds Qt for 64-bit Windows (qtbase and Core5Compat) from Debian's own sources of the Qt
 # the host has, with MinGW-w64, into a cache outside the work tree. The cache folder is named
 # by the Qt version, the compiler and the configure options, so a machine builds each once.
-# Prints the Qt prefix on its last line.
+# Prints the Qt prefix on standard output; everything else goes to standard error, where a
+# build log shows it.
 set -euo pipefail
+exec 3>&1 1>&2
 
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${JOBS:-$(nproc)}
@@ -25,7 +27,7 @@ key=$( { echo "$qt_version $compat_version"; echo "$compiler"; echo "${qtbase_op
          cat "$here/mingw-toolchain.cmake"; } | sha256sum | cut -c1-16)
 prefix=$cache_root/qt-${qt_version%%+*}-mingw-$key
 if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
+    echo "$prefix" >&3
     exit 0
 fi
 
@@ -93,4 +95,4 @@ cmake --build "$work/build-5compat" --parallel "$jobs"
 cmake --install "$work/build-5compat"
 touch "$prefix/.complete"
 rm -rf "$work"
-echo "$prefix"
+echo "$prefix" >&3

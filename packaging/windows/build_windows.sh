@@ -14,7 +14,7 @@ triplet=x86_64-w64-mingw32
 
 # Qt is built with every core there is: it is built once per machine.
 echo "== Qt for Windows"
-qt=$(JOBS=$(nproc) "$here/build_qt.sh" | tail -n 1)
+qt=$(JOBS=$(nproc) "$here/build_qt.sh")
 
 echo "== The programs and tests against $qt"
 cmake -S "$source_dir" -B "$build" -G Ninja \
