@@ -67,6 +67,7 @@ private slots:
     void a_file_with_several_names_is_refused_data();
     void a_file_with_several_names_is_refused();
     void a_writable_file_in_a_locked_folder_is_written_into();
+    void writers_that_can_and_cannot_make_a_lock_file_take_turns();
     void an_interrupted_write_in_place_is_ended_by_the_next_run_data();
     void an_interrupted_write_in_place_is_ended_by_the_next_run();
     void a_mismatched_read_back_names_every_value();
@@ -1271,6 +1272,37 @@ void TestZdk::a_writable_file_in_a_locked_folder_is_written_into() {
                  refused.err.contains(QStringLiteral("the write journal cannot be made")),
              qPrintable(refused.err));
     QCOMPARE(value_in(input, QStringLiteral("uart_baud")), QStringLiteral("115200"));
+}
+
+// In root's 0755 folder root's runs can make the lock file beside a 0666 file and nobody's
+// cannot: every writer locks the file itself too, so all of them take turns and keep their edit.
+void TestZdk::writers_that_can_and_cannot_make_a_lock_file_take_turns() {
+    if (::geteuid() != 0)
+        QSKIP("running zdk as another user takes root");
+    QCOMPARE(::chmod(QFile::encodeName(ws_->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(tmp_).constData(), 0777), 0);
+    QVERIFY(QDir().mkdir(ws_->file(QStringLiteral("locked"))));
+    const QString input =
+        copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("locked/board.bin"));
+    QCOMPARE(::chmod(QFile::encodeName(input).constData(), 0666), 0);
+    const QStringList edits = {"uart_id=3",     "uart_iomux=1",           "uart_baud=115200",
+                               "debug_level=3", "debug_print_training=1", "dump_regs_on_fail=0",
+                               "cmd_2t_mode=1", "train_retry_count=5"};
+    QList<QProcess*> runs;
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        if (i % 2 == 1)
+            run_as_ = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")};
+        runs << start({QStringLiteral("set"), input, edits.at(i), QStringLiteral("--in-place")});
+        run_as_.clear();
+    }
+    for (QProcess* process : runs) {
+        const Run run = finish(process);
+        QVERIFY2(run.status == 0, qPrintable(run.err));
+    }
+    const QString held = zdk({QStringLiteral("export"), input}).out;
+    for (const QString& edit : edits)
+        QVERIFY2(held.contains(QLatin1Char('\n') + edit + QLatin1Char('\n')), qPrintable(edit));
 }
 
 void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run_data() {

@@ -31,9 +31,11 @@ OVERLAPPED lock_range() {
     return range;
 }
 
+// A lock file of our own is written (its holder); an existing file is only read, so that one
+// this user may not write is locked all the same.
 HANDLE open_handle(const QString& path, bool create) {
     return ::CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()),
-                         GENERIC_READ | GENERIC_WRITE,
+                         create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -55,8 +57,9 @@ OwnerLock::Result OwnerLock::try_take() {
     const bool own = mode_ == Mode::Own;
 #ifndef Q_OS_WIN
     const QByteArray name = QFile::encodeName(path_);
-    // The previous holder may remove the file between our open and our lock: the lock is then
-    // on a name that is gone, and the file is opened anew.
+    // The previous holder may remove the file, or rename another over it, between our open
+    // and our lock: the lock is then on a file that is no longer the name's, and the name is
+    // opened anew.
     for (int attempt = 0; attempt < 100; ++attempt) {
         int fd =
             ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (own ? O_CREAT : 0), 0666);
@@ -72,10 +75,12 @@ OwnerLock::Result OwnerLock::try_take() {
             ::close(fd);
             return error_ == EWOULDBLOCK ? Result::Busy : Result::Failed;
         }
+        // A file renamed over the name while we waited (the previous writer's new file) is
+        // locked anew, under the name as it now is.
         struct stat opened {};
         struct stat named {};
-        if (own && (::fstat(fd, &opened) != 0 || ::lstat(name.constData(), &named) != 0 ||
-                    opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)) {
+        if (::fstat(fd, &opened) != 0 || ::lstat(name.constData(), &named) != 0 ||
+            opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
             ::close(fd);
             continue;
         }
@@ -91,8 +96,9 @@ OwnerLock::Result OwnerLock::try_take() {
     if (handle == INVALID_HANDLE_VALUE) {
         error_ = static_cast<int>(::GetLastError());
         // A lock file its holder is removing cannot be opened until it is gone.
-        return error_ == ERROR_ACCESS_DENIED || error_ == ERROR_SHARING_VIOLATION ? Result::Busy
-                                                                                  : Result::Failed;
+        return own && (error_ == ERROR_ACCESS_DENIED || error_ == ERROR_SHARING_VIOLATION)
+                   ? Result::Busy
+                   : Result::Failed;
     }
     OVERLAPPED range = lock_range();
     if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,

@@ -58,33 +58,45 @@ std::optional<Failure> TargetLock::acquire(std::chrono::milliseconds wait) {
         nested_ = true;
         return std::nullopt;
     }
+    const QDeadlineTimer deadline(wait);
+    announced_ = false;
+    // A file the system cannot lock, so the other lock alone stands.
+    const auto unlockable = [](const std::optional<Failure>& failure) {
+        return failure && failure->kind == Failure::Kind::WriteFailed && failure->system_error != 0;
+    };
     lock_ = std::make_unique<OwnerLock>(lock_file(target_));
-    std::optional<Failure> failure = wait_for(*lock_, lock_file(target_), wait);
+    std::optional<Failure> failure = wait_for(*lock_, lock_file(target_), deadline, wait);
     // No lock file can be made beside it (a folder the user may not write, a name at the
-    // system's length limit): an existing target is locked itself; a new one has nothing to
-    // protect yet, and its write meets the same fault and names it.
-    if (failure && failure->kind == Failure::Kind::WriteFailed && failure->system_error != 0) {
-        if (!QFileInfo::exists(target_)) {
+    // system's length limit): the target itself is locked, as every writer locks it after
+    // the lock file, so one that can make the lock file and one that cannot still take
+    // turns. A new target has nothing to protect yet; its write meets the same fault and
+    // names it.
+    if (unlockable(failure)) {
+        failure.reset();
+        lock_.reset();
+    }
+    if (!failure && QFileInfo::exists(target_)) {
+        itself_ = std::make_unique<OwnerLock>(target_, OwnerLock::Mode::Existing);
+        failure = wait_for(*itself_, target_, deadline, wait);
+        if (unlockable(failure)) {
             failure.reset();
-            lock_.reset();
-        } else {
-            lock_ = std::make_unique<OwnerLock>(target_, OwnerLock::Mode::Existing);
-            failure = wait_for(*lock_, target_, wait);
+            itself_.reset();
         }
     }
     if (failure) {
         lock_.reset();
+        itself_.reset();
         return failure;
     }
     held_here().insert(target_, 1);
+    held_ = true;
     return std::nullopt;
 }
 
 std::optional<Failure> TargetLock::wait_for(OwnerLock& lock, const QString& lock_path,
+                                            const QDeadlineTimer& deadline,
                                             std::chrono::milliseconds wait) {
-    const QDeadlineTimer deadline(wait);
     const EngineContext& context = engine_context();
-    bool first = true;
     while (true) {
         switch (lock.try_take()) {
         case OwnerLock::Result::Taken:
@@ -109,19 +121,21 @@ std::optional<Failure> TargetLock::wait_for(OwnerLock& lock, const QString& lock
             !context.on_lock_wait(
                 {shown_, holder,
                  static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(wait).count()),
-                 first}))
+                 !announced_}))
             return Failure{Failure::Kind::WaitCancelled, shown_, named};
-        first = false;
+        announced_ = true;
         QThread::msleep(kPollMs);
     }
 }
 
 void TargetLock::release() {
-    if (nested_ || lock_) {
+    if (nested_ || held_) {
         const auto held = held_here().find(target_);
         if (held != held_here().end() && --*held == 0)
             held_here().erase(held);
     }
     nested_ = false;
+    held_ = false;
+    itself_.reset();
     lock_.reset();
 }

@@ -8,13 +8,15 @@
 #include <optional>
 
 class OwnerLock;
+class QDeadlineTimer;
 
 // One read-modify-write of a user's file at a time, the window's overwrite and zdk's
 // --in-place alike: a lock file ".NAME.lock" beside the file, held from the open or the check
 // that the file is unchanged to the rename. Whatever name reaches the file (a link, a relative
 // path) the lock is the resolved file's. Its owner is whoever holds the system's lock on it,
 // so one that died, left it empty or runs in another process namespace stands in nobody's way.
-// Where no lock file can be made beside it, the file itself is locked instead.
+// The file itself is locked too, after the lock file, which is all a writer can lock where no
+// lock file can be made beside it.
 class TargetLock {
 public:
     explicit TargetLock(const QString& target);
@@ -36,10 +38,13 @@ public:
 
 private:
     std::optional<Failure> wait_for(OwnerLock& lock, const QString& lock_path,
-                                    std::chrono::milliseconds wait);
+                                    const QDeadlineTimer& deadline, std::chrono::milliseconds wait);
 
-    QString shown_;  // the name as given, for the failures
-    QString target_; // the resolved file
-    std::unique_ptr<OwnerLock> lock_;
-    bool nested_ = false; // this process held the target already
+    QString shown_;                     // the name as given, for the failures
+    QString target_;                    // the resolved file
+    std::unique_ptr<OwnerLock> lock_;   // the lock file, where one can be made
+    std::unique_ptr<OwnerLock> itself_; // the target itself, where it exists
+    bool held_ = false;
+    bool nested_ = false;    // this process held the target already
+    bool announced_ = false; // the wait was told to the context
 };
