@@ -2,6 +2,8 @@
 # Both install what a fresh Debian 12 / Ubuntu machine lacks for them, then configure and build.
 # `make test-sanitize` runs every test under ASan and UBSan, `make fuzz` runs the fuzzers.
 # `make bench` times the editing paths in a Release build and writes docs/performance.md.
+# `make windows` builds the Windows programs and their zip with MinGW against a Qt it builds
+# once per machine; `make test-windows` runs the tests under Wine.
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -10,6 +12,7 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 BENCH_DIR ?= build-bench
+WINDOWS_DIR ?= build-windows
 
 # Each target installs what it needs and no more. Building and running: Qt 6 with Core5Compat
 # (GBK on a Qt without ICU), the platform plugins and one font for the Chinese texts.
@@ -31,6 +34,10 @@ TEST_PACKAGES := $(HEADLESS_PACKAGES) $(PACKAGE_PACKAGES) libxcb1-dev x11-utils 
                  mount
 BENCH_PACKAGES := $(HEADLESS_PACKAGES) libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
 CLANG_PACKAGES := clang-14 libclang-rt-14-dev
+# The Windows build: MinGW-w64, Ninja, dpkg-source for Qt's Debian sources, zip; Wine, a
+# virtual X server and input events for its tests.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix ninja-build dpkg-dev zip wine wine64 \
+                    $(HEADLESS_PACKAGES) xdotool x11-utils xclip
 CLANG := -DCMAKE_CXX_COMPILER=clang++-14
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -54,7 +61,8 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:log_path=$(SANITIZER_LOGS)/asan \
                 UBSAN_OPTIONS=print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
 .PHONY: all deps deps-headless deps-package deps-test deps-clang deps-bench configure \
-        configure-tests build build-tests run test test-sanitize fuzz bench package clean
+        configure-tests build build-tests run test test-sanitize fuzz bench package clean \
+        deps-windows windows test-windows
 
 all: build
 
@@ -75,6 +83,9 @@ deps-clang: deps
 
 deps-bench: deps
 	$(call apt_ensure,$(BENCH_PACKAGES))
+
+deps-windows: deps
+	$(call apt_ensure,$(WINDOWS_PACKAGES))
 
 # A build for running configures without the tests, whose tools it has not installed; the
 # tests switch them on in the same build folder.
@@ -125,8 +136,16 @@ bench: deps-bench
 	xvfb-run -a -s "-screen 0 2560x1200x24 -nolisten tcp" \
 	  $(BENCH_DIR)/bench/ze_bench --markdown=$(CURDIR)/docs/performance.md
 
+# The host's build gives the samplegen that makes the Windows samples, so they are the Linux
+# build's bytes.
+windows: deps-windows build
+	JOBS=$(JOBS) packaging/windows/build_windows.sh $(WINDOWS_DIR) $(BUILD_DIR)
+
+test-windows: windows build-tests
+	JOBS=$(JOBS) packaging/windows/test_windows.sh $(WINDOWS_DIR) $(BUILD_DIR)
+
 package: deps-package build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)

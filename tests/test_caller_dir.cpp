@@ -181,6 +181,10 @@ void CallerDirTest::unrecordedKeepIsReported() {
     QFETCH(QString, status_start);
     QFETCH(QString, box_line);
     const QString list = workspace_->file(caller_dir::kKeptList);
+#ifdef Q_OS_WIN
+    if (disk_full)
+        QSKIP("the full disk is a link to Linux's /dev/full");
+#endif
     if (disk_full)
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), list));
     else

@@ -4,6 +4,7 @@
 #include "workspace.h"
 
 #include <QDir>
+#include <QStringDecoder>
 #include <QTest>
 
 Q_DECLARE_METATYPE(csv_reader::GbkCodec)
@@ -94,10 +95,20 @@ void TestCsvReader::decodes_gbk() {
     QFETCH(csv_reader::GbkCodec, codec);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
+    if (codec == csv_reader::GbkCodec::QtDecoder && !QStringDecoder("GBK").isValid())
+        QSKIP("this Qt has no ICU, so no GBK decoder of its own (Qt for Windows)");
+#ifdef Q_OS_WIN
+    QEXPECT_FAIL("Core5Compat: lead byte before ascii",
+                 "Core5Compat's own GBK codec, used where Qt has no ICU, takes the ASCII byte "
+                 "after a broken lead byte into the replacement character",
+                 Continue);
+#endif
     QCOMPARE(csv_reader::decode_gbk(bytes, codec), text);
 }
 
 void TestCsvReader::shipped_tables_read_alike_through_either_codec() {
+    if (!QStringDecoder("GBK").isValid())
+        QSKIP("this Qt has no ICU, so no GBK decoder of its own to compare with (Qt for Windows)");
     const QDir config(staged_dir() + QStringLiteral("/resource/config"));
     const QStringList tables = config.entryList({QStringLiteral("*.csv")}, QDir::Files);
     QVERIFY(tables.size() > 1);

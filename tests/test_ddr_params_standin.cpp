@@ -1,4 +1,5 @@
 #include "image/modify_ddr_bin.h"
+#include "image/work_dir.h"
 #include "workspace.h"
 
 #include <QtTest>
@@ -58,9 +59,10 @@ void TestDdrParamsStandin::refused_values_fail_the_write() {
 
     const Outcome<QString> outcome = modify_ddr_bin::update_ddr_bin(params, bin, false);
     QVERIFY(!outcome.ok());
-    QVERIFY2(outcome.failure().describe().startsWith(
-                 QStringLiteral("resource/tools/dramkit: exited with code ")),
-             qPrintable(outcome.failure().describe()));
+    QVERIFY2(
+        outcome.failure().describe().startsWith(work_dir::tool_path(QStringLiteral("dramkit")) +
+                                                QStringLiteral(": exited with code ")),
+        qPrintable(outcome.failure().describe()));
     QCOMPARE(ws.read_file(bin), original);
 }
 

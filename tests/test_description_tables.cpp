@@ -1,3 +1,4 @@
+#include "gbk.h"
 #include "image/modify_ddr_bin.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
@@ -77,9 +78,9 @@ void TestDescriptionTables::table_is_plain_gbk_with_seven_columns() {
 
     QFile file(path);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-    QStringDecoder decoder("GBK");
-    const QString text = decoder(file.readAll());
-    QVERIFY(!decoder.hasError());
+    bool clean = false;
+    const QString text = from_gbk(file.readAll(), &clean);
+    QVERIFY(clean);
     QVERIFY(!text.contains(QChar::ReplacementCharacter));
     // The reader pads short rows, so the plain seven-cell layout is checked on the raw lines.
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))

@@ -1,3 +1,4 @@
+#include "gbk.h"
 #include "ordinary_user.h"
 #include "params/chip_table.h"
 #include "params/description_view.h"
@@ -13,7 +14,10 @@
 #include <QTest>
 
 #include <cerrno>
+
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -50,8 +54,7 @@ const QStringList kTypes{"COMMON", "LPDDR5", "LPDDR4", "LPDDR4X", "LPDDR3",
                          "LPDDR2", "DDR4",   "DDR3",   "DDR2"};
 
 void write_gbk(const Workspace& ws, const QString& relative, const QString& text) {
-    QStringEncoder encoder("GBK");
-    ws.write_file(relative, encoder(text));
+    ws.write_file(relative, to_gbk(text));
 }
 
 // A workspace whose generic table and chip table are the fixtures above.
@@ -69,6 +72,9 @@ using Rows = QList<QStringList>;
 // hold; true when it was handed on, with the child's verdict recorded here. The child is a copy
 // of this program in a stage every user can enter, as the checkout may lie under /root.
 bool handed_to_unprivileged_user() {
+#ifdef Q_OS_WIN
+    return false;
+#else
     if (!running_as_root())
         return false;
     const OpenStage stage({QCoreApplication::applicationFilePath()});
@@ -93,6 +99,7 @@ bool handed_to_unprivileged_user() {
         QVERIFY2(output.contains(QStringLiteral(" 0 failed, 0 skipped")), qPrintable(output));
     }();
     return true;
+#endif
 }
 
 } // namespace
@@ -292,6 +299,9 @@ qint64 bytes_read() {
 }
 
 void TestDescriptionView::tables_are_decoded_once_for_each_state_of_their_file() {
+#ifdef Q_OS_WIN
+    QSKIP("the bytes a process read are counted in Linux's /proc/self/io");
+#endif
     Fixture fixture;
     QVERIFY(fixture.ws.isValid());
     // Rows of another type make the chip table far longer than what reading /proc takes.
@@ -369,8 +379,7 @@ void TestDescriptionView::unusable_table_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("problem");
 
-    QStringEncoder gbk("GBK");
-    const QByteArray header = gbk.encode(kHeader);
+    const QByteArray header = to_gbk(kHeader);
     const QByteArray row = "dram_drv,,1-7,ohm,x,drive,LPDDR4\n";
     QByteArray wide_row = "dram_drv";
     for (int i = 1; i < 10000; ++i)
@@ -407,6 +416,9 @@ void TestDescriptionView::unusable_table() {
 
 // A table the user may not read is named with the system's reason.
 void TestDescriptionView::unreadable_table() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no read permission for Qt to take away from a file");
+#endif
     if (running_as_root() && !no_ordinary_user().isEmpty())
         QSKIP(qPrintable(no_ordinary_user()));
     if (handed_to_unprivileged_user())

@@ -3,6 +3,7 @@
 #include "workspace.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
 #include <QScrollBar>
@@ -169,8 +170,10 @@ void EditorFitTest::tableFollowsTheWindow() {
 
 // The small screen must exist before the application does.
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    const QString screens = config.filePath(QStringLiteral("screens.json"));
+    // Named relative to the current folder: a Windows drive's colon would end the option.
+    QTemporaryDir config(QStringLiteral("ze_screens-XXXXXX"));
+    const QString screens =
+        QDir::current().relativeFilePath(config.filePath(QStringLiteral("screens.json")));
     QFile file(screens);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(R"({"screens": [{"name": "scaled", "x": 0, "y": 0, "width": 1280,

@@ -13,8 +13,10 @@
 #include <QtTest>
 
 #include <memory>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 // The window and zdk open and write through the same engine: the same edit gives the same
 // bytes, and what one refuses the other refuses too.
@@ -191,6 +193,9 @@ void FrontEndsAgreeTest::sameEditSameBytes() {
 void FrontEndsAgreeTest::windowRefusesTargetThatIsNoFile() {
     const QString bin = QStringLiteral("samples/ze7560_lpddr4x.bin");
     const QString fifo = QStringLiteral("samples/ze7560_lpddr4x_new.bin");
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no named pipe in the file system to put in the target's place");
+#else
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     const QByteArray before = workspace_->read_file(bin);
 
@@ -205,6 +210,7 @@ void FrontEndsAgreeTest::windowRefusesTargetThatIsNoFile() {
     QVERIFY2(answerer.texts().first().contains(fifo), qPrintable(answerer.texts().first()));
     QVERIFY(QFileInfo::exists(fifo) && !QFileInfo(fifo).isFile());
     QCOMPARE(workspace_->read_file(bin), before);
+#endif
 }
 
 // Each row an input of the kind that reached a tool, or a file, unasked in one front end:
@@ -284,6 +290,10 @@ void FrontEndsAgreeTest::oneTableOfRefusals() {
             0);
     }
     QString zdk_target = QStringLiteral("zdk.bin");
+#ifdef Q_OS_WIN
+    if (input == QLatin1String("hard link") || input == QLatin1String("fifo"))
+        QSKIP("the second name and the FIFO are made with POSIX calls");
+#else
     if (input == QLatin1String("hard link")) {
         QVERIFY(QFile::copy(kBin, QStringLiteral("other.bin")));
         QCOMPARE(::link("other.bin", QFile::encodeName(kBinOut).constData()), 0);
@@ -292,6 +302,7 @@ void FrontEndsAgreeTest::oneTableOfRefusals() {
         QCOMPARE(::mkfifo(QFile::encodeName(kBinOut).constData(), 0644), 0);
         zdk_target = kBinOut;
     }
+#endif
     const QByteArray target_before = QFileInfo(written_by_window).isFile()
                                          ? workspace_->read_file(written_by_window)
                                          : QByteArray();

@@ -2,6 +2,7 @@
 #include "editor_session.h"
 #include "formats/byte_order.h"
 #include "formats/crc32.h"
+#include "gbk.h"
 #include "modal_answerer.h"
 #include "params/chip_table.h"
 #include "workspace.h"
@@ -14,7 +15,9 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 // Damaged, odd and oversized inputs through the real editor window and the real stand-ins.
 // Each must end in a clear message, leave its input as it was and write no output.
@@ -268,9 +271,8 @@ void HostileInputsTest::unusableDescriptionTable_data() {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("problem");
 
-    QStringEncoder gbk("GBK");
-    const QByteArray header = gbk.encode(
-        QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n"));
+    const QByteArray header =
+        to_gbk(QStringLiteral("参数名,参数值,有效值,单位,参数说明,params description,DRAM类型\n"));
     QByteArray wide = "bus_width";
     for (int i = 1; i < 10000; ++i)
         wide += ",x";
@@ -290,8 +292,8 @@ void HostileInputsTest::unusableDescriptionTable_data() {
         << chinese << "第2行有10000个单元格，应为7个";
     // Blank cells and types would find no generic row: the view would silently lose rows.
     const QByteArray unnamed =
-        gbk.encode(QStringLiteral("名称,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
-                                  "bus_width,,,,,,\n"));
+        to_gbk(QStringLiteral("名称,参数值,有效值,单位,参数说明,params description,DRAM类型\n"
+                              "bus_width,,,,,,\n"));
     QTest::newRow("first header not in generic table")
         << unnamed << english << "the generic description table has no column \"名称\"";
     QTest::newRow("first header not in generic table, Chinese")
@@ -321,8 +323,12 @@ void HostileInputsTest::unusableDescriptionTable() {
 }
 
 void HostileInputsTest::unwritableOutputDirectory() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps no owner-only permission bits on a folder for Qt to set");
+#else
     if (geteuid() == 0)
         QSKIP("running as root, who may write into any directory");
+#endif
     const QString input = kInputDir + QStringLiteral("/ze7560.bin");
     QVERIFY(QFile::copy(kDdrBin, input));
     const Snapshot before = snapshot(input);

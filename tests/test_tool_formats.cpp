@@ -3,6 +3,7 @@
 #include "formats/sample_catalogue.h"
 #include "formats/synthetic_set.h"
 #include "formats/whole_number.h"
+#include "gbk.h"
 #include "image/work_dir.h"
 #include "workspace.h"
 
@@ -114,8 +115,7 @@ void TestToolFormats::synthetic_set() {
              qPrintable(error));
 
     const auto table_lines = [&](const QString& file) {
-        QStringDecoder gbk("GBK");
-        const QString text = gbk.decode(ws.read_file(QStringLiteral("set/") + file));
+        const QString text = from_gbk(ws.read_file(QStringLiteral("set/") + file));
         return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     };
     const QStringList generic = table_lines(QStringLiteral("ddrbin_param.csv"));

@@ -10,8 +10,14 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <QThread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <csignal>
 #include <unistd.h>
+#endif
 
 // A tool run ends with everything the tool started: its own children go when it exits, when it
 // passes the time limit and when it prints without end, and a killed program takes its tool
@@ -33,6 +39,25 @@ private:
 
 namespace {
 
+#ifdef Q_OS_WIN
+using pid_t = qint64;
+
+bool alive(pid_t pid) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process)
+        return false;
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
+}
+
+// Windows runs no shell script: the tool is this program, which starts a child of its own that
+// writes into output/ after two seconds, and then exits or hangs.
+QString tool_that(bool hangs) {
+    qputenv("ZE_BE_TOOL", hangs ? "hang" : "exit");
+    return QCoreApplication::applicationFilePath();
+}
+#else
 // A process is gone once it no longer exists or only waits, dead, to be reaped.
 bool alive(pid_t pid) {
     if (pid <= 0 || ::kill(pid, 0) != 0)
@@ -43,6 +68,7 @@ bool alive(pid_t pid) {
     const QByteArray line = stat.readAll();
     return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
 }
+#endif
 
 pid_t pid_in(const Workspace& ws, const QString& file) {
     return static_cast<pid_t>(ws.read_file(file).trimmed().toInt());
@@ -61,6 +87,7 @@ void ToolRunsTest::init() {
 }
 
 void ToolRunsTest::cleanup() {
+    qunsetenv("ZE_BE_TOOL");
     set_engine_context(EngineContext());
     set_trace_stream(stdout);
     ws_.reset();
@@ -78,11 +105,17 @@ void ToolRunsTest::toolGroupEndsWithTheRun_data() {
 void ToolRunsTest::toolGroupEndsWithTheRun() {
     QFETCH(QByteArray, ending);
     QFETCH(bool, timed_out);
+#ifdef Q_OS_WIN
+    Q_UNUSED(ending);
+    const QString tool = tool_that(timed_out);
+#else
     ws_->write_script(QStringLiteral("tool"),
                       "(sleep 2; echo late > output/late.bin) &\necho $! > child.pid\n" + ending);
+    const QString tool = QStringLiteral("./tool");
+#endif
     QElapsedTimer clock;
     clock.start();
-    const ToolRun run = run_tool(QStringLiteral("./tool"), {});
+    const ToolRun run = run_tool(tool, {});
     QVERIFY2(clock.elapsed() < 1900, "the run waited for the tool's child");
     QCOMPARE(run.timed_out, timed_out);
     QCOMPARE(run.succeeded(), !timed_out);
@@ -98,6 +131,9 @@ void ToolRunsTest::toolGroupEndsWithTheRun() {
 }
 
 void ToolRunsTest::endlessOutputIsCut() {
+#ifdef Q_OS_WIN
+    QSKIP("the endless tool is a shell script running yes");
+#endif
     ws_->write_script(QStringLiteral("tool"), "exec yes 0123456789abcdef\n");
     const ToolRun run = run_tool(QStringLiteral("./tool"), {});
     QVERIFY(!run.succeeded());
@@ -109,6 +145,29 @@ void ToolRunsTest::endlessOutputIsCut() {
     QCOMPARE(run.output.size(), kToolOutputLimitMB * 1024 * 1024);
 }
 
+#ifdef Q_OS_WIN
+// A program killed outright closes its tool's job, which ends the tool and its child at once.
+void ToolRunsTest::killedProgramTakesItsToolAlong() {
+    const QString tool_program = tool_that(true);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZE_RUN_TOOL"), tool_program);
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("child.pid")) &&
+                                 pid_in(*ws_, QStringLiteral("child.pid")) > 0,
+                             10000);
+    const pid_t tool = pid_in(*ws_, QStringLiteral("tool.pid"));
+    const pid_t child = pid_in(*ws_, QStringLiteral("child.pid"));
+    QCOMPARE(tool_groups::alive(QStringLiteral("output")), QList<qint64>{tool});
+
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(tool) && !alive(child), 2000);
+    QCOMPARE(tool_groups::alive(QStringLiteral("output")), QList<qint64>());
+}
+#else
 // A program killed outright cannot end its tool; the kernel does, and the tool's group is still
 // noted in the work folder while a child of it lives on, for whoever takes the folder over.
 void ToolRunsTest::killedProgramTakesItsToolAlong() {
@@ -135,15 +194,45 @@ void ToolRunsTest::killedProgramTakesItsToolAlong() {
     QTRY_VERIFY_WITH_TIMEOUT(!alive(child), 5000);
     QCOMPARE(tool_groups::alive(QStringLiteral("output")), QList<qint64>());
 }
+#endif
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    // The child of the Windows runs' tool.
+    if (qEnvironmentVariableIsSet("ZE_BE_CHILD")) {
+        QThread::sleep(2);
+        QFile late(QStringLiteral("output/late.bin"));
+        return late.open(QIODevice::WriteOnly) && late.write("late") == 4 ? 0 : 1;
+    }
+#endif
     // The program of killedProgramTakesItsToolAlong: runs one tool, with no time limit to speak
     // of, until it is killed.
     if (qEnvironmentVariableIsSet("ZE_RUN_TOOL")) {
-        run_tool(qEnvironmentVariable("ZE_RUN_TOOL"), {});
+        const QString tool = qEnvironmentVariable("ZE_RUN_TOOL");
+        qunsetenv("ZE_RUN_TOOL");
+        run_tool(tool, {});
         return 1;
     }
+#ifdef Q_OS_WIN
+    // The tool of the Windows runs.
+    if (qEnvironmentVariableIsSet("ZE_BE_TOOL")) {
+        const auto note = [](const QString& name, qint64 pid) {
+            QFile file(name);
+            return file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(pid)) > 0;
+        };
+        qputenv("ZE_BE_CHILD", "1");
+        qint64 child = 0;
+        if (!note(QStringLiteral("tool.pid"), QCoreApplication::applicationPid()) ||
+            !QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QString(),
+                                     &child) ||
+            !note(QStringLiteral("child.pid"), child))
+            return 1;
+        if (qEnvironmentVariable("ZE_BE_TOOL") == QLatin1String("hang"))
+            QThread::sleep(1000);
+        return 0;
+    }
+#endif
     ToolRunsTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -11,10 +11,9 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
-#include <fcntl.h>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 // The two guards of a read-modify-write: the fingerprint that tells whether a file changed
 // since it was read, and the lock that keeps a second writer out meanwhile, held here by a
@@ -47,15 +46,14 @@ namespace {
 const QString kTarget = QStringLiteral("board.bin");
 constexpr int kPatienceMs = 20000;
 
-void set_time(const QString& path, const struct timespec& when) {
-    const struct timespec times[2] = {when, when};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+void set_time(const QString& path, const QDateTime& when) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-struct timespec time_of(const QString& path) {
-    struct stat info {};
-    ::stat(QFile::encodeName(path).constData(), &info);
-    return info.st_mtim;
+QDateTime time_of(const QString& path) {
+    return QFileInfo(path).lastModified();
 }
 
 } // namespace
@@ -102,8 +100,7 @@ void WriteGuardsTest::fingerprintSeesEveryChange() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, keep_time);
     QFETCH(bool, same);
-    struct timespec earlier = time_of(kTarget);
-    earlier.tv_sec -= 10;
+    const QDateTime earlier = time_of(kTarget).addSecs(-10);
     set_time(kTarget, earlier);
     const Outcome<FileFingerprint> before = FileFingerprint::of(kTarget);
     QVERIFY(before.ok());
@@ -118,10 +115,14 @@ void WriteGuardsTest::fingerprintSeesEveryChange() {
 }
 
 void WriteGuardsTest::fingerprintRefusesASpecialFile() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no named pipe in the file system");
+#else
     QCOMPARE(::mkfifo("fifo.bin", 0600), 0);
     const Outcome<FileFingerprint> print = FileFingerprint::of(QStringLiteral("fifo.bin"));
     QVERIFY(!print.ok());
     QCOMPARE(print.failure().kind, Failure::Kind::NotRegularFile);
+#endif
 }
 
 void WriteGuardsTest::lockHeldByAnotherProcessIsWaitedForThenNamed() {
@@ -145,7 +146,7 @@ void WriteGuardsTest::lockHeldByAnotherProcessIsWaitedForThenNamed() {
 void WriteGuardsTest::lockOfADeadHolderIsTakenOver() {
     QProcess* holder = start_holder(kTarget);
     QCOMPARE(holder->readLine().trimmed(), QByteArray("held"));
-    ::kill(static_cast<pid_t>(holder->processId()), SIGKILL);
+    holder->kill();
     QVERIFY(holder->waitForFinished());
     QVERIFY(QFile::exists(TargetLock::lock_file(kTarget)));
     TargetLock lock(kTarget);
@@ -202,13 +203,15 @@ void WriteGuardsTest::writeAppliesItsGuardsInOrder() {
     OpenResult opened = open_image(input, QStringLiteral("Other"));
     QVERIFY(opened.image.ok());
     const QString target = in_place ? input : QStringLiteral("board_out.bin");
-    if (faults & SpecialTarget)
+    if (faults & SpecialTarget) {
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no named pipe in the file system");
+#else
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
-    if (faults & ChangedInput) {
-        struct timespec later = time_of(input);
-        later.tv_sec += 10;
-        set_time(input, later);
+#endif
     }
+    if (faults & ChangedInput)
+        set_time(input, time_of(input).addSecs(10));
     if (faults & HeldLock)
         QCOMPARE(start_holder(input)->readLine().trimmed(), QByteArray("held"));
     const QByteArray input_before = ws_->read_file(input);

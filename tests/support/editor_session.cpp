@@ -1,6 +1,7 @@
 #include "editor_session.h"
 
 #include "core/tool_runner.h"
+#include "gbk.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,10 +83,9 @@ int row_of(const QTableWidget& table, const QString& name) {
 }
 
 void write_description_table(const QString& path, const QString& csv_text) {
-    QStringEncoder gbk("GBK");
     QFile out(path);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(gbk.encode(csv_text));
+        out.write(to_gbk(csv_text));
 }
 
 DdrParamSet dump_with_dramkit(const QString& ddr_bin) {

@@ -75,9 +75,7 @@ int apply(const QString& apply_path, const QString& bin_path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList args = toolfmt::arguments(argc, argv);
     if (args.size() == 3 && args[0] == QLatin1String("-g"))
         return dump(args[1], args[2]);
     if (args.size() == 2 && !args[0].startsWith(QLatin1Char('-')))

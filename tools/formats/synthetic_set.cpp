@@ -7,6 +7,10 @@
 #include <QStringConverter>
 #include <QStringList>
 
+#ifdef Q_OS_WIN
+#include <QTextCodec>
+#endif
+
 using namespace toolfmt;
 
 namespace {
@@ -73,12 +77,17 @@ QByteArray gbk_table(const QVector<SyntheticRow>& rows, bool chip_table, QString
             defer ? QString() : QStringLiteral("synthetic parameter %1").arg(i), row.type}
                          .join(QLatin1Char(',')));
     }
+    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     QStringEncoder encoder("GBK");
-    if (!encoder.isValid()) {
-        *error = QStringLiteral("no GBK encoder available");
-        return {};
-    }
-    return encoder.encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    if (encoder.isValid())
+        return encoder.encode(text);
+#ifdef Q_OS_WIN
+    // Qt for Windows has no ICU: GBK is only in Core5Compat's codecs.
+    if (QTextCodec* compat = QTextCodec::codecForName("GBK"))
+        return compat->fromUnicode(text);
+#endif
+    *error = QStringLiteral("no GBK encoder available");
+    return {};
 }
 
 } // namespace

@@ -6,9 +6,7 @@
 #include "unpack_command.h"
 
 int main(int argc, char** argv) {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    QStringList args = toolfmt::arguments(argc, argv);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == QLatin1String("unpack"))
         return run_unpack(args);

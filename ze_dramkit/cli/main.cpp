@@ -41,12 +41,19 @@ QString overview(const std::vector<std::unique_ptr<Command>>& commands) {
 }
 
 // The arguments as the system gave them: bytes that are not UTF-8 are kept as U+DC80..U+DCFF,
-// so that a file name round-trips to the very bytes it was given as.
+// so that a file name round-trips to the very bytes it was given as. Windows gives them in
+// UTF-16, which Qt takes as they are; its narrow argv has only the ANSI code page's characters.
 QStringList arguments_of(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return QCoreApplication::arguments().mid(1);
+#else
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(ddr_param_file::param_text(QByteArray(argv[i])));
     return arguments;
+#endif
 }
 
 bool asks_json(const QStringList& arguments) {

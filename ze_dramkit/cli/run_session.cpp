@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#ifndef Q_OS_WIN
 #include <filesystem>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -43,26 +45,86 @@ QString data_home() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-// As the launcher sets up a window's folder: the maker's own tool, when the user put one in
-// the per-user tools folder, takes the place of the installed stand-in. Whatever lies there
-// under the tool's name is taken, so one that cannot be run is reported when it is run, never
-// passed over for the stand-in.
-QString linked_tools(const QString& into, const QString& installed) {
-    const QString own = data_home() + QStringLiteral("/ze_dramkit/tools/");
+#ifdef Q_OS_WIN
+const QString kToolSuffix = QStringLiteral(".exe");
+#else
+const QString kToolSuffix;
+#endif
+
+// The per-user tools folder: on Windows under the user's local application data.
+QString users_tools_folder() {
+    return data_home() + QStringLiteral("/ze_dramkit/tools/");
+}
+
+// Whatever lies there under the tool's name is taken, so that one that cannot be run is
+// reported when it is run, never passed over for the stand-in.
+bool users_tool_present(const QString& tool) {
+    const QFileInfo users(users_tools_folder() + tool + kToolSuffix);
+    return users.exists() || users.isSymLink();
+}
+
+#ifdef Q_OS_WIN
+// Every file of `from` into `into`, over what is there: a Windows program finds its DLLs
+// beside it, so a tool goes with its folder's.
+bool copy_files(const QString& from, const QString& into) {
+    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files)) {
+        const QString placed = into + QLatin1Char('/') + file.fileName();
+        QFile::remove(placed);
+        if (!QFile::copy(file.filePath(), placed))
+            return false;
+    }
+    return true;
+}
+#endif
+
+// As the launcher sets up a window's folder: the maker's own tool, when the user put it in
+// the per-user tools folder, takes the place of the installed stand-in. Windows links need a
+// privilege users lack, so there the folder holds copies of the tools with their DLLs, each
+// tool noted in `copies` with its source for the messages.
+QString linked_tools(const QString& into, const QString& installed,
+                     QHash<QString, QString>& copies) {
     if (!QDir().mkdir(into))
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: the private tools folder cannot be made").arg(into)};
+#ifdef Q_OS_WIN
+    const bool users = users_tool_present(kTools.at(0)) || users_tool_present(kTools.at(1));
+    const bool done =
+        copy_files(installed, into) && (!users || copy_files(users_tools_folder(), into));
+    if (!done)
+        throw ExitError{exit_status::kToolFailure,
+                        QStringLiteral("%1: the tools cannot be copied into %2")
+                            .arg(users_tools_folder(), into)};
     for (const QString& tool : kTools) {
-        const QFileInfo users(own + tool);
-        const QString chosen = users.exists() || users.isSymLink()
-                                   ? users.absoluteFilePath()
-                                   : installed + QLatin1Char('/') + tool;
+        const QString chosen = users_tool_present(tool)
+                                   ? users_tools_folder() + tool + kToolSuffix
+                                   : installed + QLatin1Char('/') + tool + kToolSuffix;
+        copies.insert(into + QLatin1Char('/') + tool + kToolSuffix,
+                      QDir::toNativeSeparators(chosen));
+    }
+#else
+    Q_UNUSED(copies);
+    for (const QString& tool : kTools) {
+        const QFileInfo users(users_tools_folder() + tool);
+        const QString chosen = users_tool_present(tool) ? users.absoluteFilePath()
+                                                        : installed + QLatin1Char('/') + tool;
         if (!QFile::link(chosen, into + QLatin1Char('/') + tool))
             throw ExitError{exit_status::kToolFailure,
                             QStringLiteral("%1: cannot be linked into %2").arg(chosen, into)};
     }
+#endif
     return into;
 }
+
+#ifdef Q_OS_WIN
+// Windows gives each user a temporary folder of their own.
+bool is_this_users(const QFileInfo&) {
+    return true;
+}
+#else
+bool is_this_users(const QFileInfo& entry) {
+    return entry.ownerId() == ::geteuid();
+}
+#endif
 
 // The file whose lock a run holds while it works: its folder is alive exactly as long.
 QString alive_file(const QString& folder) {
@@ -81,7 +143,7 @@ void remove_folders_of_dead_runs() {
         bool number = false;
         if (parts.size() == 3)
             parts.at(1).toLongLong(&number);
-        if (!number || entry.ownerId() != ::geteuid())
+        if (!number || !is_this_users(entry))
             continue;
         const QString alive = alive_file(entry.filePath());
         const bool dead = QFileInfo::exists(alive)
@@ -115,13 +177,16 @@ RunSession::RunSession(const QString& resources, bool verbose)
     // Locked under another name and then renamed: no other run ever sees the file unlocked.
     const QString locking = alive_file(root_.path()) + QStringLiteral(".new");
     QFile made(locking);
+    const bool created = made.open(QIODevice::WriteOnly);
+    // Closed before the rename: Windows renames no file that a handle without shared deletion,
+    // as QFile opens them, holds.
+    made.close();
     alive_ = std::make_unique<OwnerLock>(locking, OwnerLock::Mode::Existing);
-    if (!made.open(QIODevice::WriteOnly) || alive_->try_take() != OwnerLock::Result::Taken ||
+    if (!created || alive_->try_take() != OwnerLock::Result::Taken ||
         !QFile::rename(locking, alive_file(root_.path())))
         throw ExitError{exit_status::kToolFailure,
                         QStringLiteral("%1: the private work folder cannot be locked: %2")
                             .arg(root_.path(), file_write::system_reason(alive_->error()))};
-    made.close();
 
     EngineContext context;
     context.work_dir = root_.filePath(QStringLiteral("work"));
@@ -146,10 +211,16 @@ RunSession::RunSession(const QString& resources, bool verbose)
         context.config_dir = folder_in(resources, QStringLiteral("config"));
     } else if (QFileInfo(here + QStringLiteral("/resource/tools")).isDir()) {
         context.tool_dir = here + QStringLiteral("/resource/tools");
+#ifdef Q_OS_WIN
+        // Unzipped, the program has no launcher to put the maker's tools in their place.
+        if (users_tool_present(kTools.at(0)) || users_tool_present(kTools.at(1)))
+            context.tool_dir =
+                linked_tools(root_.filePath(QStringLiteral("tools")), context.tool_dir, links_);
+#endif
         context.config_dir = here + QStringLiteral("/resource/config");
     } else if (QFileInfo(lib_tools).isDir()) {
-        context.tool_dir =
-            linked_tools(root_.filePath(QStringLiteral("tools")), QDir::cleanPath(lib_tools));
+        context.tool_dir = linked_tools(root_.filePath(QStringLiteral("tools")),
+                                        QDir::cleanPath(lib_tools), links_);
         context.config_dir = QDir::cleanPath(here + QStringLiteral("/../share/ze_dramkit/config"));
     } else {
         throw ExitError{exit_status::kToolFailure,
@@ -164,6 +235,11 @@ RunSession::RunSession(const QString& resources, bool verbose)
 
 RunSession::~RunSession() {
     engine_failure::set_path_names({});
+#ifdef Q_OS_WIN
+    // Windows removes no folder that holds an open file, so there the lock goes first: a run
+    // that then takes the folder for a dead one's only removes it as well.
+    alive_.reset();
+#endif
     // Removed while still held, so that no other run takes it for a dead one's halfway.
     root_.remove();
 }
@@ -193,6 +269,10 @@ bool RunSession::holds_foreign_bytes(const QString& path) {
 QString RunSession::reachable(const QString& path) {
     if (!holds_foreign_bytes(path))
         return path;
+#ifdef Q_OS_WIN
+    // Windows names are UTF-16 as Qt takes them: none holds bytes that did not decode.
+    return path;
+#else
     QByteArray target = ddr_param_file::param_bytes(path);
     // The current folder as the system names it, which may itself not be UTF-8.
     if (!target.startsWith('/'))
@@ -204,6 +284,7 @@ QString RunSession::reachable(const QString& path) {
             QStringLiteral("%1: cannot be reached through the private folder").arg(path)};
     links_.insert(link, path);
     return link;
+#endif
 }
 
 QString RunSession::standard_input_copy() {

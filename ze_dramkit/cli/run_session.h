@@ -44,5 +44,5 @@ private:
     bool resources_given_ = false;
     QTemporaryDir root_;
     std::unique_ptr<OwnerLock> alive_; // held while the run works, until root_ is removed
-    QHash<QString, QString> links_;    // private link -> the path the user gave
+    QHash<QString, QString> links_;    // private link or tool copy -> the path the user gave
 };

@@ -1,5 +1,7 @@
 #include "core/file_write.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -72,11 +74,21 @@ bool sync(QFile& file) {
 
 int rename_over(const QString& from, const QString& to) {
 #ifdef Q_OS_WIN
-    if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
-                    reinterpret_cast<const wchar_t*>(to.utf16()),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    const QString from_native = QDir::toNativeSeparators(QFileInfo(from).absoluteFilePath());
+    const QString to_native = QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath());
+    const auto from_name = reinterpret_cast<const wchar_t*>(from_native.utf16());
+    const auto to_name = reinterpret_cast<const wchar_t*>(to_native.utf16());
+    // The replaced file's attributes go to its successor, as the POSIX path keeps the mode. The
+    // access list is the folder's, as for any new file there: ReplaceFileW would keep the old
+    // one, but refuses while a writer's lock holds the new file open.
+    const DWORD kept = ::GetFileAttributesW(to_name);
+    if (kept != INVALID_FILE_ATTRIBUTES && !(kept & FILE_ATTRIBUTE_DIRECTORY))
+        ::SetFileAttributesW(from_name,
+                             kept & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+    if (::MoveFileExW(from_name, to_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
-    switch (GetLastError()) {
+    switch (::GetLastError()) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:

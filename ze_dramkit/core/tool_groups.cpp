@@ -4,7 +4,15 @@
 #include <QFile>
 #include <QList>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <QHash>
+#include <QMutex>
+#include <QProcess>
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+#else
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -55,9 +63,81 @@ bool has_live_process(qint64 group) {
     // EPERM: a process of the group lives on under another user.
     return ::kill(static_cast<pid_t>(-group), 0) == 0 || errno == EPERM;
 }
+#else
+// The tool's own process: with its job, the processes it started end when the program that
+// held them does, so a killed program's tool is the one that may outlive it for a moment.
+bool has_live_process(qint64 group) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(group));
+    if (!process)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
+}
+
+// The job of each running tool, by the tool's process id. A stop request may reach for one
+// from the console's handler thread.
+QMutex jobs_mutex;
+QHash<qint64, HANDLE>& jobs() {
+    static QHash<qint64, HANDLE> held;
+    return held;
+}
+
+// A suspended process has one thread, its first.
+bool resume(DWORD pid) {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    bool resumed = false;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more && !resumed;
+         more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != pid)
+            continue;
+        const HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+        if (thread) {
+            resumed = ::ResumeThread(thread) != static_cast<DWORD>(-1);
+            ::CloseHandle(thread);
+        }
+    }
+    ::CloseHandle(snapshot);
+    return resumed;
+}
 #endif
 
 } // namespace
+
+#ifdef Q_OS_WIN
+void start_held(QProcess& process) {
+    process.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_SUSPENDED; });
+}
+
+bool hold(const QProcess& process) {
+    const DWORD pid = static_cast<DWORD>(process.processId());
+    const HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+    const HANDLE tool = ::OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, pid);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    const bool held =
+        job && tool &&
+        ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) &&
+        ::AssignProcessToJobObject(job, tool);
+    if (held) {
+        const QMutexLocker lock(&jobs_mutex);
+        jobs().insert(pid, job);
+    } else {
+        if (tool)
+            ::TerminateProcess(tool, 1);
+        if (job)
+            ::CloseHandle(job);
+    }
+    if (tool)
+        ::CloseHandle(tool);
+    return held && resume(pid);
+}
+#endif
 
 void note(const QString& work_dir, qint64 group) {
 #ifndef Q_OS_WIN
@@ -67,8 +147,9 @@ void note(const QString& work_dir, qint64 group) {
     if (fd >= 0)
         ::close(fd);
 #else
-    Q_UNUSED(work_dir);
-    Q_UNUSED(group);
+    QFile file(note_path(work_dir, group));
+    if (file.open(QIODevice::WriteOnly))
+        file.close();
 #endif
 }
 
@@ -78,14 +159,10 @@ void forget(const QString& work_dir, qint64 group) {
 
 QList<qint64> alive(const QString& work_dir) {
     QList<qint64> groups;
-#ifndef Q_OS_WIN
     for (const qint64 group : noted(work_dir)) {
         if (has_live_process(group))
             groups.append(group);
     }
-#else
-    Q_UNUSED(work_dir);
-#endif
     return groups;
 }
 
@@ -99,8 +176,13 @@ void signal_group(qint64 group, int signal) {
     if (group > 1)
         ::kill(static_cast<pid_t>(-group), signal);
 #else
-    Q_UNUSED(group);
+    // Closing the job ends every process in it.
     Q_UNUSED(signal);
+    const QMutexLocker lock(&jobs_mutex);
+    if (const HANDLE job = jobs().take(group)) {
+        ::TerminateJobObject(job, 1);
+        ::CloseHandle(job);
+    }
 #endif
 }
 

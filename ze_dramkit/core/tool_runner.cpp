@@ -28,6 +28,7 @@ constexpr qint64 kOutputLimitBytes = qint64{kToolOutputLimitMB} * 1024 * 1024;
 
 // In the child between fork and exec: a group of its own, so that a stop or a time limit
 // reaches the tool's own children too, and on Linux the kernel's kill when the program dies.
+// Windows: started suspended, to run only inside its job object.
 void detach_into_own_group(QProcess& process) {
 #ifndef Q_OS_WIN
     const pid_t parent = ::getpid();
@@ -41,7 +42,7 @@ void detach_into_own_group(QProcess& process) {
 #endif
     });
 #else
-    Q_UNUSED(process);
+    tool_groups::start_held(process);
 #endif
 }
 
@@ -81,7 +82,7 @@ void kill_group(qint64 group) {
 #ifndef Q_OS_WIN
     tool_groups::signal_group(group, SIGKILL);
 #else
-    Q_UNUSED(group);
+    tool_groups::signal_group(group, 0);
 #endif
 }
 
@@ -138,6 +139,13 @@ ToolRun run_tool(const QString& program, const QStringList& arguments) {
         run.unrunnable_file = tool.isSymLink() ? tool.symLinkTarget() : program;
         note_unrunnable(run, process.errorString());
     }
+#ifdef Q_OS_WIN
+    if (run.started && !tool_groups::hold(process)) {
+        process.kill();
+        process.waitForFinished(-1);
+        run.started = false;
+    }
+#endif
     QByteArray output;
     if (run.started) {
         const qint64 group = process.processId();

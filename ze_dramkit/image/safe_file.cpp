@@ -20,7 +20,9 @@
 #include <cerrno>
 #include <memory>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,9 +91,15 @@ QHash<QString, std::shared_ptr<OwnerLock>>& held_temps() {
 }
 
 void hold(const QString& temp) {
+#ifdef Q_OS_WIN
+    // Windows replaces no file that is open, and the tool renames its own file over ours: the
+    // run's process, named in the file's name, tells whether it lives (left_by_dead_run).
+    held_temps().insert(QFileInfo(temp).absoluteFilePath(), nullptr);
+#else
     auto lock = std::make_shared<OwnerLock>(temp, OwnerLock::Mode::Existing);
     lock->try_take();
     held_temps().insert(QFileInfo(temp).absoluteFilePath(), lock);
+#endif
 }
 
 void let_go(const QString& temp) {
@@ -103,8 +111,20 @@ void let_go(const QString& temp) {
 // replaced until the writer, a moment later, holds the new one.
 bool left_by_dead_run(const QFileInfo& temp) {
     constexpr qint64 kRenameGraceMs = 10000;
+#ifdef Q_OS_WIN
+    const qint64 pid = our_temp_name().match(temp.fileName()).captured(1).toLongLong();
+    if (const HANDLE writer = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid))) {
+        const bool works = ::WaitForSingleObject(writer, 0) == WAIT_TIMEOUT;
+        ::CloseHandle(writer);
+        if (works)
+            return false;
+    } else if (::GetLastError() == ERROR_ACCESS_DENIED) {
+        return false;
+    }
+#else
     if (OwnerLock::is_held(temp.filePath()))
         return false;
+#endif
     return temp.lastModified().msecsTo(QDateTime::currentDateTime()) > kRenameGraceMs;
 }
 
@@ -387,7 +407,20 @@ std::optional<Failure> refuse_several_names(const QString& path) {
         return several;
     }
 #else
-    Q_UNUSED(path);
+    // NTFS has hard links too; their count is asked of an open handle.
+    const HANDLE file = ::CreateFileW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    if (known && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nNumberOfLinks > 1) {
+        Failure several{Failure::Kind::SeveralNames, path};
+        several.count = static_cast<qint64>(info.nNumberOfLinks);
+        return several;
+    }
 #endif
     return std::nullopt;
 }
@@ -491,7 +524,13 @@ std::optional<Failure> commit(const QString& temp, const QString& target) {
         return several;
     }
     QFile file(temp);
-    if (!file.open(QIODevice::ReadOnly)) {
+#ifdef Q_OS_WIN
+    // Windows flushes only a file opened for writing.
+    const QIODevice::OpenMode sync_mode = QIODevice::ReadWrite;
+#else
+    const QIODevice::OpenMode sync_mode = QIODevice::ReadOnly;
+#endif
+    if (!file.open(sync_mode)) {
         Failure failure = write_failure(target, file);
         discard(temp);
         return failure;

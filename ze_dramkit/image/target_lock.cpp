@@ -74,7 +74,14 @@ std::optional<Failure> TargetLock::acquire(std::chrono::milliseconds wait) {
         failure.reset();
         lock_.reset();
     }
-    if (!failure && QFileInfo::exists(target_)) {
+#ifdef Q_OS_WIN
+    // Windows replaces no file that is open, and a writer that made the lock file replaces the
+    // target: only one that could not make it locks the file itself, and writes into it.
+    const bool lock_itself = !lock_;
+#else
+    const bool lock_itself = true;
+#endif
+    if (!failure && lock_itself && QFileInfo::exists(target_)) {
         itself_ = std::make_unique<OwnerLock>(target_, OwnerLock::Mode::Existing);
         failure = wait_for(*itself_, target_, deadline, wait);
         if (unlockable(failure)) {

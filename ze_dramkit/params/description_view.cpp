@@ -3,12 +3,16 @@
 #include "params/chip_table.h"
 #include "params/description_table_file.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <map>
+
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -112,27 +116,43 @@ bool decoded_cleanly(const QStringList& cells) {
 }
 
 // One state of a file on disk: a write changes its size or times, a replacement its inode.
+// Windows has no inode to ask Qt for: there a replacement shows as a new creation time.
 struct FileStamp {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    timespec modified;
-    timespec changed;
+    qint64 device = 0;
+    qint64 identity = 0;
+    qint64 size = 0;
+    qint64 modified_ns = 0;
+    qint64 changed_ns = 0;
 
     bool operator==(const FileStamp& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec &&
-               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+        return device == other.device && identity == other.identity && size == other.size &&
+               modified_ns == other.modified_ns && changed_ns == other.changed_ns;
     }
 };
+
+#ifndef Q_OS_WIN
+qint64 nanoseconds(const timespec& time) {
+    return qint64{time.tv_sec} * 1000000000 + time.tv_nsec;
+}
 
 std::optional<FileStamp> stamp_of(const QString& path) {
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    return FileStamp{static_cast<qint64>(status.st_dev), static_cast<qint64>(status.st_ino),
+                     static_cast<qint64>(status.st_size), nanoseconds(status.st_mtim),
+                     nanoseconds(status.st_ctim)};
 }
+#else
+std::optional<FileStamp> stamp_of(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    const auto ns = [](const QDateTime& time) { return time.toMSecsSinceEpoch() * 1000000; };
+    return FileStamp{0, ns(info.birthTime()), info.size(), ns(info.lastModified()),
+                     ns(info.metadataChangeTime())};
+}
+#endif
 
 Outcome<CsvTable> read_usable_table(const QString& path) {
     Outcome<CsvTable> table = read_description_table(path);
