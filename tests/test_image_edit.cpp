@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(EditChange::Origin)
 
@@ -213,8 +215,13 @@ void TestImageEdit::the_target_is_refused_before_any_tool_data() {
 void TestImageEdit::the_target_is_refused_before_any_tool() {
     QFETCH(QString, target);
     QFETCH(int, kind);
+#ifdef Q_OS_WIN
+    if (target == QLatin1String("fifo.bin") || target == QLatin1String("second.bin"))
+        QSKIP("the FIFO and the second name are made with POSIX calls");
+#else
     QCOMPARE(::mkfifo("fifo.bin", 0600), 0);
     QCOMPARE(::link("samples/ze7560_lpddr4x.bin", "second.bin"), 0);
+#endif
     ImageEdit edit = edit_of(kBin);
     // No tool may run: the stand-in is replaced by one that leaves a mark.
     ws_->write_script(QStringLiteral("resource/tools/dramkit"), "touch ran\nexit 1\n");

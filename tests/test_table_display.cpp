@@ -108,8 +108,11 @@ void verify_sized_to_contents(QTableWidget& table) {
     const QList<int> widths = sizes_of(columns);
     const QList<int> heights = sizes_of(rows);
     const QImage shown = table.grab().toImage();
-    // The long descriptions are cut at the view's edge, where the last column ends.
-    QCOMPARE(std::accumulate(widths.cbegin(), widths.cend(), 0), table.viewport()->width());
+    // The long descriptions are cut at the view's edge, where the last column ends, unless the
+    // columns before it are wider than the view already (a large font in a font with wide
+    // glyphs).
+    if (std::accumulate(widths.cbegin(), widths.cend() - 1, 0) < table.viewport()->width())
+        QCOMPARE(std::accumulate(widths.cbegin(), widths.cend(), 0), table.viewport()->width());
 
     for (QHeaderView* header : {&columns, &rows}) {
         header->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -399,7 +399,7 @@ void WindowsTest::everyCauseHasChineseWords() {
     }
     // A system error without words of the window's own is the system's text.
     const Failure loop = Failure::system(Failure::Kind::ReadFailed, QStringLiteral("a.bin"), ELOOP);
-    QCOMPARE(reason_text(loop, QStringLiteral("中文")), qt_error_string(ELOOP));
+    QCOMPARE(reason_text(loop, QStringLiteral("中文")), system_error_text(ELOOP));
     const Failure full =
         Failure::system(Failure::Kind::WriteFailed, QStringLiteral("a.bin"), ENOSPC);
     QCOMPARE(reason_text(full, QStringLiteral("中文")), QStringLiteral("磁盘空间不足"));
