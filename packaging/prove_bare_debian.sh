@@ -5,6 +5,8 @@
 #   - `make package` builds the two packages, and a second checkout in another folder builds
 #     the same bytes;
 #   - `make test` passes, from a checkout under /root;
+#   - `make windows` builds the Windows zip (Qt for Windows built from Debian's sources into an
+#     empty cache) and `make test-windows` passes under Wine;
 #   - apt upgrades the 1.0.1 package (which held zdk) to the two packages, `apt-get -f install`
 #     leaves both programs in place, and a purge removes everything.
 # Needs root, mmdebstrap and a reachable Debian mirror; it downloads a system and builds twice.
@@ -108,6 +110,14 @@ if ! inside 'cd /root/src && make test JOBS='"$jobs" >"$logs/test.log" 2>&1; the
     fail "make test"
 fi
 done_step "$(grep 'tests passed' "$logs/test.log")"
+
+step "make windows and make test-windows in /root/src, Qt for Windows built anew"
+if ! inside 'cd /root/src && make test-windows JOBS='"$jobs" >"$logs/windows.log" 2>&1; then
+    grep -E 'tests passed|\(Failed\)|\(Timeout\)|Not Run|Error' "$logs/windows.log" | tail -n 40
+    fail "make test-windows"
+fi
+zip=$(cd "$root/root/src/build-windows" && ls ze_dramkit-windows-*.zip)
+done_step "$zip; $(grep 'tests passed' "$logs/windows.log")"
 
 step "apt: 1.0.1 (one package with zdk), then the two packages over it, -f install, purge"
 inside '
