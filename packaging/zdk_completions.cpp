@@ -74,7 +74,7 @@ QList<Option> options_in(const QString& help) {
         const qsizetype end = summary.indexOf(sentence_end);
         if (end >= 0)
             summary.truncate(end);
-        // Characters that mean something in a zsh option spec.
+        // Characters that mean something in a zsh option descriptor.
         summary.remove(QRegularExpression(QStringLiteral("[\\[\\]:'\\\\`$]")));
         options[i].summary = summary;
     }
@@ -172,7 +172,7 @@ QString bash_values(const QList<Option>& options, const QString& indent) {
     return text;
 }
 
-QString zsh_spec(const Option& option) {
+QString zsh_descriptor(const Option& option) {
     QString action;
     if (!option.value.isEmpty()) {
         QString how;
@@ -267,16 +267,16 @@ int main(int argc, char* argv[]) {
         if (!option.value.isEmpty())
             global_valued +=
                 (global_valued.isEmpty() ? QString() : QStringLiteral(" | ")) + option.name;
-        zsh_global += QStringLiteral("  %1 \\\n").arg(zsh_spec(option));
+        zsh_global += QStringLiteral("  %1 \\\n").arg(zsh_descriptor(option));
     }
     QString bash_commands;
     QString zsh_commands;
     for (const CommandOptions& command : each) {
         QStringList names;
-        QStringList specs;
+        QStringList descriptors;
         for (const Option& option : command.options) {
             names.append(names_of(option));
-            specs.append(zsh_spec(option));
+            descriptors.append(zsh_descriptor(option));
         }
         bash_commands +=
             QStringLiteral("        %1)\n            case $prev in\n%2            esac\n"
@@ -284,7 +284,7 @@ int main(int argc, char* argv[]) {
                 .arg(command.name, bash_values(command.options, QStringLiteral("                ")),
                      names.join(QLatin1Char(' ')));
         zsh_commands += QStringLiteral("  %1) _arguments \\\n    %2 \\\n    '*:file:_files' ;;\n")
-                            .arg(command.name, specs.join(QStringLiteral(" \\\n    ")));
+                            .arg(command.name, descriptors.join(QStringLiteral(" \\\n    ")));
     }
 
     const QString chips = chip_names().join(QLatin1Char(' '));
@@ -301,7 +301,7 @@ int main(int argc, char* argv[]) {
     zsh.replace(QStringLiteral("@COMMANDS@"), commands.join(QLatin1Char(' ')))
         .replace(QStringLiteral("@CHIPS@"), chips)
         .replace(QStringLiteral("@TYPES@"), types)
-        .replace(QStringLiteral("@GLOBAL_SPECS@\n"), zsh_global)
+        .replace(QStringLiteral("@GLOBAL_OPTIONS@\n"), zsh_global)
         .replace(QStringLiteral("@COMMAND_CASES@\n"), zsh_commands);
     static const QRegularExpression marker(QStringLiteral("@[A-Z_]+@"));
     if (bash.contains(marker) || zsh.contains(marker))

@@ -7,8 +7,8 @@
 #include "core/engine_context.h"
 #include "core/owner_lock.h"
 #include "image/modify_ddr_bin.h"
+#include "image/opened_image.h"
 #include "image/safe_file.h"
-#include "image/work_folder_lock.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "app/work_folder_claim.h"
 #include "core/tool_runner.h"
 #include "editor_session.h"
-#include "image/work_folder_lock.h"
+#include "image/opened_image.h"
 #include "modal_answerer.h"
 #include "trace_capture.h"
 #include "workspace.h"

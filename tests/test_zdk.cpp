@@ -2569,9 +2569,9 @@ QStringList bash_offers(const QString& line) {
 }
 
 // Runs the zsh completion with _arguments and compadd standing in, which print what they were
-// given: each _arguments call as a line "_arguments" and its specs, each compadd its words;
+// given: each _arguments call as a line "_arguments" and its descriptors, each compadd its words;
 // `then` runs after it, in the completion function, where its arrays are set.
-QStringList zsh_specs(const QStringList& words, const QString& then = QString()) {
+QStringList zsh_descriptors(const QStringList& words, const QString& then = QString()) {
     const QString script =
         QStringLiteral("_arguments() { print -r -- _arguments; print -rl -- \"$@\"; return 1 }; "
                        "compadd() { print -rl -- compadd \"$@\" }; "
@@ -2586,10 +2586,10 @@ QStringList zsh_specs(const QStringList& words, const QString& then = QString())
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// The option an _arguments spec offers: "(-o --output)-o[...]:OUT:_files" offers -o.
-QString option_of_spec(const QString& spec) {
+// The option an _arguments descriptor offers: "(-o --output)-o[...]:OUT:_files" offers -o.
+QString option_of_descriptor(const QString& descriptor) {
     static const QRegularExpression option(QStringLiteral("^(?:\\([^)]*\\))?(-{1,2}[\\w-]+)\\["));
-    return option.match(spec).captured(1);
+    return option.match(descriptor).captured(1);
 }
 
 } // namespace
@@ -2614,12 +2614,12 @@ void TestZdk::completions_offer_every_option_of_zdk_help() {
         QStringList offered;
         for (const QString& begun : {QStringLiteral("-"), QStringLiteral("--")})
             offered += bash_offers(QStringLiteral("zdk %1 x.bin %2").arg(name, begun));
-        QStringList specs = zsh_specs({name});
-        // The specs of the command's own _arguments call, after the global one.
-        specs = specs.mid(specs.lastIndexOf(QStringLiteral("_arguments")) + 1);
+        QStringList descriptors = zsh_descriptors({name});
+        // The descriptors of the command's own _arguments call, after the global one.
+        descriptors = descriptors.mid(descriptors.lastIndexOf(QStringLiteral("_arguments")) + 1);
         QStringList zsh_offered;
-        for (const QString& spec : specs)
-            zsh_offered << option_of_spec(spec);
+        for (const QString& descriptor : descriptors)
+            zsh_offered << option_of_descriptor(descriptor);
         for (const QString& option : options) {
             QVERIFY2(offered.contains(option),
                      qPrintable(QStringLiteral("bash: zdk %1 %2").arg(name, option)));
@@ -2640,10 +2640,10 @@ void TestZdk::zsh_offers_the_global_options_and_chips_in_the_case_typed() {
         globals << it.next().captured(1);
     QVERIFY(globals.contains(QStringLiteral("--chip")) &&
             globals.contains(QStringLiteral("--format")));
-    const QStringList specs = zsh_specs({});
+    const QStringList descriptors = zsh_descriptors({});
     QStringList offered;
-    for (const QString& spec : specs.mid(1))
-        offered << option_of_spec(spec);
+    for (const QString& descriptor : descriptors.mid(1))
+        offered << option_of_descriptor(descriptor);
     for (const QString& option : globals)
         QVERIFY2(offered.contains(option), qPrintable(option));
 
@@ -2651,11 +2651,11 @@ void TestZdk::zsh_offers_the_global_options_and_chips_in_the_case_typed() {
     for (const QString& row : chip_table::chip_names())
         chips += row.split(QLatin1Char('/'));
     const QStringList none_typed =
-        zsh_specs({QStringLiteral("info")}, QStringLiteral("PREFIX=; _zdk_chips"));
+        zsh_descriptors({QStringLiteral("info")}, QStringLiteral("PREFIX=; _zdk_chips"));
     QCOMPARE(none_typed.mid(none_typed.lastIndexOf(QStringLiteral("compadd")) + 1),
              QStringList{QStringLiteral("-")} + chips);
     const QStringList lower =
-        zsh_specs({QStringLiteral("info")}, QStringLiteral("PREFIX=ze; _zdk_chips"));
+        zsh_descriptors({QStringLiteral("info")}, QStringLiteral("PREFIX=ze; _zdk_chips"));
     QStringList expected{QStringLiteral("-")};
     for (const QString& chip : chips)
         expected << chip.toLower();

@@ -1,6 +1,6 @@
 #include "app/login.h"
 #include "app/work_folder_claim.h"
-#include "image/work_folder_lock.h"
+#include "image/opened_image.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 #include "core/console_trace.h"
 #include "failure_text.h"
 #include "image/image_writer.h"
-#include "image/work_folder_lock.h"
+#include "image/opened_image.h"
 #include "login_texts.h"
 
 #include <QDir>

@@ -6,6 +6,8 @@
 #include "image/modify_ddr_bin.h"
 
 #include <QString>
+#include <chrono>
+#include <memory>
 #include <optional>
 
 enum class ImageKind { DdrBin, Loader };
@@ -56,3 +58,39 @@ Outcome<DdrParamSet> read_params_aside(const QString& path, const QString& chip)
 // The pack options a loader opened for `chip` is packed again with: the options rebuilt from
 // its header, one blank, and the chip's extra options.
 QString pack_options_for(const OpenedImage& image, const QString& chip);
+
+class OwnerLock;
+
+// One running instance per working folder: the scratch files in output/ have fixed names, so
+// a second instance would pack the first one's components into its loader. The owner is the
+// instance that holds the system's lock on output/.ze_dramkit.lock, so a lock file nobody
+// holds (left by a kill or a power cut, empty or not) is taken over at once.
+class WorkFolderLock {
+public:
+    enum class Claim {
+        Taken, // this instance owns the folder until the lock is destroyed
+        InUse, // another running instance owns it
+    };
+
+    WorkFolderLock();
+    ~WorkFolderLock();
+    WorkFolderLock(const WorkFolderLock&) = delete;
+    WorkFolderLock& operator=(const WorkFolderLock&) = delete;
+
+    // A lock left by an instance that was killed is taken over, however old it is; a lock of
+    // a running instance is never taken, however long it has run. Before a takeover every
+    // tool group the killed instance noted must have ended (waited for up to `leftover_wait`,
+    // InUse while one still runs), and then the scratch files it left are removed, so
+    // nothing of its loader mixes with the next one's. Taking the folder removes the temporary
+    // files that a killed run left beside their targets. WorkDirUnusable when output/ cannot
+    // hold a lock.
+    Outcome<Claim> claim(std::chrono::milliseconds leftover_wait = std::chrono::seconds(10));
+
+    // The working folder as the messages name it.
+    static QString folder();
+    // The lock file, inside the work directory: output/.ze_dramkit.lock for the window.
+    static QString lock_file();
+
+private:
+    std::unique_ptr<OwnerLock> lock_;
+};

@@ -1,4 +1,4 @@
-#include "image/work_folder_lock.h"
+#include "image/opened_image.h"
 
 #include "core/console_trace.h"
 #include "core/file_write.h"
