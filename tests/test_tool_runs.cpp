@@ -4,6 +4,7 @@
 #include "core/tool_runner.h"
 #include "workspace.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,6 +73,28 @@ bool alive(pid_t pid) {
 
 pid_t pid_in(const Workspace& ws, const QString& file) {
     return static_cast<pid_t>(ws.read_file(file).trimmed().toInt());
+}
+
+// This program started again to run `tool` through run_tool; `tool` and `child` are the
+// process ids the tool wrote once it and its child run, and their group is noted in output/.
+bool start_program_running(QProcess& program, const QString& tool_program, const Workspace& ws,
+                           pid_t& tool, pid_t& child) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZE_RUN_TOOL"), tool_program);
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    if (!program.waitForStarted())
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (!(QFile::exists(QStringLiteral("child.pid")) &&
+             pid_in(ws, QStringLiteral("child.pid")) > 0)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    tool = pid_in(ws, QStringLiteral("tool.pid"));
+    child = pid_in(ws, QStringLiteral("child.pid"));
+    return true;
 }
 
 } // namespace
@@ -148,18 +171,10 @@ void ToolRunsTest::endlessOutputIsCut() {
 #ifdef Q_OS_WIN
 // A program killed outright closes its tool's job, which ends the tool and its child at once.
 void ToolRunsTest::killedProgramTakesItsToolAlong() {
-    const QString tool_program = tool_that(true);
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZE_RUN_TOOL"), tool_program);
-    program.setProcessEnvironment(environment);
-    program.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("child.pid")) &&
-                                 pid_in(*ws_, QStringLiteral("child.pid")) > 0,
-                             10000);
-    const pid_t tool = pid_in(*ws_, QStringLiteral("tool.pid"));
-    const pid_t child = pid_in(*ws_, QStringLiteral("child.pid"));
+    pid_t tool = 0;
+    pid_t child = 0;
+    QVERIFY(start_program_running(program, tool_that(true), *ws_, tool, child));
     QCOMPARE(tool_groups::alive(QStringLiteral("output")), QList<qint64>{tool});
 
     program.kill();
@@ -174,16 +189,9 @@ void ToolRunsTest::killedProgramTakesItsToolAlong() {
     ws_->write_script(QStringLiteral("tool"), "echo $$ > tool.pid\n(exec sleep 3) &\n"
                                               "echo $! > child.pid\nexec sleep 1000\n");
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZE_RUN_TOOL"), QStringLiteral("./tool"));
-    program.setProcessEnvironment(environment);
-    program.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("child.pid")) &&
-                                 pid_in(*ws_, QStringLiteral("child.pid")) > 0,
-                             10000);
-    const pid_t tool = pid_in(*ws_, QStringLiteral("tool.pid"));
-    const pid_t child = pid_in(*ws_, QStringLiteral("child.pid"));
+    pid_t tool = 0;
+    pid_t child = 0;
+    QVERIFY(start_program_running(program, QStringLiteral("./tool"), *ws_, tool, child));
     QCOMPARE(tool_groups::alive(QStringLiteral("output")), QList<qint64>{tool});
 
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
