@@ -88,6 +88,16 @@ int rename_over(const QString& from, const QString& to) {
                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
     if (::MoveFileExW(from_name, to_name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
+    return last_error_number();
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return 0;
+    return errno;
+#endif
+}
+
+int last_error_number() {
+#ifdef Q_OS_WIN
     switch (::GetLastError()) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
@@ -105,8 +115,6 @@ int rename_over(const QString& from, const QString& to) {
         return EIO;
     }
 #else
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
-        return 0;
     return errno;
 #endif
 }

@@ -40,4 +40,8 @@ bool sync(QFile& file);
 // the system's error taken to its errno).
 int rename_over(const QString& from, const QString& to);
 
+// The error number of the system call that just failed: errno, or on Windows the system's last
+// error taken to the errno of the same meaning, so that every failure carries one kind of number.
+int last_error_number();
+
 } // namespace file_write

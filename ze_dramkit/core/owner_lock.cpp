@@ -1,5 +1,7 @@
 #include "core/owner_lock.h"
 
+#include "core/file_write.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -94,18 +96,20 @@ OwnerLock::Result OwnerLock::try_take() {
 #else
     HANDLE handle = open_handle(path_, own);
     if (handle == INVALID_HANDLE_VALUE) {
-        error_ = static_cast<int>(::GetLastError());
+        const DWORD failed = ::GetLastError();
+        error_ = file_write::last_error_number();
         // A lock file its holder is removing cannot be opened until it is gone.
-        return own && (error_ == ERROR_ACCESS_DENIED || error_ == ERROR_SHARING_VIOLATION)
+        return own && (failed == ERROR_ACCESS_DENIED || failed == ERROR_SHARING_VIOLATION)
                    ? Result::Busy
                    : Result::Failed;
     }
     OVERLAPPED range = lock_range();
     if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                       &range)) {
-        error_ = static_cast<int>(::GetLastError());
+        const DWORD failed = ::GetLastError();
+        error_ = file_write::last_error_number();
         ::CloseHandle(handle);
-        return error_ == ERROR_LOCK_VIOLATION ? Result::Busy : Result::Failed;
+        return failed == ERROR_LOCK_VIOLATION ? Result::Busy : Result::Failed;
     }
     handle_ = reinterpret_cast<qintptr>(handle);
     if (own)
