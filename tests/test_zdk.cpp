@@ -111,6 +111,14 @@ private:
         QString chip; // the note of the chip chosen, taken off the front of `err`
     };
 
+    // The environment of a zdk run: the test's TMPDIR (or `tmpdir`) and write journal; `traced`
+
+    // for a run under strace, where a leak checker cannot work.
+
+    QProcessEnvironment run_environment(const QString& tmpdir = QString(),
+
+                                        bool traced = false) const;
+
     QProcess* start(const QStringList& arguments, const QString& tmpdir = QString());
     Run finish(QProcess* process);
     Run zdk(const QStringList& arguments);
@@ -158,13 +166,23 @@ void TestZdk::cleanup() {
     ws_.reset();
 }
 
-QProcess* TestZdk::start(const QStringList& arguments, const QString& tmpdir) {
-    auto* process = new QProcess(this);
+QProcessEnvironment TestZdk::run_environment(const QString& tmpdir, bool traced) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), tmpdir.isEmpty() ? tmp_ : tmpdir);
     // The write journal of the test's own, open to the other user of the tests that need one.
     environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
-    process->setProcessEnvironment(environment);
+    if (traced) {
+        const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                               QStringLiteral("detect_leaks=0"));
+    }
+    return environment;
+}
+
+QProcess* TestZdk::start(const QStringList& arguments, const QString& tmpdir) {
+    auto* process = new QProcess(this);
+    process->setProcessEnvironment(run_environment(tmpdir));
     if (run_as_.isEmpty())
         process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
     else
@@ -1205,9 +1223,7 @@ void TestZdk::export_fails_loudly_when_its_bytes_do_not_arrive() {
         process = start({QStringLiteral("export"), input, QStringLiteral("-o"), board});
     } else {
         auto* redirected = new QProcess(this);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), tmp_);
-        redirected->setProcessEnvironment(environment);
+        redirected->setProcessEnvironment(run_environment());
         redirected->setStandardOutputFile(
             into == QLatin1String(">") ? disk_path + QStringLiteral("/piped.txt") : device);
         redirected->start(staged_dir() + QStringLiteral("/zdk"), {QStringLiteral("export"), input});
@@ -1400,15 +1416,7 @@ void TestZdk::an_interrupted_write_in_place_is_ended_by_the_next_run() {
     QCOMPARE(::chmod(QFile::encodeName(input).constData(), 0666), 0);
 
     auto* killed = new QProcess(this);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp_);
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
-    // A leak checker cannot work under a tracer.
-    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
-                           QStringLiteral("detect_leaks=0"));
-    killed->setProcessEnvironment(environment);
+    killed->setProcessEnvironment(run_environment(QString(), true));
     killed->start(QStringLiteral("strace"),
                   {"-f", "-qq", "-o", ws_->file(QStringLiteral("strace.log")), "-P", input, "-e",
                    "trace=" + call, "-e", "inject=" + call + ":signal=SIGKILL:when=1", "setpriv",
@@ -1633,10 +1641,7 @@ void TestZdk::a_run_in_another_process_namespace_keeps_its_folder() {
     QVERIFY(holder && OwnerLock::is_held(lock));
 
     auto* inside = new QProcess(this);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp_);
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
-    inside->setProcessEnvironment(environment);
+    inside->setProcessEnvironment(run_environment());
     // Some processes first, so that the run's id inside is none that the test gives it here.
     inside->start(QStringLiteral("unshare"),
                   {"-p", "-f", "--mount-proc", "sh", "-c",
@@ -1748,14 +1753,7 @@ void TestZdk::a_folder_sync_that_fails_after_the_rename_says_written() {
     const QString input = copy_of(QStringLiteral("ze7560_lpddr4x.bin"), QStringLiteral("in.bin"));
     const QString out = ws_->file(QStringLiteral("out.bin"));
     auto* process = new QProcess(this);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp_);
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), state_);
-    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
-                           QStringLiteral("detect_leaks=0"));
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(run_environment(QString(), true));
     process->start(QStringLiteral("strace"),
                    {"-f", "-qq", "-o", ws_->file(QStringLiteral("strace.log")), "-P", ws_->path(),
                     "-e", "trace=fsync", "-e", "inject=fsync:error=EIO",
@@ -2372,9 +2370,7 @@ void TestZdk::no_failure_names_a_temporary_file() {
     const QString device = ws_->file(QStringLiteral("devfull"));
     QVERIFY(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 7)) == 0);
     auto* process = new QProcess(this);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp_);
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(run_environment());
     process->setStandardOutputFile(device);
     process->start(staged_dir() + QStringLiteral("/zdk"),
                    {"set", image, "uart_baud=115200", "-o", new_file});
@@ -2400,9 +2396,7 @@ void TestZdk::an_unwritable_folder_fails_set_and_export_alike() {
          QList<QStringList>{{"set", image, "uart_baud=115200", "-o", rodir + "/y.bin"},
                             {"export", image, "-o", rodir + "/p.txt"}}) {
         auto* process = new QProcess(this);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), own_tmp);
-        process->setProcessEnvironment(environment);
+        process->setProcessEnvironment(run_environment(own_tmp));
         process->start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534",
                                                               "--clear-groups", zdk_for_others()} +
                                                       arguments);
@@ -2436,9 +2430,7 @@ void TestZdk::names_and_dump_bytes_that_are_not_utf8_are_kept() {
                               zdk_path + "' get latin.bin board_note --resources texts && '" +
                               zdk_path + "' export latin.bin --resources texts";
     auto* process = new QProcess(this);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), tmp_);
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(run_environment());
     process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(script)});
     const Run run = finish(process);
     QCOMPARE(run.err, QString());
@@ -2470,9 +2462,7 @@ void TestZdk::a_full_standard_output_is_a_failure() {
     };
     for (const auto& [arguments, err] : runs) {
         auto* process = new QProcess(this);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), tmp_);
-        process->setProcessEnvironment(environment);
+        process->setProcessEnvironment(run_environment());
         process->setStandardOutputFile(full);
         process->start(staged_dir() + QStringLiteral("/zdk"), arguments);
         const Run run = finish(process);
