@@ -12,7 +12,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableWidget>
@@ -136,39 +135,7 @@ struct Editor {
     // A right click on the value of NAME and a click on the menu entry that reads `entry`;
     // false when the menu had no such entry.
     bool choose_from_menu(const QString& name, const QString& entry) {
-        bool found = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* action : menu->actions()) {
-                if (action->text() == entry && action->isEnabled()) {
-                    found = true;
-                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                                      menu->actionGeometry(action).center());
-                    return;
-                }
-            }
-            menu->close();
-        });
-        poll.start();
-        const int r = row(name);
-        table.scrollToItem(table.item(r, 0));
-        QWidget* target = table.viewport();
-        QPoint at = table.visualItemRect(table.item(r, 1)).center();
-        if (QWidget* combo = table.cellWidget(r, 1)) {
-            target = combo;
-            at = combo->rect().center();
-        }
-        QTest::mouseClick(window.windowHandle(), Qt::RightButton, Qt::NoModifier,
-                          target->mapTo(&window, at));
-        // The menu runs its own loop inside the click; a menu that never opened leaves no entry.
-        const bool menu_seen = QTest::qWaitFor([&] { return !poll.isActive(); }, 2000);
-        QApplication::setActiveWindow(&window);
-        return menu_seen && found;
+        return choose_from_value_menu(window, table, row(name), entry);
     }
 
     // The carry from the menu, its two files dropped onto the dialog's fields or typed in.

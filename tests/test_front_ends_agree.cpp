@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
@@ -89,7 +88,7 @@ struct Window {
         QCoreApplication::processEvents();
     }
     // The carry from the value menu, its two files typed into the dialog.
-    // False when the menu never opened.
+    // False when the menu did not offer it.
     bool carry(const QString& old_release, const QString& board) {
         answerer.set_dialog_answer([=](QDialog& dialog) {
             QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("old_release")),
@@ -98,29 +97,8 @@ struct Window {
             QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                               Qt::LeftButton);
         });
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* action : menu->actions()) {
-                if (action->text() == QStringLiteral("Carry over changes…")) {
-                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                                      menu->actionGeometry(action).center());
-                    return;
-                }
-            }
-            menu->close();
-        });
-        poll.start();
-        QWidget* combo = table.cellWidget(row_of(table, QStringLiteral("uart_id")), 1);
-        QTest::mouseClick(editor.windowHandle(), Qt::RightButton, Qt::NoModifier,
-                          combo->mapTo(&editor, combo->rect().center()));
-        const bool seen = QTest::qWaitFor([&] { return !poll.isActive(); }, 2000);
-        QApplication::setActiveWindow(&editor);
-        return seen;
+        return choose_from_value_menu(editor, table, row_of(table, QStringLiteral("uart_id")),
+                                      QStringLiteral("Carry over changes…"));
     }
     void generate() {
         answerer.clear();

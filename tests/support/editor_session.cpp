@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStringEncoder>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 EditorSession::EditorSession(const QString& chip, const QString& language) {
@@ -96,4 +98,39 @@ DdrParamSet dump_with_dramkit(const QString& ddr_bin) {
     if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     return modify_ddr_bin::parse_param_text(QString::fromUtf8(in.readAll()));
+}
+
+bool choose_from_value_menu(QWidget& window, QTableWidget& table, int row, const QString& entry) {
+    bool found = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry && action->isEnabled()) {
+                found = true;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(action).center());
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll.start();
+    table.scrollToItem(table.item(row, 0));
+    QWidget* target = table.viewport();
+    QPoint at = table.visualItemRect(table.item(row, 1)).center();
+    if (QWidget* combo = table.cellWidget(row, 1)) {
+        target = combo;
+        at = combo->rect().center();
+    }
+    QTest::mouseClick(window.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      target->mapTo(&window, at));
+    // The menu runs its own loop inside the click; a menu that never opened leaves no entry.
+    const bool menu_seen = QTest::qWaitFor([&] { return !poll.isActive(); }, 2000);
+    QApplication::setActiveWindow(&window);
+    return menu_seen && found;
 }

@@ -36,6 +36,10 @@ QStringList column_texts(const QTableWidget& table, int column);
 // The row of the parameter table that shows a name; -1 when none does.
 int row_of(const QTableWidget& table, const QString& name);
 
+// A right click on the value of the table's `row` (on its list box where it has one) and a
+// click on the menu entry that reads `entry`; false when the menu had no such entry enabled.
+bool choose_from_value_menu(QWidget& window, QTableWidget& table, int row, const QString& entry);
+
 // Writes a description table (UTF-8 text in, GBK bytes out) into the workspace.
 void write_description_table(const QString& path, const QString& csv_text);
 
